@@ -1,0 +1,50 @@
+# vornel: the two commands of the README, and the builds behind them.
+#   make run   installs what is missing, builds, and opens the editor on a copy of a sample crop
+#   make test  installs what is missing, builds, and runs every test twice:
+#              a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer
+
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD   ?= build
+ASAN    ?= build-asan
+SAMPLE  ?= wheat
+RUNDIR  ?= $(BUILD)/run
+
+.PHONY: all deps build build-asan test test-normal test-asan run bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DVORNEL_WERROR=ON
+
+$(ASAN)/CMakeCache.txt:
+	cmake -S . -B $(ASAN) -DVORNEL_WERROR=ON -DVORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps $(ASAN)/CMakeCache.txt
+	cmake --build $(ASAN) -j $(JOBS)
+
+test-normal: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+test: test-normal test-asan
+
+# The editor works on a copy, so the bundled sample stays as it is.
+run: build
+	mkdir -p $(RUNDIR)
+	cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp
+	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
+
+bench: build
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

@@ -1,0 +1,14 @@
+// The crop definition file: reading, writing, Load and Save.
+#pragma once
+#include <cstdint>
+#include "crop/croprecord.h"
+
+int16_t read_crop_definition(const char* filename);
+int16_t write_crop_definition(const char* filename);
+int16_t loadbutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
+int16_t savebutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
+
+// The bar and toggle values that reading derives from a record.
+void derive_hotbox_values(const crop& c);
+// Brings the record up to date from the bars and toggles before a write.
+void carry_back_hotbox_values(crop& c);

@@ -1,0 +1,26 @@
+// The mouse module: the driver's event handler, the event queue it fills,
+// and the hide/show switch of the cursor sprite.
+#pragma once
+#include <cstdint>
+#include "platform/irq.h"
+#include "platform/regs.h"
+
+// Written by the handler at interrupt time; reading them opens a window.
+extern shared<uint16_t> mousex, mousey;   // always even
+extern shared<uint16_t> mousebtnstate;    // bit 0 left, 1 right, 2 middle
+extern uint16_t mousecondition;
+extern uint16_t mousedata[12];
+
+extern uint8_t mouselock;       // 0 cursor shown, 1 hidden
+extern uint8_t mouseinstalled;  // set by start-up once the driver is hooked
+
+constexpr int EVENTQ_SLOTS = 8;
+extern uint16_t eventq[EVENTQ_SLOTS][16];
+extern shared<uint16_t> eventcounter;  // producer: written by the handler only
+extern uint16_t eventoutctr;           // consumer: written by doevent only
+
+void setmouseint();
+void clrmouseint();
+void domouseint(const regs16& r);
+void killmouse();
+void freemouse();

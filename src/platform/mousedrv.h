@@ -1,0 +1,20 @@
+// The mouse driver of the machine stand-in, reached through int86(0x33).
+// Functions 0 (reset, which also removes the handler), 4 (position),
+// 7 and 8 (ranges, which clamp what the driver reports) and 0Ch (event
+// handler with event mask). The host moves the hardware through the calls
+// below, only from inside an interrupt window.
+#pragma once
+#include <cstdint>
+
+enum mouse_button { MOUSE_LEFT = 0, MOUSE_RIGHT = 1, MOUSE_MIDDLE = 2 };
+
+// The pointer moved to screen pixel (x, y); the driver clamps it to its range.
+void mousedrv_move_to(int x, int y);
+// A button went down or up.
+void mousedrv_button(mouse_button b, bool down);
+
+// What the driver reports now (for hosts and tests).
+int mousedrv_x();
+int mousedrv_y();
+uint16_t mousedrv_buttons();
+bool mousedrv_has_handler();

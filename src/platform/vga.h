@@ -1,0 +1,57 @@
+// The VGA adapter of the machine stand-in: four 64 KiB planes, the latches,
+// the Sequencer and Graphics Controller registers the library programs, the
+// attribute palette and the DAC. The program reaches it DOS-style through
+// ports and the A000h segment; the host reads the shown picture from it.
+#pragma once
+#include <cstdint>
+
+// Port access.
+void outpw(uint16_t port, uint16_t word);  // index in the low byte, value in the high byte
+void outp(uint16_t port, uint8_t value);
+uint8_t inp(uint16_t port);
+
+// Display memory at segment A000h: a read loads the four latches and returns
+// the plane Read Map Select names; a write follows write mode 0.
+uint8_t vga_read(uint16_t offset);
+void vga_write(uint16_t offset, uint8_t value);
+
+struct VgaState {
+    uint8_t planes[4][65536];
+    uint8_t latch[4];
+    uint8_t seq_index;
+    uint8_t map_mask;          // Sequencer 2
+    uint8_t gc_index;
+    uint8_t set_reset;         // GC 0
+    uint8_t enable_set_reset;  // GC 1
+    uint8_t data_rotate;       // GC 3: bits 0-2 rotate count, bits 3-4 function
+    uint8_t read_map;          // GC 4
+    uint8_t mode;              // GC 5
+    uint8_t color_dont_care;   // GC 7
+    uint8_t bit_mask;          // GC 8
+    uint8_t attr_palette[16];  // attribute controller 0-15 (6 bits each)
+    uint8_t attr_mode;         // attribute mode control (10h); bit 7 = palette bits 5-4 from colour select
+    uint8_t attr_color_select; // colour select (14h)
+    uint8_t dac[256][3];       // six-bit red, green, blue
+    uint8_t video_mode;        // mode set through the BIOS
+    uint8_t retrace_reads;     // Input Status 1 reads, for the retrace bit
+};
+
+// The one adapter of the machine. Tests may look at it and set it up directly.
+extern VgaState vga;
+
+// Mode defaults, as the video BIOS's set-mode loads them.
+void vga_set_mode_defaults(uint8_t mode, bool clear_memory);
+
+// Rows shown in the current mode: 480 for 12h, 350 for 10h, 0 in text modes.
+int vga_shown_rows();
+
+// The picture as the adapter shows it: rows 0 to rows - 1, 640 pixels each.
+void vga_render_indices(uint8_t* out, int rows);   // colour index 0-15 per pixel
+void vga_render_rgb(uint32_t* out, int rows);      // 0x00RRGGBB per pixel
+// What colour index i shows: attribute palette and colour select, then the
+// DAC, six-bit values scaled to eight.
+uint32_t vga_index_rgb(int index);
+
+// Goes up whenever a byte of display memory, the attribute palette or the DAC
+// changes value; the host presents a frame only when it moved.
+uint64_t vga_generation();

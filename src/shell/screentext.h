@@ -1,0 +1,16 @@
+// Screen text, the file-name prompt, the About box and Exit.
+#pragma once
+#include <cstdint>
+
+int16_t cbgtextstr(int16_t x, int16_t y, const char* string, uint8_t fgclr);
+int16_t wraptext(int16_t x, int16_t y, int16_t xsize, const char* string);
+uint8_t getnxtwordlen(const char* string);
+int16_t gcinvertblk(int16_t xoff, int16_t yoff, int16_t xlen, int16_t ylen);
+int16_t getfilename(char* filename, const char* desc);
+int16_t aboutbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
+int16_t exitbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
+
+// A box like the About box with a message, until a click; then the main
+// screen is repainted. For failures the user must hear of (a save that
+// could not be written, an image that could not be imported).
+void messagebox(const char* text);
