@@ -12,3 +12,11 @@ int16_t savebutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int
 void derive_hotbox_values(const crop& c);
 // Brings the record up to date from the bars and toggles before a write.
 void carry_back_hotbox_values(crop& c);
+
+// Why the last write_crop_definition failed, as shown to the user
+// ("Could not save NAME: reason"); empty after a successful write.
+const char* crop_write_error();
+// The repaint after anything that covered the main screen: the screen
+// image, the pictures with the name, the bars and toggles. Ends with the
+// cursor shown.
+void repaintcropscreen();

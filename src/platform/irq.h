@@ -15,6 +15,8 @@ bool irq_enabled();
 // Opens a window when the flag is set and no handler runs: the host may
 // deliver its pending input through the mouse driver and the key buffer.
 void irq_window();
+// Whether irq_window() would reach the host now (a wait on input needs it).
+bool irq_window_can_open();
 
 // True while the mouse driver is inside the program's handler.
 bool irq_in_handler();

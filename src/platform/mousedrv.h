@@ -2,7 +2,12 @@
 // Functions 0 (reset, which also removes the handler), 4 (position),
 // 7 and 8 (ranges, which clamp what the driver reports) and 0Ch (event
 // handler with event mask). The host moves the hardware through the calls
-// below, only from inside an interrupt window.
+// below, from inside an interrupt window: each call that changes something
+// makes one handler call (when the event mask asks for it). A change made
+// while interrupts are off, or while the handler runs, waits for the next
+// window and is then reported in one call with the condition bits merged.
+// Mickeys: 8 per 8 pixels across, 16 per 8 pixels down, 16-bit counts that
+// wrap around.
 #pragma once
 #include <cstdint>
 

@@ -1,0 +1,29 @@
+// BIOS key codes (scan code << 8 | character) of a US keyboard, as the
+// keyboard BIOS puts them in its buffer. Both hosts turn what they receive
+// (a typed character, a named key) into these.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace keycode {
+constexpr uint16_t ESC = 0x011B;
+constexpr uint16_t ENTER = 0x1C0D;
+constexpr uint16_t BACKSPACE = 0x0E08;
+constexpr uint16_t TAB = 0x0F09;
+constexpr uint16_t UP = 0x4800;
+constexpr uint16_t DOWN = 0x5000;
+constexpr uint16_t LEFT = 0x4B00;
+constexpr uint16_t RIGHT = 0x4D00;
+constexpr uint16_t F1 = 0x3B00;  // F1..F10 follow one scan code apart
+}  // namespace keycode
+
+// The code of a printable ASCII character (space to '~') typed on its key,
+// with Shift where the character needs it; 0 for anything else.
+uint16_t bios_key_for_char(char32_t c);
+
+// The code of Ctrl with a letter key (character 01h-1Ah); 0 if c is no letter.
+uint16_t bios_key_for_ctrl_letter(char32_t c);
+
+// The code of a named key: Esc Enter Backspace Tab Up Down Left Right F1..F10
+// (names compared without regard to case); 0 for an unknown name.
+uint16_t bios_key_by_name(std::string_view name);

@@ -1,0 +1,13 @@
+// vornel FILE.CRP: the editor in a window on the desktop.
+#include "host/sdl/sdlhost.h"
+#include "platform/host.h"
+#include "shell/vornel.h"
+
+int main(int argc, char** argv)
+{
+    SdlHost host(argc > 1 ? argv[1] : "");
+    host_install(&host);
+    const int status = vornel_main(argc, argv);
+    host_install(nullptr);
+    return status;
+}

@@ -1,0 +1,50 @@
+// The script host: feeds the editor a replay script, one step each time the
+// editor waits for input, and writes the snapshots the script asks for.
+// Anything that goes wrong with the script (it ran out while the editor still
+// runs, a key the full buffer refused, a snapshot that cannot be written, an
+// editor that never waits) is said on stderr and ends the program with
+// status 3.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/common/idle.h"
+#include "host/script/script.h"
+#include "platform/host.h"
+
+constexpr int REPLAY_FAILED = 3;
+
+class ScriptHost : public Host {
+public:
+    // Windows in a row with nothing new after which the editor is taken to
+    // be waiting for input.
+    static constexpr uint32_t WAIT_WINDOWS = 200;
+    // Windows without a wait after which the editor is taken to be stuck.
+    static constexpr uint64_t STUCK_WINDOWS = 200'000'000;
+
+    // `name` is how messages name the script (its file name).
+    ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name = "script");
+
+    void window() override;
+
+    // Steps delivered so far, and how many the script has.
+    size_t steps_done() const { return next_; }
+    size_t steps_total() const { return steps_.size(); }
+    // Windows opened so far; the watchdog of vornel-replay watches it move.
+    uint64_t windows() const { return windows_.load(std::memory_order_relaxed); }
+
+private:
+    [[noreturn]] void fail(int line, const std::string& what);
+    void deliver(const ScriptAction& a);
+
+    std::vector<ScriptStep> steps_;
+    std::string snap_dir_;
+    std::string name_;
+    size_t next_ = 0;
+    IdleDetector idle_;
+    std::atomic<uint64_t> windows_{0};
+    uint64_t windows_since_wait_ = 0;
+    bool stopped_ = false;  // failed once: the program is on its way out
+};

@@ -1,0 +1,311 @@
+#include "host/sdl/sdlhost.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/common/screenfit.h"
+#include "host/sdl/sdlkeys.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+
+namespace {
+
+constexpr int SCREEN_W = 640;
+
+// Windows in a row with nothing new after which the program is taken to be
+// waiting: from then on each window sleeps on the event queue.
+constexpr uint32_t IDLE_WINDOWS = 1000;
+constexpr int IDLE_SLEEP_MS = 12;
+// While busy, the event queue is looked at about once a millisecond; the
+// clock itself only every so many windows, since windows come very often.
+constexpr uint32_t CLOCK_EVERY = 32;
+constexpr uint64_t POLL_MS = 1;
+// After a press, a release or a key, the next one waits until the program
+// has answered (it polls again) or this long, so that a quick click still
+// reaches a handler that watches the button.
+constexpr uint32_t ANSWERED_WINDOWS = 50;
+constexpr uint64_t ANSWER_MAX_MS = 100;
+
+int rows_of_mode(uint8_t mode)
+{
+    switch (mode) {
+    case 0x12: return 480;
+    case 0x10: return 350;
+    default: return 0;
+    }
+}
+
+std::string file_part(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const std::string& crop_file)
+    : title_(crop_file.empty() ? "vornel" : "vornel - " + file_part(crop_file))
+{
+}
+
+SdlHost::~SdlHost()
+{
+    close_window();
+}
+
+void SdlHost::cannot_open()
+{
+    std::fprintf(stderr, "Error cannot open the display: %s\n", SDL_GetError());
+    std::fflush(stderr);
+    close_window();
+    throw host_quit{1};
+}
+
+void SdlHost::open_window(int rows)
+{
+    rows_ = rows;
+    rgb_.assign(size_t(SCREEN_W) * size_t(rows), 0);
+    if (!video_up_) {
+        SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            cannot_open();
+        video_up_ = true;
+    }
+    if (!win_) {
+        SDL_Rect usable{0, 0, SCREEN_W, rows};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = SDL_Rect{0, 0, SCREEN_W, rows};
+        const int scale = whole_scale_to_fit(SCREEN_W, rows, usable.w, usable.h);
+        win_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * scale,
+                                rows * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!win_)
+            cannot_open();
+        ren_ = SDL_CreateRenderer(win_, -1, 0);
+        if (!ren_)
+            ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
+        if (!ren_)
+            cannot_open();
+        SDL_DisplayMode dm;
+        if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win_)), &dm) == 0 &&
+            dm.refresh_rate > 0)
+            frame_ms_ = uint64_t(std::max(1, 1000 / dm.refresh_rate));
+        SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
+        SDL_StartTextInput();
+    }
+    if (tex_)
+        SDL_DestroyTexture(tex_);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W, rows);
+    if (!tex_)
+        cannot_open();
+    must_present_ = true;
+    last_present_ms_ = 0;
+}
+
+void SdlHost::close_window()
+{
+    if (tex_)
+        SDL_DestroyTexture(tex_);
+    if (ren_)
+        SDL_DestroyRenderer(ren_);
+    if (win_)
+        SDL_DestroyWindow(win_);
+    tex_ = nullptr;
+    ren_ = nullptr;
+    win_ = nullptr;
+    if (video_up_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_up_ = false;
+    pending_.clear();
+    pacing_ = false;
+}
+
+void SdlHost::mode_set(uint8_t mode)
+{
+    const int rows = rows_of_mode(mode);
+    if (rows > 0) {
+        if (!win_ || rows != rows_)
+            open_window(rows);
+    } else {
+        close_window();
+    }
+}
+
+void SdlHost::toggle_fullscreen()
+{
+    const bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    must_present_ = true;
+}
+
+void SdlHost::queue_move(int wx, int wy)
+{
+    // Window points to drawable pixels (they differ on HiDPI screens), then
+    // through the picture's place in the drawable to a screen pixel.
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(win_, &ww, &wh);
+    SDL_GetRendererOutputSize(ren_, &dw, &dh);
+    const double px = (wx + 0.5) * dw / std::max(1, ww);
+    const double py = (wy + 0.5) * dh / std::max(1, wh);
+    int sx = 0, sy = 0;
+    drawable_to_screen(present_rect(SCREEN_W, rows_, dw, dh), SCREEN_W, rows_, px, py, &sx, &sy);
+    // Moves that nothing has seen yet are one move.
+    if (!pending_.empty() && pending_.back().kind == input::MOVE) {
+        pending_.back().x = sx;
+        pending_.back().y = sy;
+        return;
+    }
+    input in{input::MOVE};
+    in.x = sx;
+    in.y = sy;
+    pending_.push_back(in);
+}
+
+void SdlHost::handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        quitting_ = true;
+        throw host_quit{0};
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            quitting_ = true;
+            throw host_quit{0};
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            must_present_ = true;
+        break;
+    case SDL_MOUSEMOTION:
+        queue_move(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        mouse_button b;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT: b = MOUSE_LEFT; break;
+        case SDL_BUTTON_RIGHT: b = MOUSE_RIGHT; break;
+        case SDL_BUTTON_MIDDLE: b = MOUSE_MIDDLE; break;
+        default: return;
+        }
+        queue_move(e.button.x, e.button.y);
+        input in{input::BUTTON};
+        in.button = b;
+        in.down = e.type == SDL_MOUSEBUTTONDOWN;
+        pending_.push_back(in);
+        break;
+    }
+    case SDL_KEYDOWN: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+            if (!e.key.repeat)
+                toggle_fullscreen();
+            break;
+        }
+        if (uint16_t code = bios_key_for_keysym(e.key.keysym)) {
+            input in{input::KEY};
+            in.code = code;
+            pending_.push_back(in);
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        for (uint16_t code : bios_keys_for_text(e.text.text)) {
+            input in{input::KEY};
+            in.code = code;
+            pending_.push_back(in);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::take_events()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+}
+
+void SdlHost::deliver_pending(uint64_t now_ms)
+{
+    while (!pending_.empty()) {
+        if (pacing_) {
+            if (idle_.quiet() < ANSWERED_WINDOWS && now_ms - paced_since_ms_ < ANSWER_MAX_MS)
+                return;
+            pacing_ = false;
+        }
+        const input in = pending_.front();
+        pending_.pop_front();
+        switch (in.kind) {
+        case input::MOVE:
+            mousedrv_move_to(in.x, in.y);
+            break;
+        case input::BUTTON:
+            mousedrv_button(in.button, in.down);
+            pacing_ = true;
+            break;
+        case input::KEY:
+            kbd_push(in.code);  // a full buffer loses the key, as the BIOS does
+            pacing_ = true;
+            break;
+        }
+        idle_.input_delivered();
+        paced_since_ms_ = now_ms;
+    }
+}
+
+int SdlHost::present_if_due(uint64_t now_ms)
+{
+    const uint64_t gen = vga_generation();
+    if (gen == presented_generation_ && !must_present_)
+        return -1;
+    if (now_ms - last_present_ms_ < frame_ms_)
+        return int(frame_ms_ - (now_ms - last_present_ms_));
+    const int rows = std::min(rows_, vga_shown_rows());
+    if (rows > 0) {
+        vga_render_rgb(rgb_.data(), rows);
+        SDL_UpdateTexture(tex_, nullptr, rgb_.data(), SCREEN_W * int(sizeof(uint32_t)));
+    }
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(ren_, &dw, &dh);
+    const fit_rect r = present_rect(SCREEN_W, rows_, dw, dh);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+    SDL_RenderClear(ren_);
+    SDL_RenderCopy(ren_, tex_, nullptr, &dst);
+    SDL_RenderPresent(ren_);
+    presented_generation_ = gen;
+    must_present_ = false;
+    last_present_ms_ = now_ms;
+    return -1;
+}
+
+void SdlHost::window()
+{
+    if (!win_ || quitting_)
+        return;
+    const uint32_t quiet = idle_.observe();
+    const bool idle = quiet >= IDLE_WINDOWS;
+    if (!idle && pending_.empty() && (++window_count_ % CLOCK_EVERY) != 0)
+        return;
+    uint64_t now = SDL_GetTicks64();
+    if (idle || now - last_poll_ms_ >= POLL_MS) {
+        take_events();
+        last_poll_ms_ = now;
+    }
+    deliver_pending(now);
+    const int next_frame = present_if_due(now);
+    if (!idle || !pending_.empty())
+        return;
+    // Nothing to do: sleep until input comes or a frame falls due.
+    SDL_Event e;
+    const int timeout = next_frame >= 0 ? std::min(next_frame, IDLE_SLEEP_MS) : IDLE_SLEEP_MS;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+        handle(e);
+        take_events();
+        now = SDL_GetTicks64();
+        last_poll_ms_ = now;
+        deliver_pending(now);
+    }
+}

@@ -1,0 +1,74 @@
+// The window host: the emulated screen in an SDL window on the desktop, the
+// desktop's mouse and keyboard as the machine's mouse and keyboard.
+//
+// The window opens when the program sets a graphics mode and closes when it
+// goes back to a text mode. Closing the window ends the program at once
+// (status 0), as Escape in the main loop would.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/common/idle.h"
+#include "platform/host.h"
+#include "platform/mousedrv.h"
+
+class SdlHost : public Host {
+public:
+    // `crop_file` names the window ("vornel - wheat.crp"); may be empty.
+    explicit SdlHost(const std::string& crop_file);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void window() override;
+    void mode_set(uint8_t mode) override;
+
+private:
+    // One piece of input waiting to go to the machine, in the order it came.
+    struct input {
+        enum Kind { MOVE, BUTTON, KEY } kind;
+        int x = 0, y = 0;
+        mouse_button button = MOUSE_LEFT;
+        bool down = false;
+        uint16_t code = 0;
+    };
+
+    void open_window(int rows);
+    void close_window();
+    [[noreturn]] void cannot_open();
+
+    void take_events();
+    void handle(const SDL_Event& e);
+    void queue_move(int wx, int wy);
+    void deliver_pending(uint64_t now_ms);
+    // Presents when the screen changed and a frame is due; returns the ms
+    // until the next frame may go out when one is waiting, else -1.
+    int present_if_due(uint64_t now_ms);
+    void toggle_fullscreen();
+
+    std::string title_;
+    SDL_Window* win_ = nullptr;
+    SDL_Renderer* ren_ = nullptr;
+    SDL_Texture* tex_ = nullptr;
+    bool video_up_ = false;
+    bool quitting_ = false;  // the window was closed: the program is ending
+    int rows_ = 0;
+    std::vector<uint32_t> rgb_;
+
+    uint64_t presented_generation_ = 0;
+    bool must_present_ = true;  // exposed, resized, or never presented
+    uint64_t last_present_ms_ = 0;
+    uint64_t frame_ms_ = 16;
+
+    IdleDetector idle_;
+    uint32_t window_count_ = 0;
+    uint64_t last_poll_ms_ = 0;
+
+    std::deque<input> pending_;
+    bool pacing_ = false;  // a press, release or key went in: wait for the answer
+    uint64_t paced_since_ms_ = 0;
+};

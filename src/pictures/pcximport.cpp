@@ -1,0 +1,147 @@
+// The PCX import: all fifteen crop pictures cut at once out of the top-left
+// 128 x 112 pixels of a 640-pixel-wide 16-colour image, one image pixel per
+// picture pixel, and a raw dump of what was cut.
+#include "pictures/pcximport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "crop/bargraph.h"
+#include "crop/croprecord.h"
+#include "pcx/pcx_disp.h"
+#include "pictures/picdisplay.h"
+#include "shell/screentext.h"
+#include "shell/vornel.h"
+
+uint8_t cutpics[8192];
+
+namespace {
+
+constexpr int IMAGE_PLANES = 4;
+constexpr int IMAGE_PLANE_BYTES = 80;  // one plane line of a 640-pixel image
+constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
+constexpr size_t CUTPICS_USED = sizeof growphasespics + sizeof bigpicture +
+                                sizeof fieldpicture + sizeof harvestandseed;
+static_assert(CUTPICS_USED == 5376);
+
+constexpr const char* DUMP_NAME = "eapicout.raw";
+
+// The import template, in the order of the picture blocks of a crop file.
+struct template_pic {
+    int16_t x, y, width, height;
+    uint16_t at;  // first byte in cutpics
+};
+
+constexpr template_pic import_template[] = {
+    {0, 0, 16, 16, 0},       {16, 0, 16, 16, 128},    {32, 0, 16, 16, 256},
+    {48, 0, 16, 16, 384},    {64, 0, 16, 16, 512},    {80, 0, 16, 16, 640},
+    {96, 0, 16, 16, 768},    {112, 0, 16, 16, 896},   // growth phases 0-7
+    {0, 16, 112, 64, 1024},                           // big picture
+    {0, 80, 16, 16, 4608},   {16, 80, 16, 16, 4736},
+    {32, 80, 16, 16, 4864},  {48, 80, 16, 16, 4992},  // fields 0-3
+    {0, 96, 16, 16, 5120},                            // harvest
+    {16, 96, 16, 16, 5248},                           // seed
+};
+
+// The cut takes whole bytes of 320-byte lines, so only 4 planes of 1 bit
+// with 80 bytes a plane line give pictures; anything else is refused
+// before the import buffer is touched. Returns why, or null.
+const char* template_fault(const char* name)
+{
+    pcx_workblk* wbp = pcx_open(name, 0);
+    if (wbp == nullptr)
+        return pcx_error;
+    const char* why = nullptr;
+    if (!pcx_read_header(wbp)) {
+        why = pcx_error;
+    } else {
+        const pcx_hdr& h = wbp->header;
+        if (h.nplanes != IMAGE_PLANES || h.bppixel != 1 || h.bppscan != IMAGE_PLANE_BYTES)
+            why = "not a 16-colour image 640 pixels wide";
+    }
+    pcx_close(wbp);
+    return why;
+}
+
+// Writes the cut pictures to the dump file; returns why it failed, or null.
+const char* write_dump()
+{
+    std::FILE* fp = std::fopen(DUMP_NAME, "w+b");
+    if (fp == nullptr)
+        return std::strerror(errno);
+    const bool written = std::fwrite(cutpics, 1, CUTPICS_USED, fp) == CUTPICS_USED;
+    const int write_errno = errno;
+    const bool closed = std::fclose(fp) == 0;
+    if (!written)
+        return write_errno != 0 ? std::strerror(write_errno) : "write failed";
+    if (!closed)
+        return std::strerror(errno);
+    return nullptr;
+}
+
+void repaint_main_screen()
+{
+    readmainscreen();
+    refreshcroppics();
+    refreshbargraphs();
+}
+
+}  // namespace
+
+void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic)
+{
+    uint16_t out = 0;
+    for (int16_t p = 0; p < IMAGE_PLANES; ++p)
+        for (int16_t y = yloc; y < yloc + ysize; ++y)
+            for (int16_t b = 0; b < xsize / 8; ++b) {
+                // The line offset outgrows a signed 16-bit int from line
+                // 102 on; it is an unsigned buffer offset.
+                const uint16_t at = uint16_t(uint16_t(4 * y + p) * IMAGE_PLANE_BYTES + xloc / 8 + b);
+                outpic[out++] = at < IMAGE_BUFFER_SIZE ? image_buffer[at] : 0;
+            }
+}
+
+int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
+{
+    char name[16] = {};
+    if (!getfilename(name, "Read .PCX file")) {
+        repaint_main_screen();
+        return 0;
+    }
+
+    const char* why = template_fault(name);
+    if (why == nullptr && !pcx_read(name, 18, 0))
+        why = pcx_error != nullptr ? pcx_error : "cannot read the file";
+    repaint_main_screen();
+    if (why != nullptr) {
+        // The pictures stay as they were: an image that was not read whole
+        // must not overwrite them.
+        char text[160];
+        std::snprintf(text, sizeof text, "Could not import %s: %s", name, why);
+        messagebox(text);
+        return 1;
+    }
+
+    for (const template_pic& t : import_template)
+        cutinterleved(t.x, t.y, t.width, t.height, cutpics + t.at);
+    const char* dump_fault = write_dump();
+
+    const uint8_t* from = cutpics;
+    for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
+                                {bigpicture, sizeof bigpicture},
+                                {fieldpicture, sizeof fieldpicture},
+                                {harvestandseed, sizeof harvestandseed}}) {
+        std::memcpy(buffer, from, size);
+        from += size;
+    }
+    refreshcroppics();
+
+    if (dump_fault != nullptr) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Imported, but could not write %s: %s", DUMP_NAME, dump_fault);
+        messagebox(text);
+    }
+    return 1;
+}

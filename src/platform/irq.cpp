@@ -1,0 +1,48 @@
+// The interrupt flag, interrupt windows, and the machine's one host.
+#include "platform/irq.h"
+
+#include "platform/host.h"
+#include "platform/mousedrv_internal.h"
+
+namespace {
+
+bool flag = true;
+bool in_handler = false;
+bool in_window = false;
+Host* host = nullptr;
+
+// Closes the window again even when the host ends the program from inside it.
+struct WindowGuard {
+    WindowGuard() { in_window = true; }
+    ~WindowGuard() { in_window = false; }
+};
+
+}  // namespace
+
+void host_install(Host* h) { host = h; }
+Host* host_current() { return host; }
+
+void cli() { flag = false; }
+
+void sti() {
+    flag = true;
+    irq_window();
+}
+
+bool irq_enabled() { return flag; }
+
+void irq_window() {
+    if (!flag || in_handler || in_window)
+        return;
+    WindowGuard guard;
+    // Input that arrived while interrupts were held off is delivered first.
+    mousedrv_deliver_pending();
+    if (host)
+        host->window();
+}
+
+bool irq_window_can_open() { return flag && !in_handler && !in_window && host; }
+
+bool irq_in_handler() { return in_handler; }
+void irq_enter_handler() { in_handler = true; }
+void irq_leave_handler() { in_handler = false; }

@@ -1,0 +1,95 @@
+// The picture as the adapter shows it, for the host: the four planes
+// combined into colour indices, then through the palette and the DAC.
+#include <bit>
+#include <cstring>
+
+#include "platform/vga.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kBytesPerRow = kWidth / 8;
+
+// Pixels are packed one per byte of a 64-bit word, leftmost pixel in the
+// lowest byte, and stored as they are: pixel order in memory.
+static_assert(std::endian::native == std::endian::little);
+
+// spread[b]: the eight bits of a plane byte as eight bytes of 0 or 1
+// (bit 7, the leftmost pixel, in the lowest byte).
+struct SpreadTable {
+    uint64_t v[256];
+    SpreadTable() {
+        for (int b = 0; b < 256; ++b) {
+            v[b] = 0;
+            for (int i = 0; i < 8; ++i)
+                v[b] |= uint64_t((b >> (7 - i)) & 1) << (8 * i);
+        }
+    }
+};
+const SpreadTable spread;
+
+// Eight pixels' colour indices, one per byte, in pixel order.
+inline uint64_t eight_indices(uint16_t offset) {
+    return spread.v[vga.planes[0][offset]] | spread.v[vga.planes[1][offset]] << 1 |
+           spread.v[vga.planes[2][offset]] << 2 | spread.v[vga.planes[3][offset]] << 3;
+}
+
+// Display memory wraps at 64 KiB, as the adapter's address counter does.
+inline uint16_t row_offset(int y) { return uint16_t(y * kBytesPerRow); }
+
+}  // namespace
+
+uint32_t vga_index_rgb(int index) {
+    const uint8_t pal = vga.attr_palette[index & 0x0F];
+    const uint8_t cs = vga.attr_color_select;
+    uint8_t dac_index;
+    if (vga.attr_mode & 0x80)  // sixteen blocks of 16: bits 7-4 from colour select
+        dac_index = uint8_t(((cs & 0x0C) << 4) | ((cs & 0x03) << 4) | (pal & 0x0F));
+    else  // four blocks of 64: bits 7-6 from colour select
+        dac_index = uint8_t(((cs & 0x0C) << 4) | (pal & 0x3F));
+    const uint8_t* c = vga.dac[dac_index];
+    auto scale = [](uint8_t v) -> uint32_t {
+        v &= 0x3F;
+        return uint32_t(v << 2 | v >> 4);
+    };
+    return scale(c[0]) << 16 | scale(c[1]) << 8 | scale(c[2]);
+}
+
+void vga_render_indices(uint8_t* out, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        uint16_t off = row_offset(y);
+        for (int b = 0; b < kBytesPerRow; ++b, ++off, out += 8) {
+            const uint64_t px = eight_indices(off);
+            std::memcpy(out, &px, 8);
+        }
+    }
+}
+
+void vga_render_rgb(uint32_t* out, int rows) {
+    // Two pixels at a time: pair[lo | hi << 4] holds the colours of a left
+    // pixel lo and a right pixel hi, in memory order.
+    uint32_t colour[16];
+    for (int i = 0; i < 16; ++i)
+        colour[i] = vga_index_rgb(i);
+    uint64_t pair[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t two[2] = {colour[i & 0x0F], colour[i >> 4]};
+        std::memcpy(&pair[i], two, 8);
+    }
+    for (int y = 0; y < rows; ++y) {
+        uint16_t off = row_offset(y);
+        for (int b = 0; b < kBytesPerRow; ++b, ++off, out += 8) {
+            const uint64_t px = eight_indices(off);
+            // Byte 2k of q is index 2k | index 2k+1 << 4 (indices are below 16).
+            const uint64_t q = px | px >> 4;
+            const uint64_t p01 = pair[q & 0xFF];
+            const uint64_t p23 = pair[(q >> 16) & 0xFF];
+            const uint64_t p45 = pair[(q >> 32) & 0xFF];
+            const uint64_t p67 = pair[(q >> 48) & 0xFF];
+            std::memcpy(out + 0, &p01, 8);
+            std::memcpy(out + 2, &p23, 8);
+            std::memcpy(out + 4, &p45, 8);
+            std::memcpy(out + 6, &p67, 8);
+        }
+    }
+}

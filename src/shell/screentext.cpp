@@ -1,0 +1,180 @@
+// Screen text in the 8x8 font, the file-name prompt, the About box, the
+// message box and Exit.
+#include "shell/screentext.h"
+
+#include "mouse/mouse.h"
+#include "crop/bargraph.h"
+#include "pictures/picdisplay.h"
+#include "shell/vornel.h"
+#include "video/ega.h"
+
+namespace {
+
+constexpr uint8_t BOXCOLOR = 12;
+constexpr uint8_t TEXTCOLOR = 0;
+
+// A character's glyph, or -1 when the font has none for it. Codes above
+// 127 are negative as signed bytes and have none either.
+int16_t glyphof(char ch) {
+    const int16_t g = int16_t(int8_t(ch) - 32);
+    return (g >= 0 && g <= 95) ? g : int16_t(-1);
+}
+
+// Characters that make up a word when wrapping: "!" to "z" but the at sign.
+bool iswordchar(char ch) {
+    const int8_t c = int8_t(ch);
+    return c >= 33 && c <= 122 && c != '@';
+}
+
+// The file-name prompt's box and its input line.
+constexpr int16_t PROMPT_X = 192, PROMPT_Y = 256, PROMPT_W = 144, PROMPT_H = 72;
+constexpr int16_t INPUT_X = 200, INPUT_Y = 288;
+// Thirteen cells: every position the cursor can reach is cleared.
+constexpr int16_t INPUT_CELLS = 13;
+
+void showinputline(const char* filename) {
+    eclpclrblk(BOXCOLOR, INPUT_X, INPUT_Y, int16_t(8 * INPUT_CELLS), 8, SCREEN_SEG);
+    cbgtextstr(INPUT_X, INPUT_Y, filename, TEXTCOLOR);
+}
+
+// The About box's place; the message box uses the same.
+constexpr int16_t BOX_X = 184, BOX_Y = 128, BOX_W = 384, BOX_H = 128;
+constexpr int16_t BOXTEXT_X = 192, BOXTEXT_Y = 135, BOXTEXT_W = 368;
+
+// Shows `text` in the box until a left press, then paints the editing
+// screen again. The press is left in the queue for the main loop.
+void showtextbox(const char* text) {
+    while (mousebtnstate & 1) {
+    }
+    killmouse();
+    eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
+    wraptext(BOXTEXT_X, BOXTEXT_Y, BOXTEXT_W, text);
+    freemouse();
+    while (!(mousebtnstate & 1)) {
+    }
+    killmouse();
+    readmainscreen();
+    refreshcroppics();
+    refreshbargraphs();
+    freemouse();
+}
+
+// Fifteen lines of at most 45 characters: each line begins with a blank cell.
+const char abouttext[] =
+    "vornel - the crop definition editor~"
+    "Copyright (c) 2026 the vornel developers~"
+    "~"
+    "Drag a bar graph to set its value.~"
+    "Click a status toggle to switch it.~"
+    "Paint with the point or fill tool in the~"
+    "colour picked from the palette; the right~"
+    "button steps the colour, keys 0-9 pick one.~"
+    "Click the name box or a text box to type;~"
+    "Enter or Escape ends the typing.~"
+    "Load reads a crop file, Save writes it, PCX~"
+    "imports all pictures from one image.~"
+    "Exit or Escape quits without saving.~"
+    "~"
+    "Click to close this box.";
+
+}  // namespace
+
+int16_t cbgtextstr(int16_t x, int16_t y, const char* string, uint8_t fgclr) {
+    for (const char* p = string; *p != '\0' && *p != '@'; ++p) {
+        const int16_t g = glyphof(*p);
+        if (g >= 0)
+            ceclrmtile8x8(uint16_t(x), uint16_t(y), uint16_t(g), fontbase, SCREEN_SEG, fgclr);
+        x = int16_t(x + 8);
+    }
+    return 1;
+}
+
+uint8_t getnxtwordlen(const char* string) {
+    const char* p = string;
+    while (*p != '\0' && !iswordchar(*p))
+        ++p;
+    uint8_t len = 0;
+    for (; iswordchar(*p); ++p)
+        len = uint8_t(len + 1);
+    return len;
+}
+
+int16_t wraptext(int16_t x, int16_t y, int16_t xsize, const char* string) {
+    int16_t curx = 0, cury = y;
+    const char* p = string;
+    while (*p != '\0') {
+        const int16_t w = int16_t(8 * getnxtwordlen(p));
+        if (curx + 8 + w > xsize) {
+            cury = int16_t(cury + 8);
+            curx = 0;
+        }
+        // Every word gets a blank cell before it, at a line's start too.
+        tile8x8(uint16_t((x + curx) / 8), uint16_t(cury), 0, fontbase, SCREEN_SEG);
+        curx = int16_t(curx + 8);
+        while (*p != '\0' && *p != '~' && !iswordchar(*p))
+            ++p;
+        for (; iswordchar(*p); ++p) {
+            ceclrmtile8x8(uint16_t(x + curx), uint16_t(cury), uint16_t(glyphof(*p)), fontbase,
+                          SCREEN_SEG, TEXTCOLOR);
+            curx = int16_t(curx + 8);
+        }
+        if (*p == '~') {
+            cury = int16_t(cury + 8);
+            curx = 0;
+            ++p;
+        }
+    }
+    return 1;
+}
+
+int16_t gcinvertblk(int16_t xoff, int16_t yoff, int16_t xlen, int16_t ylen) {
+    if (xlen <= 0 || ylen <= 0)
+        return 0;
+    ehrinvert(xoff, yoff, ylen, xlen, SCREEN_SEG);
+    return 1;
+}
+
+int16_t getfilename(char* filename, const char* desc) {
+    killmouse();
+    eclpclrblk(BOXCOLOR, PROMPT_X, PROMPT_Y, PROMPT_W, PROMPT_H, SCREEN_SEG);
+    cbgtextstr(200, 264, "Enter Filename:", TEXTCOLOR);
+    cbgtextstr(200, 272, desc, TEXTCOLOR);
+    int16_t pos = 0;
+    gcinvertblk(INPUT_X, INPUT_Y, 8, 8);
+    for (;;) {
+        while (!chk_keyboard()) {
+        }
+        const uint8_t c = uint8_t(get_keyboard() & 0xFF);
+        if (c == 27)
+            return 0;  // the caller repaints the screen
+        if (c == 13) {
+            showinputline(filename);
+            freemouse();
+            return 1;
+        }
+        if (c == 8) {
+            if (pos > 0)
+                --pos;
+            filename[pos] = ' ';
+        } else {
+            // Thirteen positions; the fourteenth key overwrites the first.
+            filename[pos] = char(c);
+            if (++pos > 12)
+                pos = 0;
+        }
+        showinputline(filename);
+        gcinvertblk(int16_t(INPUT_X + 8 * pos), INPUT_Y, 8, 8);
+    }
+}
+
+int16_t aboutbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
+    showtextbox(abouttext);
+    return 1;
+}
+
+int16_t exitbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
+    exitstatus = 1;
+    return 1;
+}
+
+void messagebox(const char* text) { showtextbox(text); }

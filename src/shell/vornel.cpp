@@ -1,0 +1,260 @@
+// The editor's entry: start-up, the two full-screen pictures, the main loop
+// and the way out.
+#include "shell/vornel.h"
+
+#include <cstring>
+
+#include "crop/bargraph.h"
+#include "crop/cropfile.h"
+#include "crop/croprecord.h"
+#include "mouse/mouse.h"
+#include "pictures/picdisplay.h"
+#include "platform/datafile.h"
+#include "platform/host.h"
+#include "platform/irq.h"
+#include "platform/regs.h"
+#include "shell/hotbox.h"
+#include "shell/screentext.h"
+#include "video/ega.h"
+
+#ifndef VORNEL_VERSION
+#define VORNEL_VERSION "0"
+#endif
+
+uint8_t exitstatus = 0;
+uint8_t currentcolor = 15;
+uint16_t oldvmode;
+
+uint8_t tiles[2560];
+uint8_t fontbase[3900];
+uint8_t genbitmap[5000];
+FILE* infp;
+
+namespace {
+
+constexpr uint16_t TILES_BYTES = 1280;  // ten 16x16 tiles of 128 bytes
+constexpr uint16_t PALETTE_BYTES = 48;
+constexpr uint16_t FONT_BYTES = 3008;   // 94 glyphs of 32 bytes
+constexpr uint16_t CHUNK_BYTES = 3200;  // ten screen lines
+constexpr long SCREEN_BYTES = 48L * CHUNK_BYTES;
+
+// Off-screen room for the tiles: the first byte past a 640x480 screen.
+constexpr uint32_t TILE_STORE = 0xA0009600u;
+
+struct fixedfile {
+    const char* name;
+    long least;  // bytes the editor reads from it
+};
+constexpr fixedfile fixedfiles[] = {
+    {"tiles.til", TILES_BYTES},    {"gralden.pal", PALETTE_BYTES}, {"title.int", SCREEN_BYTES},
+    {"mainscrn.int", SCREEN_BYTES}, {"egafont.fnt", FONT_BYTES},
+};
+
+long file_size(FILE* fp) {
+    if (std::fseek(fp, 0, SEEK_END) != 0)
+        return -1;
+    return std::ftell(fp);
+}
+
+// Every fixed file is looked at before the screen is touched, so that a
+// missing one is reported on the console and not after a blank window.
+const char* missing_fixed_file() {
+    for (const fixedfile& f : fixedfiles) {
+        FILE* fp = datafile_open(f.name);
+        if (!fp)
+            return f.name;
+        const long size = file_size(fp);
+        std::fclose(fp);
+        if (size < f.least)
+            return f.name;
+    }
+    return nullptr;
+}
+
+void banner() {
+    std::printf("vornel " VORNEL_VERSION " - crop definition editor\n");
+    std::printf("Copyright (c) 2026 the vornel developers\n");
+}
+
+uint16_t query_video_mode() {
+    regs16 r;
+    r.ax = 0x0F00;
+    int86(0x10, r);
+    return r.al();
+}
+
+void mousecall(uint16_t ax, uint16_t cx, uint16_t dx) {
+    regs16 r;
+    r.ax = ax;
+    r.cx = cx;
+    r.dx = dx;
+    int86(0x33, r);
+}
+
+// Streams a full-screen picture through the chunk buffer, ten lines at a
+// time. A short file draws the last chunk's bytes again for what is missing.
+int16_t loadscreen(const char* filename) {
+    infp = datafile_open(filename);
+    if (!infp)
+        return 0;
+    for (int16_t y = 0; y < scryres; y = int16_t(y + 10)) {
+        std::fread(genbitmap, 1, CHUNK_BYTES, infp);
+        blit10lines(genbitmap, uint16_t(y));
+    }
+    std::fclose(infp);
+    infp = nullptr;
+    return 1;
+}
+
+void drawcropname() {
+    // The record's name need not be terminated within its 16 bytes.
+    char name[sizeof workcropdata.cropname + 1] = {};
+    std::memcpy(name, workcropdata.cropname, sizeof workcropdata.cropname);
+    const int16_t len = int16_t(std::strlen(name));
+    killmouse();
+    cbgtextstr(int16_t(312 - 8 * (len / 2)), 45, name, 15);
+    cbgtextstr(248, 280, name, 0);
+    freemouse();
+}
+
+void mainloop() {
+    while (exitstatus == 0) {
+        doevent();
+        if (chk_keyboard()) {
+            const int8_t c = int8_t(get_keyboard() & 0xFF);
+            if (c >= '0' && c <= '9')
+                currentcolor = uint8_t(c - '0');
+            else if (c == 27)
+                exitstatus = 1;
+            refreshbargraphs();
+        }
+    }
+}
+
+// Everything from the mode set on. Returns the exit status; the host may
+// end it early by throwing host_quit from an interrupt window.
+int run(const char* cropname) {
+    oldvmode = query_video_mode();
+    setvidmode(display == 1 ? 0x10 : 0x12);
+    readtiles();
+    initvideovars();
+    if (scrxres == 0)
+        return 1;  // initvideovars has said why; nothing can be drawn
+    setupmouse();
+    killmouse();
+    readpalette("gralden.pal");
+    wleft = 0;
+    wtop = 0;
+    wright = scrxres;
+    wbottom = scryres;
+    freemouse();
+    dologoscreen();
+    killmouse();
+    readmainscreen();
+    freemouse();
+
+    std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
+    workfilename[WORKFILENAME_MAX] = '\0';
+    read_crop_definition(workfilename);
+    readblock("egafont.fnt", fontbase, FONT_BYTES);
+    refreshcroppics();
+    drawcropname();
+    refreshbargraphs();
+
+    mainloop();
+    return 0;
+}
+
+// Back to the state before start-up: no handler, cursor switch off.
+void shutdown() {
+    clrmouseint();
+    mouseinstalled = 0;
+    mouselock = 0;
+    setvidmode(oldvmode);
+}
+
+}  // namespace
+
+void setupmouse() {
+    mousecall(0x0000, 0, 0);  // the reset's answer is not needed: the stand-in always has a mouse
+    setmouseint();
+    mousecall(0x0008, 0, uint16_t(scryres - 16));
+    mousecall(0x0007, 0, uint16_t(scrxres - 15));
+    const uint16_t cx = uint16_t(scrxres / 2), cy = uint16_t(scryres / 2);
+    mousecall(0x0004, cx, cy);
+    mousex = cx;
+    mousey = cy;
+    mouseinstalled = 1;
+}
+
+int16_t readblock(const char* filename, uint8_t* dest, uint16_t size) {
+    infp = datafile_open(filename);
+    if (!infp)
+        return 0;
+    const size_t got = std::fread(dest, 1, size, infp);
+    std::fclose(infp);
+    infp = nullptr;
+    return got == size ? 1 : 0;
+}
+
+int16_t readpalette(const char* filename) {
+    if (display != 3)
+        return 0;
+    uint8_t table[PALETTE_BYTES] = {};
+    const int16_t ok = readblock(filename, table, PALETTE_BYTES);
+    setpalette(table);
+    return ok;
+}
+
+int16_t readtiles() {
+    const int16_t ok = readblock("tiles.til", tiles, TILES_BYTES);
+    for (uint32_t i = 0; i < 10; ++i)
+        cpyblkramtoega(tiles + 128 * i, TILE_STORE + 32 * i, 32);
+    return ok;
+}
+
+int16_t dologoscreen() {
+    killmouse();
+    const int16_t ok = loadscreen("title.int");
+    freemouse();
+    while (!(mousebtnstate & 1) && !chk_keyboard()) {
+    }
+    return ok;
+}
+
+int16_t readmainscreen() { return loadscreen("mainscrn.int"); }
+
+int vornel_main(int argc, char** argv) {
+    banner();
+    if (argc < 2) {
+        std::printf("Error you must supply a filename.\n");
+        std::printf("Use: vornel cropname.crp\n");
+        return 1;
+    }
+    if (std::strlen(argv[1]) > size_t(WORKFILENAME_MAX)) {
+        std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
+        return 1;
+    }
+    if (const char* name = missing_fixed_file()) {
+        std::printf("Error cannot read data file %s\n", name);
+        return 1;
+    }
+    std::fflush(stdout);
+
+    int status;
+    try {
+        status = run(argv[1]);
+    } catch (const host_quit& q) {
+        status = q.status;
+    }
+    // The host may have ended the run anywhere; interrupts are on again
+    // (a window cannot have opened with them off) and the handler goes.
+    if (!irq_enabled()) {
+        try {
+            sti();
+        } catch (const host_quit&) {
+        }
+    }
+    shutdown();
+    return status;
+}

@@ -1,0 +1,277 @@
+// Reading and writing the crop definition file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crop/cropfile.h"
+#include "crop/hotboxvalues.h"
+#include "platform/host.h"
+#include "platform/irq.h"
+#include "platform/regs.h"
+#include "shell/hotbox.h"
+#include "support/replay.h"
+#include "video/ega.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct block {
+    uint8_t* data;
+    size_t size;
+};
+
+std::vector<block> fileblocks() {
+    return {{growphasespics, sizeof growphasespics},
+            {bigpicture, sizeof bigpicture},
+            {fieldpicture, sizeof fieldpicture},
+            {harvestandseed, sizeof harvestandseed},
+            {reinterpret_cast<uint8_t*>(&workcropdata), sizeof workcropdata},
+            {worktextdata, 386}};
+}
+
+// The buffers in file order, as the file holds them.
+std::vector<uint8_t> memoryimage() {
+    std::vector<uint8_t> out;
+    for (const auto& b : fileblocks()) out.insert(out.end(), b.data, b.data + b.size);
+    return out;
+}
+
+void fillbuffers(uint8_t byte) {
+    for (const auto& b : fileblocks()) std::memset(b.data, byte, b.size);
+    worktextdata[386] = worktextdata[387] = byte;
+}
+
+// Distinct bytes everywhere, so a block read into the wrong place shows.
+std::vector<uint8_t> fixturebytes(size_t size) {
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < size; ++i) v[i] = uint8_t((i * 7 + i / 251) ^ 0x5C);
+    return v;
+}
+
+bool isroot() { return geteuid() == 0; }
+
+std::vector<std::string> leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".vornel-") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+mode_t modeof(const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+class CropFile : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        host_install(nullptr);
+        sti();
+        regs16 r;
+        r.ax = 0x0012;
+        int86(0x10, r);
+        initvideovars();
+        dir = make_temp_dir("cropfile");
+        for (int16_t box = 0; box < HBOX_SLOTS; ++box) hboxlist[box].bgvalue = 0;
+        std::memset(&workcropdata, 0, sizeof workcropdata);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+TEST_F(CropFile, ReadFillsTheSixBlocksInFileOrderAndDerivesTheBars) {
+    fillbuffers(0x77);
+    std::vector<uint8_t> bytes = fixturebytes(CROPFILE_SIZE);
+    write_file(path("fixture.crp"), bytes);
+    EXPECT_NE(read_crop_definition(path("fixture.crp").c_str()), 0);
+    EXPECT_EQ(memoryimage(), bytes);
+    // The two bytes behind the file's text stay the program's own.
+    EXPECT_EQ(worktextdata[386], 0x77);
+    EXPECT_EQ(worktextdata[387], 0x77);
+    for (int16_t box : BAR_BOXES) EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
+    for (int16_t box : TOGGLE_BOXES) EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
+}
+
+TEST_F(CropFile, AnUneditedCropIsWrittenBackByteForByte) {
+    std::vector<uint8_t> bytes = fixturebytes(CROPFILE_SIZE);
+    write_file(path("in.crp"), bytes);
+    ASSERT_NE(read_crop_definition(path("in.crp").c_str()), 0);
+    ASSERT_EQ(write_crop_definition(path("out.crp").c_str()), 1);
+    EXPECT_EQ(read_file(path("out.crp")), bytes);
+    EXPECT_STREQ(crop_write_error(), "");
+    EXPECT_TRUE(leftovers(dir).empty());
+}
+
+TEST_F(CropFile, AReadOnlyCropIsShownNotBlanked) {
+    std::vector<uint8_t> bytes = fixturebytes(CROPFILE_SIZE);
+    write_file(path("ro.crp"), bytes);
+    chmod(path("ro.crp").c_str(), 0444);
+    EXPECT_NE(read_crop_definition(path("ro.crp").c_str()), 0);
+    EXPECT_EQ(memoryimage(), bytes);
+}
+
+// A failed open starts a new crop: Clear's blanks, everything else kept.
+TEST_F(CropFile, AFailedOpenBlanksTextsNameAndPicturesOnly) {
+    for (const char* name : {"missing.crp", "."}) {
+        SCOPED_TRACE(name);
+        fillbuffers(0x42);
+        for (int16_t box = 14; box <= 38; ++box) hboxlist[box].bgvalue = uint16_t(box * 1000 + 1);
+        std::vector<uint8_t> recordbefore(reinterpret_cast<uint8_t*>(&workcropdata),
+                                          reinterpret_cast<uint8_t*>(&workcropdata) + 128);
+        EXPECT_EQ(read_crop_definition(path(name).c_str()), 0);
+        for (size_t i = 0; i < sizeof worktextdata; ++i) ASSERT_EQ(worktextdata[i], ' ') << i;
+        for (size_t i = 0; i < 16; ++i) ASSERT_EQ(workcropdata.cropname[i], ' ') << i;
+        for (size_t i = 0; i < 4; ++i)
+            for (size_t j = 0; j < fileblocks()[i].size; ++j) ASSERT_EQ(fileblocks()[i].data[j], 0) << i;
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(&workcropdata);
+        for (size_t i = 16; i < 128; ++i) ASSERT_EQ(record[i], recordbefore[i]) << i;
+        for (int16_t box = 14; box <= 38; ++box) EXPECT_EQ(hboxlist[box].bgvalue, uint16_t(box * 1000 + 1)) << box;
+    }
+}
+
+// A short file fills the blocks as far as it goes; the rest keeps what it held.
+TEST_F(CropFile, AShortFileFillsAsFarAsItGoes) {
+    for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(4700), size_t(5376),
+                          size_t(5400), size_t(5504), size_t(5889)}) {
+        SCOPED_TRACE(length);
+        fillbuffers(0xAA);
+        std::vector<uint8_t> bytes = fixturebytes(length);
+        write_file(path("short.crp"), bytes);
+        EXPECT_NE(read_crop_definition(path("short.crp").c_str()), 0);
+        std::vector<uint8_t> want = bytes;
+        want.resize(CROPFILE_SIZE, 0xAA);
+        EXPECT_EQ(memoryimage(), want);
+        for (int16_t box : BAR_BOXES) EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
+    }
+}
+
+TEST_F(CropFile, ALongFileIsReadAsFarAsTheCropGoes) {
+    fillbuffers(0x33);
+    std::vector<uint8_t> bytes = fixturebytes(CROPFILE_SIZE + 700);
+    write_file(path("long.crp"), bytes);
+    EXPECT_NE(read_crop_definition(path("long.crp").c_str()), 0);
+    EXPECT_EQ(memoryimage(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + CROPFILE_SIZE));
+    EXPECT_EQ(worktextdata[386], 0x33);
+    EXPECT_EQ(worktextdata[387], 0x33);
+}
+
+// Every failed save: returns 0, says why, leaves what was there and no
+// temporary file behind.
+TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
+    struct failcase {
+        const char* what;
+        std::string target;
+        bool needsnonroot;
+        std::function<void()> prepare;
+        std::function<void()> undo;
+        const char* reason;
+    };
+    const std::vector<uint8_t> old = fixturebytes(CROPFILE_SIZE);
+    rlimit savedlimit{};
+    getrlimit(RLIMIT_FSIZE, &savedlimit);
+    const failcase cases[] = {
+        {"read-only file", path("ro.crp"), true,
+         [&] { write_file(path("ro.crp"), old); chmod(path("ro.crp").c_str(), 0444); }, [] {},
+         "Permission denied"},
+        {"unwritable directory", path("locked/in.crp"), true,
+         [&] {
+             fs::create_directory(path("locked"));
+             write_file(path("locked/in.crp"), old);
+             chmod(path("locked").c_str(), 0555);
+         },
+         [&] { chmod(path("locked").c_str(), 0755); }, "Permission denied"},
+        {"missing directory", path("nowhere/in.crp"), false, [] {}, [] {}, "No such file or directory"},
+        {"a directory", path("adir"), false, [&] { fs::create_directory(path("adir")); }, [] {},
+         "Is a directory"},
+        {"disk full part way", path("big.crp"), false,
+         [&] {
+             write_file(path("big.crp"), old);
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = savedlimit;
+             small.rlim_cur = 3000;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &savedlimit);
+             signal(SIGXFSZ, SIG_DFL);
+         },
+         "File too large"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        if (tc.needsnonroot && isroot()) continue;  // root may write anything
+        bool existed = false;
+        tc.prepare();
+        existed = fs::is_regular_file(tc.target);
+        std::memset(bigpicture, 0x99, sizeof bigpicture);  // different from what is there
+        int16_t result = write_crop_definition(tc.target.c_str());
+        tc.undo();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::string(crop_write_error()),
+                  "Could not save " + tc.target + ": " + tc.reason);
+        if (existed) {
+            EXPECT_EQ(read_file(tc.target), old);
+        }
+        std::string parent = fs::path(tc.target).parent_path().string();
+        if (fs::is_directory(parent)) {
+            EXPECT_TRUE(leftovers(parent).empty());
+        }
+    }
+}
+
+TEST_F(CropFile, SavingKeepsTheFilesPermissionBits) {
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664), mode_t(0705)}) {
+        SCOPED_TRACE(mode);
+        write_file(path("kept.crp"), fixturebytes(CROPFILE_SIZE));
+        chmod(path("kept.crp").c_str(), mode);
+        ASSERT_EQ(write_crop_definition(path("kept.crp").c_str()), 1);
+        EXPECT_EQ(modeof(path("kept.crp")), mode);
+        EXPECT_EQ(read_file(path("kept.crp")), memoryimage());
+    }
+}
+
+TEST_F(CropFile, ANewFileGetsTheUsualModeUnderTheUmask) {
+    mode_t old = umask(027);
+    int16_t result = write_crop_definition(path("new.crp").c_str());
+    umask(old);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(modeof(path("new.crp")), mode_t(0640));
+    EXPECT_EQ(read_file(path("new.crp")), memoryimage());
+}
+
+TEST_F(CropFile, SavingThroughALinkWritesTheFileItNames) {
+    write_file(path("real.crp"), fixturebytes(CROPFILE_SIZE));
+    fs::create_symlink("real.crp", path("link.crp"));
+    std::memset(fieldpicture, 0x21, sizeof fieldpicture);
+    ASSERT_EQ(write_crop_definition(path("link.crp").c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(path("link.crp")));
+    EXPECT_EQ(read_file(path("real.crp")), memoryimage());
+}
+
+TEST_F(CropFile, SavingAgainAfterAFailureSucceedsAndClearsTheReason) {
+    EXPECT_EQ(write_crop_definition(path("nowhere/x.crp").c_str()), 0);
+    EXPECT_STRNE(crop_write_error(), "");
+    EXPECT_EQ(write_crop_definition(path("x.crp").c_str()), 1);
+    EXPECT_STREQ(crop_write_error(), "");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/script/script.h"
+
+namespace {
+
+// One step per line of text: actions separated by spaces, e.g. "M10,20 P0 R0 K1E61 S(a.png)".
+std::string describe(const std::vector<ScriptStep>& steps)
+{
+    std::ostringstream out;
+    for (const ScriptStep& s : steps) {
+        bool first = true;
+        for (const ScriptAction& a : s.actions) {
+            if (!first)
+                out << ' ';
+            first = false;
+            switch (a.kind) {
+            case ScriptAction::MOVE: out << 'M' << a.x << ',' << a.y; break;
+            case ScriptAction::BUTTON: out << (a.down ? 'P' : 'R') << int(a.button); break;
+            case ScriptAction::KEY: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "K%04X", a.code);
+                out << buf;
+                break;
+            }
+            case ScriptAction::SNAP: out << "S(" << a.file << ')'; break;
+            }
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+TEST(ScriptParse, EachStepAndWhatItDelivers)
+{
+    const struct {
+        const char* script;
+        const char* steps;
+    } cases[] = {
+        {"move 10 20\n", "M10,20\n"},
+        {"move -5 700\n", "M-5,700\n"},  // the driver clamps, not the script
+        {"press left\nrelease right\npress middle\n", "P0\nR1\nP2\n"},
+        {"click 200 56\n", "M200,56\nP0\nR0\n"},
+        {"drag 0 0 80 -40 4\n", "M0,0\nP0\nM20,-10\nM40,-20\nM60,-30\nM80,-40\nR0\n"},
+        {"drag 10 10 18 26\n", "M10,10\nP0\nM11,12\nM12,14\nM13,16\nM14,18\nM15,20\nM16,22\nM17,24\nM18,26\nR0\n"},
+        {"drag 0 0 3 0 2\n", "M0,0\nP0\nM1,0\nM3,0\nR0\n"},
+        {"key a\nkey A\nkey 7\nkey Esc\nkey enter\nkey F10\nkey 0x3B00\nkey 0X1c0d\n",
+         "K1E61\nK1E41\nK0837\nK011B\nK1C0D\nK4400\nK3B00\nK1C0D\n"},
+        {"type Hi 2\n", "K2348\nK1769\nK3920\nK0332\n"},
+        {"type #1 x\n", "K0423\nK0231\nK3920\nK2D78\n"},   // type takes '#' as text
+        {"type  a \n", "K3920\nK1E61\nK3920\n"},           // rest of the line, blanks and all
+        {"snap main.png\n", "S(main.png)\n"},
+        {"burst\n  click 1 2\n  type ab\nend\nkey b\n", "M1,2 P0 R0 K1E61 K3062\nK3062\n"},
+        {"# a comment\n\n   \nmove 1 1   # trailing comment\n  #indented\n", "M1,1\n"},
+        {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},     // CR LF line ends
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(parse_script(c.script)), c.steps) << "script:\n" << c.script;
+}
+
+TEST(ScriptParse, ActionsKnowTheirLine)
+{
+    const auto steps = parse_script("# x\nclick 1 1\n\nburst\nkey a\nkey b\nend\n");
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].actions[0].line, 2);
+    EXPECT_EQ(steps[2].actions[0].line, 2);
+    EXPECT_EQ(steps[3].actions[0].line, 5);
+    EXPECT_EQ(steps[3].actions[1].line, 6);
+}
+
+TEST(ScriptParse, ErrorsNameTheLine)
+{
+    const struct {
+        const char* script;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"jump 1 2\n", 1, "unknown step \"jump\""},
+        {"move 1 1\nmove 1\n", 2, "takes 2 arguments"},
+        {"move 1 1 1\n", 1, "takes 2 arguments"},
+        {"move 1 y\n", 1, "\"y\" is not a number"},
+        {"move 1.5 2\n", 1, "not a number"},
+        {"move 1 99999\n", 1, "not a number"},
+        {"press\n", 1, "takes 1 argument"},
+        {"press both\n", 1, "not a button"},
+        {"click 1\n", 1, "takes 2 arguments"},
+        {"drag 1 2 3\n", 1, "takes 4 to 5 arguments"},
+        {"drag 1 2 3 4 0\n", 1, "at least 1 move"},
+        {"key\n", 1, "takes 1 argument"},
+        {"key Escape\n", 1, "\"Escape\" is not a key"},
+        {"key 0x12345\n", 1, "not a key"},
+        {"key 0xZZ\n", 1, "not a key"},
+        {"key a b\n", 1, "takes 1 argument"},
+        {"type\n", 1, "needs the text"},
+        {"type caf\xc3\xa9\n", 1, "has no key"},
+        {"snap\n", 1, "takes 1 argument"},
+        {"\n\nburst\nkey a\n", 3, "\"burst\" without \"end\""},
+        {"end\n", 1, "\"end\" without \"burst\""},
+        {"burst\nburst\n", 2, "cannot hold another"},
+        {"burst\nend\n", 2, "empty burst"},
+        {"burst x\n", 1, "takes 0 arguments"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_script(c.script);
+            ADD_FAILURE() << "no error for:\n" << c.script;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line, c.line) << c.script;
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+                << "message \"" << e.what() << "\" for:\n" << c.script;
+        }
+    }
+}
+
+}  // namespace

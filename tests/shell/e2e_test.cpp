@@ -1,0 +1,305 @@
+// The editor run end to end: start-up and its failures, the title screen,
+// the main loop's keys, the dispatch of clicks, About, Load and Exit.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The version the banner names is the project's, from the top CMakeLists.txt.
+std::string project_version() {
+    const std::vector<uint8_t> bytes = read_file(std::string(VORNEL_SOURCE_DIR) + "/CMakeLists.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string key = "project(vornel VERSION ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return "?";
+    const size_t from = at + key.size();
+    return text.substr(from, text.find_first_of(" )", from) - from);
+}
+
+const std::string BANNER = "vornel " + project_version() + " - crop definition editor\n"
+                           "Copyright (c) 2026 the vornel developers\n";
+const char* const USAGE = "Error you must supply a filename.\nUse: vornel cropname.crp\n";
+
+const char* const DATAFILES[] = {"tiles.til", "gralden.pal", "title.int", "mainscrn.int", "egafont.fnt"};
+
+// Runs a command through the shell; its output (both streams) and status.
+ReplayResult run_command(const std::string& command) {
+    ReplayResult r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// VORNEL_DATA_DIR for the length of a test.
+class DataDirEnv {
+public:
+    explicit DataDirEnv(const std::string& dir) { setenv("VORNEL_DATA_DIR", dir.c_str(), 1); }
+    ~DataDirEnv() { unsetenv("VORNEL_DATA_DIR"); }
+};
+
+std::string in_dir(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+void copy_sample(const std::string& dir, const std::string& crop) {
+    fs::copy_file(sample_crop_path(crop), in_dir(dir, crop + ".crp"), fs::copy_options::overwrite_existing);
+}
+
+// Pixels of two snapshots that differ, outside an optional rectangle.
+int differing(const IndexedImage& a, const IndexedImage& b, int x0 = 0, int y0 = 0, int x1 = 0, int y1 = 0) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!(x >= x0 && x < x1 && y >= y0 && y < y1) && a.at(x, y) != b.at(x, y))
+                ++n;
+    return n;
+}
+
+// Where the cursor is parked before a snapshot, away from everything drawn.
+const char* const PARK = "move 620 10\n";
+
+// Harvest picture pixel (x, y) in a crop file: its four planes of 16 rows.
+uint8_t file_harvest_pixel(const std::vector<uint8_t>& file, int x, int y) {
+    uint8_t c = 0;
+    for (int p = 0; p < 4; ++p)
+        if (file.at(size_t(5120 + 32 * p + 2 * y + x / 8)) & (0x80 >> (x % 8)))
+            c = uint8_t(c | 1 << p);
+    return c;
+}
+
+TEST(StartUp, NoArgumentPrintsTheBannerAndTheUsageWithoutAWindow) {
+    const ReplayResult r =
+        run_command("env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(VORNEL_EDITOR_BIN) + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, BANNER + USAGE);
+
+    const std::string dir = make_temp_dir("noarg");
+    const ReplayResult s = run_replay(dir, "key Esc\n", {});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.output.find(BANNER + USAGE), std::string::npos) << s.output;
+}
+
+TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
+    const std::string dir = make_temp_dir("longname");
+    const ReplayResult r = run_command("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                       std::string(VORNEL_EDITOR_BIN) + "' " + std::string(256, 'a'));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Error file name too long: at most 255 characters\n"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find(BANNER), 0u);
+}
+
+TEST(StartUp, AMissingOrShortDataFileIsNamed) {
+    for (const char* missing : DATAFILES) {
+        for (bool shortened : {false, true}) {
+            SCOPED_TRACE(std::string(missing) + (shortened ? " short" : " missing"));
+            const std::string data = make_temp_dir("data");
+            const std::string run = make_temp_dir("run");
+            for (const char* f : DATAFILES) {
+                const std::string from = std::string(VORNEL_BUILD_DATA_DIR) + "/" + f;
+                if (f != missing)
+                    fs::copy_file(from, in_dir(data, f));
+                else if (shortened) {
+                    std::vector<uint8_t> bytes = read_file(from);
+                    bytes.pop_back();
+                    write_file(in_dir(data, f), bytes);
+                }
+            }
+            DataDirEnv env(data);
+            const ReplayResult r = run_command("cd '" + run + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                               std::string(VORNEL_EDITOR_BIN) + "' any.crp");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.output, BANNER + "Error cannot read data file " + missing + "\n");
+        }
+    }
+}
+
+TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {
+    const std::string data = make_temp_dir("data");
+    const std::string run = make_temp_dir("run");
+    for (const char* f : DATAFILES)
+        fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, in_dir(data, f));
+    DataDirEnv env(data);
+    const ReplayResult r = run_replay(run, "key Esc\n", {"any.crp"});
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(MainLoop, EscapeOnTheTitleReachesTheMainLoopAndEnds) {
+    const std::string dir = make_temp_dir("esc");
+    copy_sample(dir, "wheat");
+    const std::vector<uint8_t> before = read_file(in_dir(dir, "wheat.crp"));
+    const ReplayResult r = run_replay(dir, "snap title.png\nkey Esc\n", {"wheat.crp"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), before);
+    EXPECT_TRUE(file_exists(in_dir(dir, "title.png")));
+}
+
+TEST(MainLoop, TheTitleIsLeftWithAClickOrAKeyToTheSameScreen) {
+    const std::string a = make_temp_dir("byclick");
+    const std::string b = make_temp_dir("bykey");
+    copy_sample(a, "wheat");
+    copy_sample(b, "wheat");
+    const ReplayResult ra = run_replay(
+        a, std::string(PARK) + "snap title.png\nclick 100 20\n" + PARK + "snap main.png\nkey Esc\n", {"wheat.crp"});
+    const ReplayResult rb = run_replay(b, std::string("key x\n") + PARK + "snap main.png\nkey Esc\n", {"wheat.crp"});
+    ASSERT_EQ(ra.status, 0) << ra.output;
+    ASSERT_EQ(rb.status, 0) << rb.output;
+    const IndexedImage title = read_snapshot(in_dir(a, "title.png"));
+    const IndexedImage viaclick = read_snapshot(in_dir(a, "main.png"));
+    const IndexedImage viakey = read_snapshot(in_dir(b, "main.png"));
+    EXPECT_EQ(differing(viaclick, viakey), 0);
+    EXPECT_GT(differing(title, viaclick), 1000);
+}
+
+// A digit on the title is the main loop's first key: it picks the colour.
+// The right button then steps it; the point tool paints with it, and Save
+// writes what was painted.
+TEST(MainLoop, DigitsAndTheRightButtonPickThePaintColour) {
+    const std::string dir = make_temp_dir("colour");
+    copy_sample(dir, "wheat");
+    const std::string script = std::string("key 3\n") +
+                               "click 520 60\n"          // harvest picture, point tool
+                               "move 600 460\npress right\nrelease right\n"
+                               "click 530 60\n"
+                               "key 9\n"
+                               "click 540 80\n" +
+                               PARK + "snap painted.png\n"
+                               "click 580 436\n"         // Save
+                               "key Esc\n";
+    const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const IndexedImage shot = read_snapshot(in_dir(dir, "painted.png"));
+    EXPECT_EQ(shot.at(520, 60), 3);
+    EXPECT_EQ(shot.at(530, 60), 4);
+    EXPECT_EQ(shot.at(540, 80), 9);
+    const std::vector<uint8_t> file = read_file(in_dir(dir, "wheat.crp"));
+    ASSERT_EQ(file.size(), 5890u);
+    EXPECT_EQ(file_harvest_pixel(file, 4, 2), 3);
+    EXPECT_EQ(file_harvest_pixel(file, 9, 2), 4);
+    EXPECT_EQ(file_harvest_pixel(file, 14, 12), 9);
+}
+
+TEST(MainLoop, TheRightButtonCyclesFifteenToZero) {
+    const std::string dir = make_temp_dir("cycle");
+    copy_sample(dir, "wheat");
+    // The colour starts at 15; one right press makes it 0.
+    const ReplayResult r = run_replay(dir,
+                                      std::string("key x\nclick 520 60\nmove 600 460\npress right\nrelease right\n") +
+                                          "click 530 60\n" + PARK + "snap s.png\nkey Esc\n",
+                                      {"wheat.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const IndexedImage shot = read_snapshot(in_dir(dir, "s.png"));
+    EXPECT_EQ(shot.at(520, 60), 15);
+    EXPECT_EQ(shot.at(530, 60), 0);
+}
+
+TEST(HotBoxes, ExitEndsWithoutSaving) {
+    const std::string dir = make_temp_dir("exit");
+    copy_sample(dir, "wheat");
+    const std::vector<uint8_t> before = read_file(in_dir(dir, "wheat.crp"));
+    const ReplayResult r = run_replay(dir, "key x\nclick 520 60\nclick 472 436\n", {"wheat.crp"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), before);
+}
+
+// The About box opens over the main screen, stays inside its place, and a
+// click closes it; a click made on the title over the About button is
+// dispatched once the main screen is up.
+TEST(HotBoxes, AboutOpensFromATitleClickAndCloses) {
+    const std::string dir = make_temp_dir("about");
+    copy_sample(dir, "wheat");
+    const std::string script = std::string("click 336 436\n") + PARK + "snap about.png\n"
+                               "click 100 20\n" + PARK + "snap closed.png\nkey Esc\n";
+    const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string plain = make_temp_dir("plain");
+    copy_sample(plain, "wheat");
+    ASSERT_EQ(run_replay(plain, std::string("key x\n") + PARK + "snap main.png\nkey Esc\n", {"wheat.crp"}).status, 0);
+
+    const IndexedImage about = read_snapshot(in_dir(dir, "about.png"));
+    const IndexedImage closed = read_snapshot(in_dir(dir, "closed.png"));
+    const IndexedImage main = read_snapshot(in_dir(plain, "main.png"));
+    EXPECT_EQ(differing(about, main, 184, 128, 568, 256), 0) << "the box spills out of its place";
+    EXPECT_GT(differing(about, main), 1000);
+    EXPECT_EQ(about.at(184, 128), 12);
+    EXPECT_EQ(about.at(567, 255), 12);
+    int text = 0;
+    for (int y = 135; y < 255; ++y)
+        for (int x = 192; x < 560; ++x)
+            text += about.at(x, y) == 0;
+    EXPECT_GT(text, 500);
+    EXPECT_EQ(differing(closed, main), 0);
+}
+
+// The click that closes About is queued: on the About button it opens the
+// box again. With the queue full of movements that click is lost.
+TEST(HotBoxes, AClickIntoAFullQueueIsLost) {
+    std::string burst = "burst\n";
+    for (int i = 0; i < 10; ++i)
+        burst += "move " + std::to_string(100 + 10 * i) + " 20\n";
+    burst += "end\n";
+    const std::string tail = std::string("click 336 436\n") + PARK + "snap s.png\nclick 100 20\nkey Esc\n";
+
+    const std::string control = make_temp_dir("notfull");
+    const std::string full = make_temp_dir("full");
+    copy_sample(control, "wheat");
+    copy_sample(full, "wheat");
+    const ReplayResult rc = run_replay(control, "key x\nclick 336 436\n" + tail, {"wheat.crp"});
+    const ReplayResult rf = run_replay(full, "key x\nclick 336 436\n" + burst + tail, {"wheat.crp"});
+    ASSERT_EQ(rc.status, 0) << rc.output;
+    ASSERT_EQ(rf.status, 0) << rf.output;
+    EXPECT_EQ(read_snapshot(in_dir(control, "s.png")).at(184, 128), 12) << "About opened again";
+    EXPECT_NE(read_snapshot(in_dir(full, "s.png")).at(184, 128), 12) << "the lost click opened About";
+}
+
+TEST(HotBoxes, LoadReadsTheTypedNameAndEscapeCancels) {
+    const std::string dir = make_temp_dir("load");
+    copy_sample(dir, "wheat");
+    copy_sample(dir, "maize");
+    const std::string direct = make_temp_dir("direct");
+    copy_sample(direct, "wheat");
+    copy_sample(direct, "maize");
+
+    const std::string look = std::string(PARK) + "snap %s.png\n";
+    auto snap = [&](const char* name) {
+        std::string s = look;
+        s.replace(s.find("%s"), 2, name);
+        return s;
+    };
+    // wheat.crp is typed over with maize.crp: the same length.
+    const std::string script = "key x\nclick 528 436\ntype maize.crp\nkey Enter\n" + snap("loaded") +
+                               "click 528 436\ntype wheat.crp\nkey Esc\n" + snap("cancelled") +
+                               "click 580 436\nkey Esc\n";  // Save after the cancel
+    const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(run_replay(direct, "key x\n" + snap("maize") + "key Esc\n", {"maize.crp"}).status, 0);
+    ASSERT_EQ(run_replay(direct, "key x\n" + snap("wheat") + "key Esc\n", {"wheat.crp"}).status, 0);
+
+    const IndexedImage maize = read_snapshot(in_dir(direct, "maize.png"));
+    const IndexedImage wheat = read_snapshot(in_dir(direct, "wheat.png"));
+    ASSERT_GT(differing(maize, wheat), 0) << "the samples look alike";
+    EXPECT_EQ(differing(read_snapshot(in_dir(dir, "loaded.png")), maize), 0);
+    EXPECT_EQ(differing(read_snapshot(in_dir(dir, "cancelled.png")), maize), 0);
+    // The cancelled name is not the file of the crop shown: Save must not
+    // write maize over wheat.crp.
+    EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The About box and the message box: shown after the opening press is
+// released, closed by the next press, the main screen painted again.
+#include <string>
+#include <vector>
+
+#include "platform/mousedrv.h"
+#include "shell/screentext.h"
+#include "shellscreen.h"
+
+namespace {
+
+constexpr int BOX_X0 = 184, BOX_Y0 = 128, BOX_X1 = 568, BOX_Y1 = 256;
+
+bool inbox(int x, int y) { return x >= BOX_X0 && x < BOX_X1 && y >= BOX_Y0 && y < BOX_Y1; }
+
+regs16 mousecall(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
+    regs16 r;
+    r.ax = ax;
+    r.cx = cx;
+    r.dx = dx;
+    int86(0x33, r);
+    return r;
+}
+
+class TextBox : public ShellScreen {
+protected:
+    std::vector<uint8_t> shown;  // the screen while the box waited
+    bool drawnbeforerelease = false;
+    int phase = 0;
+
+    void SetUp() override {
+        ShellScreen::SetUp();
+        fill_screen(7);
+        mousecall(0x0000);
+        setmouseint();
+        mousecall(0x0008, 0, uint16_t(scryres - 16));
+        mousecall(0x0007, 0, uint16_t(scrxres - 15));
+        eventcounter = 0;
+        eventoutctr = 0;
+        mouselock = 1;
+        mouseinstalled = 1;
+        mousedrv_move_to(600, 440);   // the cursor, away from the box
+        mousedrv_button(MOUSE_LEFT, true);  // the press that opened the box
+        host.on_window = [this] { step(); };
+    }
+    void TearDown() override {
+        clrmouseint();
+        mouseinstalled = 0;
+        mouselock = 0;
+        ShellScreen::TearDown();
+    }
+    // The user: lets go of the button, looks at the box, clicks.
+    void step() {
+        const bool boxup = screenpixels()[130 * 640 + 186] == 12;
+        if (phase == 0) {
+            drawnbeforerelease = boxup;
+            mousedrv_button(MOUSE_LEFT, false);
+            phase = 1;
+        } else if (phase == 1 && boxup) {
+            shown = screenpixels();
+            mousedrv_button(MOUSE_LEFT, true);
+            phase = 2;
+        }
+    }
+    int queued() const { return (eventcounter.peek() - eventoutctr + EVENTQ_SLOTS) % EVENTQ_SLOTS; }
+
+    // Every pixel the box changed lies inside its place (the cursor's
+    // corner aside); the rest of the screen was left as it was.
+    void expect_inside_the_box() {
+        ASSERT_EQ(shown.size(), size_t(640 * 480));
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (!inbox(x, y) && !(x >= 600 && y >= 440)) {
+                    ASSERT_EQ(shown[size_t(y) * 640 + x], 7) << x << "," << y;
+                }
+    }
+    std::string line(int n, int cells = 46) {
+        std::string s;
+        for (int c = 0; c < cells; ++c) {
+            int bits = 0;
+            for (int i = 0; i < 8; ++i)
+                if (shown[size_t(135 + 8 * n) * 640 + 192 + 8 * c + i] == 0)
+                    bits |= 0x80 >> i;
+            s += char(32 + bits);
+        }
+        return s;
+    }
+};
+
+TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
+    messagebox("Could not save wheat.crp: the disk is full");
+    EXPECT_FALSE(drawnbeforerelease) << "the box came up before the button was let go";
+    ASSERT_EQ(phase, 2);
+    expect_inside_the_box();
+    EXPECT_EQ(line(0, 44), " Could not save wheat.crp: the disk is full ");
+    EXPECT_EQ(line(1, 10), "          ");
+
+    // After the click the main screen is back, not the box.
+    EXPECT_NE(pixelat(186, 130), 12);
+    EXPECT_EQ(mouselock, 0);
+    // The opening press, its release and the closing press all wait in the
+    // queue for the main loop.
+    ASSERT_EQ(queued(), 3);
+    EXPECT_EQ(eventq[2][1] & 0x02, 0x02);
+    EXPECT_EQ(mousebtnstate.peek() & 1, 1);
+}
+
+TEST_F(TextBox, TheAboutTextFitsItsFifteenLines) {
+    aboutbuttonhit(312, 424, 48, 24, 39);
+    ASSERT_EQ(phase, 2);
+    expect_inside_the_box();
+    // Text only where the fifteen lines of 46 cells are.
+    for (int y = BOX_Y0; y < BOX_Y1; ++y)
+        for (int x = BOX_X0; x < BOX_X1; ++x)
+            if (shown[size_t(y) * 640 + x] == 0) {
+                ASSERT_TRUE(x >= 192 && x < 192 + 368 && y >= 135 && y < 135 + 15 * 8) << x << "," << y;
+            }
+    const std::string first = line(0);
+    EXPECT_EQ(first.substr(0, 8), " vornel ");
+    const std::string second = line(1);
+    EXPECT_NE(second.find("the vornel developers"), std::string::npos) << second;
+    std::string all;
+    for (int n = 0; n < 15; ++n)
+        all += line(n) + "\n";
+    EXPECT_NE(all.find("Escape"), std::string::npos) << all;
+    EXPECT_NE(line(14).find_first_not_of(' '), std::string::npos) << "the last line is used";
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// mkdata SRCDIR OUTDIR [--preview DIR]
+// Builds the editor's fixed data files and the sample crops from the text
+// sources in SRCDIR. With --preview, also writes the two screens as PNG
+// files into DIR, to look at a layout while working on it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "crop/croprecord.h"
+#include "mkdata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& path, const Bytes& bytes, size_t size) {
+    if (bytes.size() != size)
+        throw SourceError(path.string() + ": built " + std::to_string(bytes.size()) +
+                          " bytes where the editor reads " + std::to_string(size));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw SourceError(path.string() + ": cannot be written");
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: mkdata SRCDIR OUTDIR [--preview DIR]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 5) return usage();
+    fs::path srcdir = argv[1], outdir = argv[2], preview;
+    if (argc == 5) {
+        if (std::string(argv[3]) != "--preview") return usage();
+        preview = argv[4];
+    }
+    try {
+        auto source = [&](const char* name) { return load_source((srcdir / name).string()); };
+        fs::create_directories(outdir / "samples");
+
+        Bytes palette = build_palette(source("palette.txt"));
+        Bytes font = build_font(source("font.txt"));
+        Bytes tiles = build_tiles(source("tiles.txt"));
+        write_file(outdir / "gralden.pal", palette, PALETTE_BYTES);
+        write_file(outdir / "egafont.fnt", font, GLYPH_COUNT * GLYPH_BYTES);
+        write_file(outdir / "tiles.til", tiles, TILE_COUNT * TILE_BYTES);
+
+        static const char* const screens[2][2] = {{"title.txt", "title.int"},
+                                                  {"mainscreen.txt", "mainscrn.int"}};
+        for (const auto& s : screens) {
+            Bytes chunks = build_screen(source(s[0]), font, palette);
+            write_file(outdir / s[1], chunks, SCREEN_CHUNKS * CHUNK_BYTES);
+            if (!preview.empty()) {
+                fs::create_directories(preview);
+                write_preview_png((preview / fs::path(s[1]).replace_extension(".png")).string(), chunks, palette);
+            }
+        }
+
+        std::vector<fs::path> samples;
+        if (fs::is_directory(srcdir / "samples"))
+            for (const auto& e : fs::directory_iterator(srcdir / "samples"))
+                if (e.path().extension() == ".txt") samples.push_back(e.path());
+        if (samples.empty()) throw SourceError((srcdir / "samples").string() + ": no sample crops (*.txt)");
+        for (const fs::path& p : samples) {
+            Bytes crp = build_sample(load_source(p.string()));
+            write_file(outdir / "samples" / p.filename().replace_extension(".crp"), crp, CROPFILE_SIZE);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkdata: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

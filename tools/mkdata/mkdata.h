@@ -1,0 +1,40 @@
+// mkdata: the fixed data files and the sample crops, built from text sources
+// a modder can read and edit.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "source.h"
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int PALETTE_BYTES = 48;
+constexpr int TILE_COUNT = 10;
+constexpr int TILE_BYTES = 128;
+constexpr int GLYPH_COUNT = 94;  // codes 32 to 125
+constexpr int GLYPH_BYTES = 32;
+constexpr int SCREEN_CHUNKS = 48;
+constexpr int CHUNK_BYTES = 3200;
+
+// A w x h picture, one colour index per pixel, as the planar layout: four
+// planes one after another, rows of w/8 bytes, bit 7 the leftmost pixel.
+Bytes pack_planar(const std::vector<uint8_t>& pixels, int w, int h);
+
+// Reads `h` rows of `w` hex digits starting at line index `*at` of `src`
+// (blank and comment lines skipped); leaves `*at` on the line after them.
+std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, int h,
+                                      int dot = -1);
+
+Bytes build_palette(const SourceFile& src);  // "index r g b" lines -> 48 bytes
+Bytes build_font(const SourceFile& src);     // 94 glyphs of 8 rows -> 3008 bytes
+Bytes build_tiles(const SourceFile& src);    // ten 16x16 hex tiles -> 1280 bytes
+Bytes build_sample(const SourceFile& src);   // a crop in words -> 5890 bytes
+
+// Draws a screen layout onto the machine's display with the editor's own
+// video library; the font and palette are those just built. Returns the
+// display as screen chunks (48 x 3200 bytes).
+Bytes build_screen(const SourceFile& src, const Bytes& font, const Bytes& palette);
+
+// A preview of the shown screen as an indexed PNG, for looking at a layout.
+void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette);

@@ -1,0 +1,41 @@
+#include "mkdata.h"
+
+#include <cctype>
+
+Bytes pack_planar(const std::vector<uint8_t>& pixels, int w, int h) {
+    const int rowbytes = w / 8;
+    Bytes out(static_cast<size_t>(4 * h * rowbytes), 0);
+    for (int plane = 0; plane < 4; ++plane)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (pixels[static_cast<size_t>(y) * w + x] & (1 << plane))
+                    out[static_cast<size_t>(plane * h * rowbytes + y * rowbytes + x / 8)] |=
+                        static_cast<uint8_t>(0x80 >> (x % 8));
+    return out;
+}
+
+std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, int h, int dot) {
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(w) * h);
+    int rows = 0;
+    int lastline = src.lines.empty() ? 0 : src.lines.back().number;
+    while (rows < h) {
+        if (*at >= src.lines.size())
+            src.fail(lastline, "the picture ends after " + std::to_string(rows) + " of " +
+                                   std::to_string(h) + " rows");
+        const SourceLine& line = src.lines[*at];
+        std::string body = strip_comment(line.text);
+        if (body.empty()) {
+            ++*at;
+            continue;
+        }
+        if (!std::isxdigit(static_cast<unsigned char>(body[0])) && body[0] != '.')
+            src.fail(line.number, "the picture ends after " + std::to_string(rows) + " of " +
+                                      std::to_string(h) + " rows");
+        std::vector<uint8_t> row = parse_hex_row(src, line, w, dot);
+        pixels.insert(pixels.end(), row.begin(), row.end());
+        ++rows;
+        ++*at;
+    }
+    return pixels;
+}
