@@ -10,6 +10,7 @@
 
 #include "crop/bargraph.h"
 #include "crop/croprecord.h"
+#include "mouse/mouse.h"
 #include "pcx/pcx_disp.h"
 #include "pictures/picdisplay.h"
 #include "shell/screentext.h"
@@ -81,9 +82,14 @@ const char* write_dump()
     return nullptr;
 }
 
+// readmainscreen draws with the cursor shown or not as it finds it; the
+// cursor must be hidden, or moving it later puts back what lay under it
+// when the prompt was up.
 void repaint_main_screen()
 {
+    killmouse();
     readmainscreen();
+    freemouse();
     refreshcroppics();
     refreshbargraphs();
 }

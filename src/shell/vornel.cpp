@@ -165,12 +165,20 @@ int run(const char* cropname) {
     return 0;
 }
 
-// Back to the state before start-up: no handler, cursor switch off.
+// Back to the state before start-up: no handler, cursor switch off, the
+// starting mode. Done with interrupts off, so that a host which has ended
+// the run (and ends it again at every window) cannot cut it short.
 void shutdown() {
+    cli();
     clrmouseint();
     mouseinstalled = 0;
     mouselock = 0;
     setvidmode(oldvmode);
+    try {
+        sti();
+    } catch (const host_quit&) {
+        // The run is over already; its status stands.
+    }
 }
 
 }  // namespace
@@ -246,14 +254,6 @@ int vornel_main(int argc, char** argv) {
         status = run(argv[1]);
     } catch (const host_quit& q) {
         status = q.status;
-    }
-    // The host may have ended the run anywhere; interrupts are on again
-    // (a window cannot have opened with them off) and the handler goes.
-    if (!irq_enabled()) {
-        try {
-            sti();
-        } catch (const host_quit&) {
-        }
     }
     shutdown();
     return status;

@@ -28,8 +28,9 @@ void setpoint(int16_t dstx, int16_t dsty, uint8_t color) {
     IrqHold hold;
     if (dsty < wtop || dsty > wbottom || dstx < wleft || dstx > wright)
         return;
-    // The start-up window lets row scryres through; there is no such row.
-    if (!row_in_table(dsty))
+    // The start-up window lets row scryres and column scrxres through; such a
+    // point is off the screen (column 640 would land on the next row).
+    if (!row_in_table(dsty) || dstx < 0 || dstx >= scrxres)
         return;
     gc(GC_MODE, 0x00);
     gc(GC_ENABLE_SET_RESET, 0x0F);

@@ -63,16 +63,21 @@ protected:
         updateresbargraph(hb.xloc, hb.yloc, hb.xsize, hb.ysize, box);
         host.on_window = nullptr;
     }
-    // Moves the held pointer through xs, each held a few windows.
+    // Moves the held pointer through xs; each position is held until the
+    // handler has taken it (the bar's value changed), so successive
+    // positions must give different values.
     void dragthrough(int16_t box, std::vector<int> xs) {
         mousex = uint16_t(xs.front());
         mousey = uint16_t(hboxlist[box].yloc);
         mousebtnstate = 1;
         size_t at = 0;
-        int held = 0;
+        uint16_t valuebefore = hboxlist[box].bgvalue;
+        int waited = 0;
         host.on_window = [&]() {
-            if (++held < 5) return;
-            held = 0;
+            bool taken = hboxlist[box].bgvalue != valuebefore;
+            if (!taken && ++waited < 100000) return;
+            waited = 0;
+            valuebefore = hboxlist[box].bgvalue;
             if (++at < xs.size())
                 mousex = uint16_t(xs[at]);
             else
@@ -140,11 +145,12 @@ TEST_F(BarGraph, PastTheEndsEveryBarShowsItsTopOrZero) {
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.box);
         const hotboxes& hb = hboxlist[tc.box];
-        dragthrough(tc.box, {hb.xloc + 30, hb.xloc + 70, 639});
+        hboxlist[tc.box].bgvalue = 1;
+        dragthrough(tc.box, {hb.xloc + 30, 639});
         EXPECT_EQ(hb.bgvalue, 65535);
         EXPECT_STREQ(tempbuffer, tc.top);
         EXPECT_EQ(filledcolumns(tc.box), 8);
-        dragthrough(tc.box, {hb.xloc + 30, hb.xloc - 1, 0});
+        dragthrough(tc.box, {hb.xloc + 30, 0});
         EXPECT_EQ(hb.bgvalue, 0);
         EXPECT_STREQ(tempbuffer, "0");
         EXPECT_EQ(filledcolumns(tc.box), 0);
@@ -160,6 +166,7 @@ TEST_F(BarGraph, OnlyTheHorizontalPositionCounts) {
 
 TEST_F(BarGraph, TheDragEndsOnTheLastPositionAndSetsTheArrow) {
     cursorptr = &pointcursor;
+    hboxlist[19].bgvalue = 1;
     dragthrough(19, {112 + 10, 112 + 50, 112 + 20, 112 + 6});
     EXPECT_EQ(hboxlist[19].bgvalue, 6 * 1024);
     EXPECT_STREQ(tempbuffer, "24");

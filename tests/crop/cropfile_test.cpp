@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "crop/asuser.h"
 #include "crop/cropfile.h"
 #include "crop/hotboxvalues.h"
 #include "platform/host.h"
@@ -58,8 +59,6 @@ std::vector<uint8_t> fixturebytes(size_t size) {
     return v;
 }
 
-bool isroot() { return geteuid() == 0; }
-
 std::vector<std::string> leftovers(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
@@ -85,6 +84,7 @@ protected:
         int86(0x10, r);
         initvideovars();
         dir = make_temp_dir("cropfile");
+        chmod(dir.c_str(), 0777);  // the permission cases run as an ordinary user
         for (int16_t box = 0; box < HBOX_SLOTS; ++box) hboxlist[box].bgvalue = 0;
         std::memset(&workcropdata, 0, sizeof workcropdata);
     }
@@ -180,7 +180,7 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     struct failcase {
         const char* what;
         std::string target;
-        bool needsnonroot;
+        bool needsordinaryuser;  // root may write anything
         std::function<void()> prepare;
         std::function<void()> undo;
         const char* reason;
@@ -196,6 +196,7 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
          [&] {
              fs::create_directory(path("locked"));
              write_file(path("locked/in.crp"), old);
+             chmod(path("locked/in.crp").c_str(), 0666);  // the file itself may be written
              chmod(path("locked").c_str(), 0555);
          },
          [&] { chmod(path("locked").c_str(), 0755); }, "Permission denied"},
@@ -218,12 +219,17 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
-        if (tc.needsnonroot && isroot()) continue;  // root may write anything
-        bool existed = false;
         tc.prepare();
-        existed = fs::is_regular_file(tc.target);
+        bool existed = fs::is_regular_file(tc.target);
         std::memset(bigpicture, 0x99, sizeof bigpicture);  // different from what is there
-        int16_t result = write_crop_definition(tc.target.c_str());
+        int16_t result;
+        if (tc.needsordinaryuser) {
+            asordinaryuser user;
+            ASSERT_TRUE(user.ok());
+            result = write_crop_definition(tc.target.c_str());
+        } else {
+            result = write_crop_definition(tc.target.c_str());
+        }
         tc.undo();
         EXPECT_EQ(result, 0);
         EXPECT_EQ(std::string(crop_write_error()),

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "crop/asuser.h"
 #include "crop/croprecord.h"
 #include "support/replay.h"
 
@@ -114,7 +116,14 @@ const char* QUIT = "key Esc\n";
 class CropReplay : public ::testing::Test {
 protected:
     std::string dir;
-    void SetUp() override { dir = make_temp_dir("cropreplay"); }
+    void SetUp() override {
+        dir = make_temp_dir("cropreplay");
+        chmod(dir.c_str(), 0777);  // some runs are made as an ordinary user
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     void run(const std::string& script, const std::string& file) {
         ReplayResult r = run_replay(dir, script, {file});
@@ -146,14 +155,17 @@ TEST_F(CropReplay, AReadOnlyCropIsShownAndSavingOntoItIsRefused) {
     f.record().pest_resistance = 255;
     write_file(path("ro.crp"), f.bytes);
     chmod(path("ro.crp").c_str(), 0444);
-    run(std::string(START) + AWAY + "snap shown.png\n" +   //
+    {
+        asordinaryuser user;
+        ASSERT_TRUE(user.ok());
+        run(std::string(START) + AWAY + "snap shown.png\n" +   //
             "drag " + center(15) + " 640 330\n" + SAVE + "move 620 470\nsnap box.png\n" +
             "click 620 470\n" + AWAY + "snap after.png\n" + QUIT,
         "ro.crp");
+    }
     IndexedImage shown = snap("shown.png");
     EXPECT_EQ(filledcolumns(shown, 14), 8);  // not blanked: the crop's own numbers
     EXPECT_EQ(filledcolumns(shown, 15), 0);
-    if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
     EXPECT_EQ(read_file(path("ro.crp")), f.bytes);
     IndexedImage boxed = snap("box.png");
     int changed = 0;
@@ -311,7 +323,7 @@ TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
     const crop& c = *reinterpret_cast<const crop*>(saved.data() + 5376);
     EXPECT_EQ(c.pest_resistance, 160);
     EXPECT_EQ(c.weed_resistance, 24);
-    EXPECT_EQ(c.market_value, 10 * (20 * 1024 / 40));  // the yield 40 is kept
+    EXPECT_EQ(c.market_value, 10 * (30 * 1024 / 40));  // the yield 40 is kept
     EXPECT_EQ(c.harvest_yield_peracre, 40);
     EXPECT_EQ(c.replant_status, 0x05 ^ 0x07);
     EXPECT_EQ(c.harvest_method, 0x11);

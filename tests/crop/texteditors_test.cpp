@@ -121,7 +121,8 @@ TEST_F(TextEditor, BureauTextUsesItsWiderGrid) {
 
 // Tab, "{" and "~" are kept but have no glyph: their cells stay blank.
 TEST_F(TextEditor, CellsWithoutAGlyphShowBlank) {
-    run(editbuytext, std::vector{TAB, ch('{'), ch('~'), ch('A'), ch('!'), ENTER});
+    // Two ignored keys let the last redraw finish before the screen is kept.
+    run(editbuytext, std::vector{TAB, ch('{'), ch('~'), ch('A'), ch('!'), F1, F1, ENTER});
     auto cellcolours = [this](int col) {
         std::vector<uint8_t> c;
         for (int y = 136; y < 144; ++y)
@@ -178,6 +179,7 @@ TEST_F(TextEditor, TheNameTakesEveryCodeAndWrapsAfter16) {
             for (int x = 0; x < 640; ++x)
                 if (x < 248 || x >= 376 || y < 280 || y >= 288) {
                     ASSERT_EQ(after[size_t(y) * 640 + x], before[size_t(y) * 640 + x]) << x << "," << y;
+                }
     }
 }
 

@@ -14,15 +14,15 @@ namespace {
 
 std::string mkdata_bin() { return std::string(VORNEL_BUILD_DATA_DIR) + "/../mkdata"; }
 
-struct Run {
+struct MkdataRun {
     int status;
     std::string output;
 };
 
-Run run_mkdata(const std::string& srcdir, const std::string& outdir) {
+MkdataRun run_mkdata(const std::string& srcdir, const std::string& outdir) {
     std::string cmd = "'" + mkdata_bin() + "' '" + srcdir + "' '" + outdir + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
-    Run r{-1, ""};
+    MkdataRun r{-1, ""};
     if (!p) return r;
     char buf[512];
     while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
@@ -60,7 +60,7 @@ int break_copy(const std::string& dir, const std::string& file, const std::strin
 TEST(Mkdata, BuildsFromTheSourcesAsTheyAre) {
     std::string tmp = make_temp_dir("mkdata-ok");
     fs::copy(std::string(VORNEL_SOURCE_DIR) + "/data", tmp + "/src", fs::copy_options::recursive);
-    Run r = run_mkdata(tmp + "/src", tmp + "/out");
+    MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
     EXPECT_EQ(r.status, 0) << r.output;
     // The same sources give the same files as the build's.
     for (const char* f : {"gralden.pal", "egafont.fnt", "tiles.til", "title.int", "mainscrn.int", "samples/wheat.crp"})
@@ -90,7 +90,7 @@ TEST(Mkdata, NamesTheFileAndLineOfABrokenSource) {
         std::string tmp = make_temp_dir("mkdata-bad");
         int line = break_copy(tmp + "/src", c.file, c.from, c.to);
         ASSERT_GT(line, 0) << c.file << ": no line starts with \"" << c.from << "\"";
-        Run r = run_mkdata(tmp + "/src", tmp + "/out");
+        MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
         EXPECT_NE(r.status, 0) << c.file << " / " << c.to;
         std::string where = std::string(c.file).substr(std::string(c.file).rfind('/') + 1) + ":" + std::to_string(line) + ":";
         EXPECT_NE(r.output.find(where), std::string::npos) << "wanted " << where << " in: " << r.output;
@@ -112,7 +112,7 @@ TEST(Mkdata, NamesWhatIsMissing) {
     for (const auto& c : cases) {
         std::string tmp = make_temp_dir("mkdata-missing");
         ASSERT_GT(break_copy(tmp + "/src", c.file, c.from, c.to), 0) << c.file;
-        Run r = run_mkdata(tmp + "/src", tmp + "/out");
+        MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
         EXPECT_NE(r.status, 0) << c.file;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }

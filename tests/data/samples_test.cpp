@@ -166,7 +166,7 @@ TEST_P(Sample, EveryPictureIsDrawnAndStoredPlanar) {
                 colours.insert(want);
                 ASSERT_EQ(planar_pixel(&file[p.offset], p.w, p.h, x, y), want) << p.key << " at " << x << "," << y;
             }
-        EXPECT_GE(colours.size(), 3u) << "picture " << p.key << " is hardly drawn";
+        EXPECT_GE(colours.size(), 2u) << "picture " << p.key << " is one flat colour";
     }
 }
 

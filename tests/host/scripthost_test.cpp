@@ -128,7 +128,7 @@ TEST_F(ScriptHostTest, KeysReachTheKeyboardReaderAndTheSnapshotHoldsColourIndice
         keys.push_back(k);
         // Each key draws; the next step only comes once the drawing is done.
         if (k == 0x1E61)
-            eclearblk(9, 100, 50, 40, 20, SCREEN_SEG);
+            eclearblk(9, 96, 50, 40, 20, SCREEN_SEG);  // whole bytes: 96 to 135
         if (k == 0x3062)
             setpoint(5, 7, 12);
     });
@@ -143,10 +143,11 @@ TEST_F(ScriptHostTest, KeysReachTheKeyboardReaderAndTheSnapshotHoldsColourIndice
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 480);
     EXPECT_EQ(img.pixels, shown_indices());
-    EXPECT_EQ(img.at(100, 50), 9);
-    EXPECT_EQ(img.at(139, 69), 9);
-    EXPECT_EQ(img.at(140, 69), 0);
-    EXPECT_EQ(img.at(99, 50), 0);
+    EXPECT_EQ(img.at(96, 50), 9);
+    EXPECT_EQ(img.at(135, 69), 9);
+    EXPECT_EQ(img.at(136, 69), 0);
+    EXPECT_EQ(img.at(95, 50), 0);
+    EXPECT_EQ(img.at(96, 70), 0);
     EXPECT_EQ(img.at(5, 7), 12);
     EXPECT_EQ(img.at(6, 7), 0);
 

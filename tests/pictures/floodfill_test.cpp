@@ -128,18 +128,22 @@ void paintcells(int x, int y, const std::vector<std::string>& rows) {
                 paintrect(x + 2 * int(i), y + 2 * int(j), 2, 2, uint8_t(hexdigit(rows[j][i])));
 }
 
+// Colour 0 for about two in three, so that its regions wind far; the other
+// colours share the rest.
+uint8_t randomcolor(std::mt19937& rng, int colors) {
+    return rng() % 100 < 65 ? 0 : uint8_t(1 + rng() % (colors - 1));
+}
+
 void randomcells(const area& a, unsigned seed, int colors) {
     std::mt19937 rng(seed);
     for (int j = 0; j < a.h / 2; ++j)
-        for (int i = 0; i < a.w / 2; ++i)
-            paintrect(a.x + 2 * i, a.y + 2 * j, 2, 2, uint8_t(rng() % colors));
+        for (int i = 0; i < a.w / 2; ++i) paintrect(a.x + 2 * i, a.y + 2 * j, 2, 2, randomcolor(rng, colors));
 }
 
 void randompixels(int x, int y, int w, int h, unsigned seed, int colors) {
     std::mt19937 rng(seed);
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            paintrect(i, j, 1, 1, uint8_t(rng() % colors));
+        for (int i = x; i < x + w; ++i) paintrect(i, j, 1, 1, randomcolor(rng, colors));
 }
 
 // Corridors one cell wide in the even cell columns, joined alternately at
@@ -197,8 +201,9 @@ const std::vector<fillcase>& fillcases() {
              paintcells(HARVEST.x + 20, HARVEST.y + 20, {"000000", "000000", "000000"});
          },
          536, 58, 4},
-        {"random cells, big", BIG, [] { randomcells(BIG, 1, 2); }, 310, 120, 8},
-        {"random cells, three colours", BIG, [] { randomcells(BIG, 2, 3); }, 200, 56, 8},
+        {"random cells, big", BIG, [] { randomcells(BIG, 1, 2), paintrect(310, 120, 2, 2, 0); }, 310, 120, 8},
+        {"random cells, three colours", BIG, [] { randomcells(BIG, 5, 3), paintrect(300, 120, 2, 2, 0); },
+         300, 120, 8},
         {"random cells, growth phase", area{280, 224, 32, 32},
          [] { randomcells(area{280, 224, 32, 32}, 3, 2); }, 290, 240, 12},
         {"random pixels", BIG, [] { randompixels(190, 50, 244, 140, 5, 2); }, 301, 101, 3},
@@ -369,6 +374,17 @@ TEST_F(FloodFillResult, AClickOutsideTheAreaPaintsNothing) {
     for (auto [mx, my] : clicks) {
         floodfill(HARVEST.x, HARVEST.y, HARVEST.w, HARVEST.h, mx, my, 5);
         EXPECT_EQ(screenpixels(), before) << mx << "," << my;
+    }
+}
+
+// Only the low four bits of a colour reach the screen; the fill must treat
+// the colour as painted, or its own pixels would stay fillable for ever.
+TEST_F(FloodFillResult, AColourBeyondFifteenPaintsItsLowBitsAndEnds) {
+    const std::pair<uint8_t, uint8_t> cases[] = {{0x15, 5}, {0x13, 3}, {0xF0, 0}};
+    for (auto [color, shown] : cases) {
+        paintrect(HARVEST.x, HARVEST.y, HARVEST.w, HARVEST.h, 5);
+        floodfill(HARVEST.x, HARVEST.y, HARVEST.w, HARVEST.h, HARVEST.x, HARVEST.y, color);
+        EXPECT_EQ(cellsof(HARVEST, shown).size(), size_t(256)) << int(color);
     }
 }
 

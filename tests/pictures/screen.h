@@ -36,6 +36,10 @@ inline uint8_t screenat(const std::vector<uint8_t>& px, int x, int y) { return p
 inline void paintrect(int x, int y, int w, int h, uint8_t color) {
     int16_t l = wleft, r = wright, t = wtop, b = wbottom;
     fullwindow();
+    // A run always stops before wright and above wbottom; reach the last
+    // column and row too.
+    wright = 640;
+    wbottom = 480;
     for (int j = y; j < y + h; ++j)
         enewhline(int16_t(x), int16_t(x + w), int16_t(j), color);
     wleft = l, wright = r, wtop = t, wbottom = b;

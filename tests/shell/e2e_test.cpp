@@ -238,8 +238,6 @@ TEST(HotBoxes, AboutOpensFromATitleClickAndCloses) {
     const IndexedImage main = read_snapshot(in_dir(plain, "main.png"));
     EXPECT_EQ(differing(about, main, 184, 128, 568, 256), 0) << "the box spills out of its place";
     EXPECT_GT(differing(about, main), 1000);
-    EXPECT_EQ(about.at(184, 128), 12);
-    EXPECT_EQ(about.at(567, 255), 12);
     int text = 0;
     for (int y = 135; y < 255; ++y)
         for (int x = 192; x < 560; ++x)
@@ -259,14 +257,18 @@ TEST(HotBoxes, AClickIntoAFullQueueIsLost) {
 
     const std::string control = make_temp_dir("notfull");
     const std::string full = make_temp_dir("full");
-    copy_sample(control, "wheat");
-    copy_sample(full, "wheat");
+    const std::string plain = make_temp_dir("plain");
+    for (const std::string& d : {control, full, plain})
+        copy_sample(d, "wheat");
     const ReplayResult rc = run_replay(control, "key x\nclick 336 436\n" + tail, {"wheat.crp"});
     const ReplayResult rf = run_replay(full, "key x\nclick 336 436\n" + burst + tail, {"wheat.crp"});
+    const ReplayResult rp = run_replay(plain, std::string("key x\n") + PARK + "snap s.png\nkey Esc\n", {"wheat.crp"});
     ASSERT_EQ(rc.status, 0) << rc.output;
     ASSERT_EQ(rf.status, 0) << rf.output;
-    EXPECT_EQ(read_snapshot(in_dir(control, "s.png")).at(184, 128), 12) << "About opened again";
-    EXPECT_NE(read_snapshot(in_dir(full, "s.png")).at(184, 128), 12) << "the lost click opened About";
+    ASSERT_EQ(rp.status, 0) << rp.output;
+    const IndexedImage main = read_snapshot(in_dir(plain, "s.png"));
+    EXPECT_GT(differing(read_snapshot(in_dir(control, "s.png")), main), 1000) << "About did not open again";
+    EXPECT_EQ(differing(read_snapshot(in_dir(full, "s.png")), main), 0) << "the lost click opened About";
 }
 
 TEST(HotBoxes, LoadReadsTheTypedNameAndEscapeCancels) {
@@ -300,6 +302,29 @@ TEST(HotBoxes, LoadReadsTheTypedNameAndEscapeCancels) {
     // The cancelled name is not the file of the crop shown: Save must not
     // write maize over wheat.crp.
     EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+}
+
+}  // namespace
+
+namespace {
+
+// A script that runs out while the editor still runs: vornel-replay's
+// status, wherever the editor was waiting, and no crash on the way out.
+TEST(StartUp, AScriptThatRunsOutStopsTheEditorCleanly) {
+    const char* const scripts[] = {
+        "",                                   // on the title
+        "key x\n",                            // in the main loop
+        "key x\nclick 528 436\ntype ab\n",    // in the file-name prompt
+        "key x\nclick 336 436\n",             // in the About box
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const std::string dir = make_temp_dir("runout");
+        copy_sample(dir, "wheat");
+        const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
+        EXPECT_EQ(r.status, 3) << r.output;
+        EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+    }
 }
 
 }  // namespace

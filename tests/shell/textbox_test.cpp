@@ -40,7 +40,8 @@ protected:
         mouselock = 1;
         mouseinstalled = 1;
         mousedrv_move_to(600, 440);   // the cursor, away from the box
-        mousedrv_button(MOUSE_LEFT, true);  // the press that opened the box
+        mousedrv_button(MOUSE_LEFT, true);  // the press that opened the box ...
+        eventoutctr = eventcounter.peek();  // ... taken by the dispatcher
         host.on_window = [this] { step(); };
     }
     void TearDown() override {
@@ -56,7 +57,7 @@ protected:
             drawnbeforerelease = boxup;
             mousedrv_button(MOUSE_LEFT, false);
             phase = 1;
-        } else if (phase == 1 && boxup) {
+        } else if (phase == 1 && boxup && mouselock == 0) {  // drawn, cursor shown: waiting
             shown = screenpixels();
             mousedrv_button(MOUSE_LEFT, true);
             phase = 2;
@@ -95,13 +96,18 @@ TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
     EXPECT_EQ(line(0, 44), " Could not save wheat.crp: the disk is full ");
     EXPECT_EQ(line(1, 10), "          ");
 
-    // After the click the main screen is back, not the box.
-    EXPECT_NE(pixelat(186, 130), 12);
+    // After the click the main screen is back, over the whole screen.
+    const std::vector<uint8_t> after = screenpixels();
+    int sevens = 0;
+    for (uint8_t c : after)
+        sevens += c == 7;
+    EXPECT_LT(sevens, 640 * 480 / 2);
     EXPECT_EQ(mouselock, 0);
-    // The opening press, its release and the closing press all wait in the
+    // The release of the opening press and the closing press wait in the
     // queue for the main loop.
-    ASSERT_EQ(queued(), 3);
-    EXPECT_EQ(eventq[2][1] & 0x02, 0x02);
+    ASSERT_EQ(queued(), 2);
+    EXPECT_EQ(eventq[eventoutctr][1], 0x04);
+    EXPECT_EQ(eventq[(eventoutctr + 1) % EVENTQ_SLOTS][1], 0x02);
     EXPECT_EQ(mousebtnstate.peek() & 1, 1);
 }
 

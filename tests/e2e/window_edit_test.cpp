@@ -1,0 +1,224 @@
+// The editor in a real window: an X server of its own, the real pointer
+// and keyboard driven by xdotool. Paints one pixel of the big picture,
+// types the first character of the name, saves, and leaves with Escape.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "e2e/xsession.h"
+#include "support/replay.h"
+
+namespace {
+
+constexpr int CROP_BYTES = 5890;
+constexpr int BIGPICTURE_AT = 1024;          // file offset of the big picture
+constexpr int BIGPICTURE_W = 112, BIGPICTURE_H = 64;
+constexpr int BIGPICTURE_PLANE = BIGPICTURE_W / 8 * BIGPICTURE_H;
+constexpr int BIGPICTURE_X = 200, BIGPICTURE_Y = 56;  // where it is shown, at double size
+constexpr int CROPNAME_AT = 5376;
+constexpr int WAIT_MS = 60000;  // generous: sanitizer builds are slow
+
+// Colour of pixel (x, y) of the big picture in a crop file.
+int bigpicture_colour(const std::vector<uint8_t>& file, int x, int y)
+{
+    int c = 0;
+    for (int p = 0; p < 4; ++p) {
+        const uint8_t b = file[size_t(BIGPICTURE_AT + p * BIGPICTURE_PLANE + y * (BIGPICTURE_W / 8) + x / 8)];
+        if (b & (0x80 >> (x % 8)))
+            c |= 1 << p;
+    }
+    return c;
+}
+
+void set_bigpicture_colour(std::vector<uint8_t>& file, int x, int y, int colour)
+{
+    for (int p = 0; p < 4; ++p) {
+        uint8_t& b = file[size_t(BIGPICTURE_AT + p * BIGPICTURE_PLANE + y * (BIGPICTURE_W / 8) + x / 8)];
+        const uint8_t bit = uint8_t(0x80 >> (x % 8));
+        b = uint8_t((colour >> p) & 1 ? b | bit : b & ~bit);
+    }
+}
+
+bool poll_until(const std::function<bool()>& done, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+std::vector<uint8_t> read_if_there(const std::string& path)
+{
+    try {
+        return read_file(path);
+    } catch (...) {
+        return {};
+    }
+}
+
+int64_t mtime_ns(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::string differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want)
+{
+    std::ostringstream out;
+    if (got.size() != want.size())
+        out << "size " << got.size() << " instead of " << want.size() << "; ";
+    int shown = 0;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        if (got[i] != want[i] && shown++ < 20)
+            out << "offset " << i << ": " << int(got[i]) << " instead of " << int(want[i]) << "; ";
+    return out.str();
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xdotool = find_program("xdotool");
+        if (find_program("Xvfb").empty() || xdotool.empty())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        dir = make_temp_dir("e2e");
+        crop = dir + "/wheat.crp";
+        sample = read_file(sample_crop_path("wheat"));
+        ASSERT_EQ(sample.size(), size_t(CROP_BYTES));
+        write_file(crop, sample);
+        // X11 and SDL keep some memory to the end; the editor's own leaks
+        // are the other tests' business.
+        write_file(dir + "/lsan.supp", bytes("leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n"
+                                             "leak:libGLX\nleak:libGL\nleak:libEGL\nleak:_dri\nleak:libgallium\n"
+                                             "leak:libLLVM\n"));
+    }
+    void TearDown() override { stop_child(editor); }
+
+    static std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+    CommandResult xdo(std::vector<std::string> args, int timeout_ms = 30000)
+    {
+        args.insert(args.begin(), xdotool);
+        return run_command(args, {"DISPLAY=" + x.display()}, timeout_ms);
+    }
+
+    // Where screen pixel (sx, sy) is in the window: the picture sits centred
+    // at a whole scale.
+    std::vector<std::string> at(int sx, int sy) const
+    {
+        const int s = scale;
+        return {"mousemove", "--sync", "--window", window, std::to_string(offx + sx * s + s / 2),
+                std::to_string(offy + sy * s + s / 2)};
+    }
+
+    void click(int sx, int sy)
+    {
+        std::vector<std::string> args = at(sx, sy);
+        args.push_back("click");
+        args.push_back("1");
+        const CommandResult r = xdo(args);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+
+    void key(const std::string& k)
+    {
+        const CommandResult r = xdo({"key", k});
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+
+    std::string editor_log() const
+    {
+        const std::vector<uint8_t> log = read_if_there(dir + "/editor.log");
+        return "\neditor output:\n" + std::string(log.begin(), log.end());
+    }
+
+    std::string xdotool, dir, crop;
+    std::vector<uint8_t> sample;
+    XServer x;
+    pid_t editor = -1;
+    std::string window;
+    int scale = 1, offx = 0, offy = 0;
+};
+
+TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
+{
+    ASSERT_TRUE(x.ok()) << x.error();
+
+    // A pixel of the big picture that is not yet colour 15, and a name
+    // character the crop does not start with.
+    int px = -1, py = -1;
+    for (int y = 0; y < BIGPICTURE_H && px < 0; ++y)
+        for (int xx = 0; xx < BIGPICTURE_W; ++xx)
+            if (bigpicture_colour(sample, xx, y) != 15 && xx > 10 && y > 10) {
+                px = xx;
+                py = y;
+                break;
+            }
+    ASSERT_GE(px, 0) << "the sample's big picture is all colour 15";
+    const char name_char = sample[CROPNAME_AT] == 'q' ? 'k' : 'q';
+
+    editor = spawn({VORNEL_EDITOR_BIN, "wheat.crp"}, dir,
+                   {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp"},
+                   dir + "/editor.log");
+    ASSERT_GT(editor, 0);
+
+    const CommandResult found = xdo({"search", "--sync", "--name", "^vornel - wheat.crp$"}, WAIT_MS);
+    ASSERT_EQ(found.status, 0) << found.output << editor_log();
+    window = found.output.substr(0, found.output.find('\n'));
+    const CommandResult geo = xdo({"getwindowgeometry", window});
+    int w = 0, h = 0;
+    const size_t g = geo.output.find("Geometry: ");
+    ASSERT_NE(g, std::string::npos) << geo.output;
+    ASSERT_EQ(std::sscanf(geo.output.c_str() + g, "Geometry: %dx%d", &w, &h), 2) << geo.output;
+    scale = std::min(w / 640, h / 480);
+    ASSERT_GE(scale, 1) << geo.output;
+    EXPECT_EQ(scale, 2) << "the largest whole scale on a 1280x1024 desktop";
+    offx = (w - 640 * scale) / 2;
+    offy = (h - 480 * scale) / 2;
+
+    // Into the window (keys go where the pointer and focus are), then a key
+    // ends the title screen.
+    ASSERT_EQ(xdo(at(600, 470)).status, 0);
+    xdo({"windowfocus", "--sync", window});
+    key("x");
+
+    // A save with nothing edited writes the file back as it was: this is
+    // also how we know the main screen is up and the crop is read.
+    const int64_t before = mtime_ns(crop);
+    click(560 + 24, 424 + 12);
+    ASSERT_TRUE(poll_until([&] { return mtime_ns(crop) != before && read_if_there(crop) == sample; }, WAIT_MS))
+        << differences(read_if_there(crop), sample) << editor_log();
+
+    // Point tool and colour 15 are the start-up choices: one click paints
+    // one cell of the doubled picture, one pixel of the picture.
+    click(BIGPICTURE_X + 2 * px, BIGPICTURE_Y + 2 * py);
+    click(248 + 2, 280 + 2);  // the name box
+    key(std::string(1, name_char));
+    key("Return");
+    click(560 + 24, 424 + 12);  // Save
+
+    std::vector<uint8_t> want = sample;
+    set_bigpicture_colour(want, px, py, 15);
+    want[CROPNAME_AT] = uint8_t(name_char);
+    ASSERT_TRUE(poll_until([&] { return read_if_there(crop) == want; }, WAIT_MS))
+        << differences(read_if_there(crop), want) << editor_log();
+
+    key("Escape");
+    int status = -1;
+    ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << "the editor did not end on Escape";
+    editor = -1;
+    EXPECT_EQ(status, 0) << editor_log();
+    EXPECT_EQ(read_file(crop), want) << "nothing is saved on exit";
+}
+
+}  // namespace
