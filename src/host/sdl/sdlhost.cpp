@@ -35,6 +35,24 @@ int rows_of_mode(uint8_t mode)
     }
 }
 
+// SDL falls back to drivers that show nothing when no desktop answers; a
+// window there would leave the user staring at an empty terminal. They are
+// fine when asked for by name (SDL_VIDEODRIVER).
+bool shows_on_a_desktop()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy")
+        return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && name == asked)
+        return true;
+    SDL_SetError("no desktop found (only SDL's \"%s\" video driver started)", driver);
+    return false;
+}
+
 std::string file_part(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -70,6 +88,8 @@ void SdlHost::open_window(int rows)
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             cannot_open();
         video_up_ = true;
+        if (!shows_on_a_desktop())
+            cannot_open();
     }
     if (!win_) {
         SDL_Rect usable{0, 0, SCREEN_W, rows};
