@@ -33,7 +33,15 @@ inline std::vector<uint8_t> screenindices() {
     return px;
 }
 
-inline uint8_t pixelat(int x, int y) { return screenindices()[size_t(y) * 640 + x]; }
+// One pixel, straight from the planes (rendering the whole screen per pixel is slow).
+inline uint8_t pixelat(int x, int y) {
+    const size_t at = size_t(y) * 80 + size_t(x) / 8;
+    const int bit = 7 - x % 8;
+    uint8_t c = 0;
+    for (int p = 0; p < 4; ++p)
+        c |= uint8_t(((vga.planes[p][at] >> bit) & 1) << p);
+    return c;
+}
 
 // The pixels of a rectangle, row by row.
 inline std::vector<uint8_t> rectpixels(int x, int y, int w, int h) {

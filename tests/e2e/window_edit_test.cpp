@@ -168,7 +168,9 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
     const char name_char = sample[CROPNAME_AT] == 'q' ? 'k' : 'q';
 
     editor = spawn({VORNEL_EDITOR_BIN, "wheat.crp"}, dir,
-                   {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp"},
+                   {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
+                    // No OpenGL under Xvfb: the software renderer shows the same pixels.
+                    "SDL_RENDER_DRIVER=software"},
                    dir + "/editor.log");
     ASSERT_GT(editor, 0);
 

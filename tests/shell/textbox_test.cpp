@@ -24,13 +24,15 @@ regs16 mousecall(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
 
 class TextBox : public ShellScreen {
 protected:
+    // What the screen holds before the box: a colour the main screen hardly uses.
+    static constexpr uint8_t kBefore = 13;
     std::vector<uint8_t> shown;  // the screen while the box waited
     bool drawnbeforerelease = false;
     int phase = 0;
 
     void SetUp() override {
         ShellScreen::SetUp();
-        fill_screen(7);
+        fill_screen(kBefore);
         mousecall(0x0000);
         setmouseint();
         mousecall(0x0008, 0, uint16_t(scryres - 16));
@@ -72,7 +74,7 @@ protected:
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 if (!inbox(x, y) && !(x >= 600 && y >= 440)) {
-                    ASSERT_EQ(shown[size_t(y) * 640 + x], 7) << x << "," << y;
+                    ASSERT_EQ(shown[size_t(y) * 640 + x], kBefore) << x << "," << y;
                 }
     }
     std::string line(int n, int cells = 46) {
@@ -98,10 +100,10 @@ TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
 
     // After the click the main screen is back, over the whole screen.
     const std::vector<uint8_t> after = screenpixels();
-    int sevens = 0;
+    int untouched = 0;
     for (uint8_t c : after)
-        sevens += c == 7;
-    EXPECT_LT(sevens, 640 * 480 / 2);
+        untouched += c == kBefore;
+    EXPECT_LT(untouched, 640 * 480 / 2);
     EXPECT_EQ(mouselock, 0);
     // The release of the opening press and the closing press wait in the
     // queue for the main loop.

@@ -21,10 +21,12 @@ constexpr int IDLE_SLEEP_MS = 12;
 constexpr uint32_t CLOCK_EVERY = 32;
 constexpr uint64_t POLL_MS = 1;
 // After a press, a release or a key, the next one waits until the program
-// has answered (it polls again) or this long, so that a quick click still
-// reaches a handler that watches the button.
-constexpr uint32_t ANSWERED_WINDOWS = 50;
-constexpr uint64_t ANSWER_MAX_MS = 100;
+// has answered (it polls again with nothing new on the screen), so that a
+// quick click still reaches a handler that watches the button even while
+// the program is busy repainting. The time limit only keeps input flowing
+// should the program never settle.
+constexpr uint32_t ANSWERED_WINDOWS = 200;
+constexpr uint64_t ANSWER_MAX_MS = 1000;
 
 int rows_of_mode(uint8_t mode)
 {
@@ -133,9 +135,9 @@ void SdlHost::close_window()
     tex_ = nullptr;
     ren_ = nullptr;
     win_ = nullptr;
-    if (video_up_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    video_up_ = false;
+    // SDL's video stays up to the end of the process: quitting it unloads
+    // the X11 and D-Bus libraries it opened, after which what they still
+    // hold is reported as leaks of unknown origin, hiding any of ours.
     pending_.clear();
     pacing_ = false;
 }
@@ -154,7 +156,12 @@ void SdlHost::mode_set(uint8_t mode)
 void SdlHost::toggle_fullscreen()
 {
     const bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full)
+        SDL_GetWindowSize(win_, &windowed_w_, &windowed_h_);
     SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Back to the size it had: not every desktop puts it back by itself.
+    if (full && windowed_w_ > 0)
+        SDL_SetWindowSize(win_, windowed_w_, windowed_h_);
     must_present_ = true;
 }
 

@@ -57,6 +57,7 @@ private:
     bool video_up_ = false;
     bool quitting_ = false;  // the window was closed: the program is ending
     int rows_ = 0;
+    int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before fullscreen
     std::vector<uint32_t> rgb_;
 
     uint64_t presented_generation_ = 0;
