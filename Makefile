@@ -9,7 +9,7 @@ ASAN    ?= build-asan
 SAMPLE  ?= wheat
 RUNDIR  ?= $(BUILD)/run
 
-.PHONY: all deps build build-asan test test-normal test-asan run bench clean
+.PHONY: all deps build build-editor build-asan test test-normal test-asan run bench clean
 
 all: build
 
@@ -25,6 +25,10 @@ $(ASAN)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only what the editor needs, for make run.
+build-editor: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vornel vornel_data
+
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
@@ -38,7 +42,7 @@ test-asan: build-asan
 test: test-normal test-asan
 
 # The editor works on a copy, so the bundled sample stays as it is.
-run: build
+run: build-editor
 	mkdir -p $(RUNDIR)
 	cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp
 	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
