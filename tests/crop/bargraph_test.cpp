@@ -177,13 +177,13 @@ TEST_F(BarGraph, TheDragEndsOnTheLastPositionAndSetsTheArrow) {
 TEST_F(BarGraph, APressAlreadyReleasedChangesNothing) {
     hboxlist[20].bgvalue = 30 * 1024;
     refreshabargraph(20);
-    std::vector<uint8_t> before = screenindices();
+    std::vector<uint8_t> before = screenpixels();
     mousex = 112 + 50;
     mousey = 376;
     mousebtnstate = 0;
     updateresbargraph(112, 376, 64, 8, 20);
     EXPECT_EQ(hboxlist[20].bgvalue, 30 * 1024);
-    EXPECT_EQ(screenindices(), before);
+    EXPECT_EQ(screenpixels(), before);
 }
 
 // The whole bar is repainted before the number, so no old digit survives.
@@ -227,9 +227,9 @@ TEST_F(BarGraph, TheNumberIsTheValueOverTheDivisor) {
 }
 
 TEST_F(BarGraph, RefreshingSkipsOtherControls) {
-    std::vector<uint8_t> before = screenindices();
+    std::vector<uint8_t> before = screenpixels();
     for (int16_t box : {0, 1, 2, 26, 28, 33, 39, 41}) refreshabargraph(box);
-    EXPECT_EQ(screenindices(), before);
+    EXPECT_EQ(screenpixels(), before);
 }
 
 TEST_F(BarGraph, RefreshingAllDrawsEveryBarAndToggle) {

@@ -15,40 +15,32 @@
 #include "crop/asuser.h"
 #include "crop/cropfile.h"
 #include "crop/hotboxvalues.h"
-#include "platform/host.h"
-#include "platform/irq.h"
-#include "platform/regs.h"
 #include "shell/hotbox.h"
+#include "support/editor.h"
 #include "support/replay.h"
-#include "video/ega.h"
+#include "support/screen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct block {
-    uint8_t* data;
-    size_t size;
-};
-
-std::vector<block> fileblocks() {
-    return {{growphasespics, sizeof growphasespics},
-            {bigpicture, sizeof bigpicture},
-            {fieldpicture, sizeof fieldpicture},
-            {harvestandseed, sizeof harvestandseed},
-            {reinterpret_cast<uint8_t*>(&workcropdata), sizeof workcropdata},
-            {worktextdata, 386}};
+// The six blocks of the file: the pictures, the record and the texts.
+std::vector<std::pair<uint8_t*, size_t>> fileblocks() {
+    std::vector<std::pair<uint8_t*, size_t>> blocks = picture_buffers();
+    blocks.push_back({reinterpret_cast<uint8_t*>(&workcropdata), sizeof workcropdata});
+    blocks.push_back({worktextdata, 386});
+    return blocks;
 }
 
 // The buffers in file order, as the file holds them.
 std::vector<uint8_t> memoryimage() {
     std::vector<uint8_t> out;
-    for (const auto& b : fileblocks()) out.insert(out.end(), b.data, b.data + b.size);
+    for (auto [data, size] : fileblocks()) out.insert(out.end(), data, data + size);
     return out;
 }
 
 void fillbuffers(uint8_t byte) {
-    for (const auto& b : fileblocks()) std::memset(b.data, byte, b.size);
+    for (auto [data, size] : fileblocks()) std::memset(data, byte, size);
     worktextdata[386] = worktextdata[387] = byte;
 }
 
@@ -77,15 +69,10 @@ class CropFile : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
-        host_install(nullptr);
-        sti();
-        regs16 r;
-        r.ax = 0x0012;
-        int86(0x10, r);
-        initvideovars();
+        screen_mode12h();
         dir = make_temp_dir("cropfile");
         chmod(dir.c_str(), 0777);  // the permission cases run as an ordinary user
-        for (int16_t box = 0; box < HBOX_SLOTS; ++box) hboxlist[box].bgvalue = 0;
+        clear_box_values();
         std::memset(&workcropdata, 0, sizeof workcropdata);
     }
     void TearDown() override {
@@ -141,7 +128,7 @@ TEST_F(CropFile, AFailedOpenBlanksTextsNameAndPicturesOnly) {
         for (size_t i = 0; i < sizeof worktextdata; ++i) ASSERT_EQ(worktextdata[i], ' ') << i;
         for (size_t i = 0; i < 16; ++i) ASSERT_EQ(workcropdata.cropname[i], ' ') << i;
         for (size_t i = 0; i < 4; ++i)
-            for (size_t j = 0; j < fileblocks()[i].size; ++j) ASSERT_EQ(fileblocks()[i].data[j], 0) << i;
+            for (size_t j = 0; j < fileblocks()[i].second; ++j) ASSERT_EQ(fileblocks()[i].first[j], 0) << i;
         const uint8_t* record = reinterpret_cast<const uint8_t*>(&workcropdata);
         for (size_t i = 16; i < 128; ++i) ASSERT_EQ(record[i], recordbefore[i]) << i;
         for (int16_t box = 14; box <= 38; ++box) EXPECT_EQ(hboxlist[box].bgvalue, uint16_t(box * 1000 + 1)) << box;

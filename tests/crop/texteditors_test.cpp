@@ -44,7 +44,7 @@ protected:
             // Keys go in as the editor takes them; the screen is kept just
             // before the last key, so the edit box can be looked at.
             while (!pending.empty() && kbd_waiting() == 0) {
-                if (pending.size() == 1) beforelastkey = screenindices();
+                if (pending.size() == 1) beforelastkey = screenpixels();
                 kbd_push(pending.front());
                 pending.pop_front();
             }
@@ -56,7 +56,7 @@ protected:
         EXPECT_TRUE(pending.empty());
         EXPECT_EQ(donestatus, 0);
     }
-    uint8_t shownpixel(int x, int y) const { return beforelastkey[size_t(y) * 640 + x]; }
+    uint8_t shownpixel(int x, int y) const { return screenat(beforelastkey, x, y); }
 };
 
 struct textcase {
@@ -160,7 +160,7 @@ TEST_F(TextEditor, TheNameTakesEveryCodeAndWrapsAfter16) {
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
         std::memcpy(workcropdata.cropname, "ABCDEFGHIJKLMNOP", 16);
-        std::vector<uint8_t> before = screenindices();
+        std::vector<uint8_t> before = screenpixels();
         run(vornelname, tc.keys);
         EXPECT_EQ(std::string(workcropdata.cropname, 16), std::string(tc.name, 16));
         // Drawn without a cursor: glyph pixels in colour 0 on colour 12 only.
@@ -174,11 +174,11 @@ TEST_F(TextEditor, TheNameTakesEveryCodeAndWrapsAfter16) {
             }
         }
         // Only the name box is drawn.
-        std::vector<uint8_t> after = screenindices();
+        std::vector<uint8_t> after = screenpixels();
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 if (x < 248 || x >= 376 || y < 280 || y >= 288) {
-                    ASSERT_EQ(after[size_t(y) * 640 + x], before[size_t(y) * 640 + x]) << x << "," << y;
+                    ASSERT_EQ(screenat(after, x, y), screenat(before, x, y)) << x << "," << y;
                 }
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/planar.h"
 #include "support/replay.h"
 
 inline std::string built(const std::string& name) { return std::string(VORNEL_BUILD_DATA_DIR) + "/" + name; }
@@ -20,21 +21,8 @@ inline Screen decode_chunks(const std::vector<uint8_t>& file) {
     Screen s;
     s.px.assign(640 * 480, 0);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int c = 0;
-            for (int p = 0; p < 4; ++p)
-                if (file[size_t(y) * 320 + p * 80 + x / 8] & (0x80 >> (x % 8))) c |= 1 << p;
-            s.px[size_t(y) * 640 + x] = uint8_t(c);
-        }
+        for (int x = 0; x < 640; ++x) s.px[size_t(y) * 640 + x] = uint8_t(interleaved_pixel(file.data(), x, y));
     return s;
-}
-
-// Pixel (x, y) of a w x h planar picture starting at `pic`.
-inline int planar_pixel(const uint8_t* pic, int w, int h, int x, int y) {
-    int c = 0;
-    for (int p = 0; p < 4; ++p)
-        if (pic[p * h * (w / 8) + y * (w / 8) + x / 8] & (0x80 >> (x % 8))) c |= 1 << p;
-    return c;
 }
 
 struct Rgb {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/planar.h"
+
 struct pcx_desc {
     uint8_t pcx_id = 0x0A;
     uint8_t version = 5;
@@ -59,29 +61,15 @@ inline void append_rle(std::vector<uint8_t>& out, const uint8_t* line, size_t n)
 // A 16-colour image 640 pixels wide: each line plane 0's 80 bytes, then
 // planes 1, 2 and 3; bit 7 the leftmost pixel.
 struct planar_image {
-    static constexpr int line_bytes = 320;
+    static constexpr int line_bytes = int(INTERLEAVED_LINE);
     int height;
     std::vector<uint8_t> lines;
 
     explicit planar_image(int h) : height(h), lines(size_t(h) * line_bytes, 0) {}
 
-    void set(int x, int y, int colour)
-    {
-        for (int p = 0; p < 4; ++p) {
-            uint8_t& byte = lines[size_t(y) * line_bytes + p * 80 + x / 8];
-            const uint8_t bit = uint8_t(0x80 >> (x % 8));
-            byte = (colour >> p) & 1 ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
-        }
-    }
+    void set(int x, int y, int colour) { set_interleaved_pixel(lines.data(), x, y, colour); }
 
-    int colour(int x, int y) const
-    {
-        int c = 0;
-        for (int p = 0; p < 4; ++p)
-            if (lines[size_t(y) * line_bytes + p * 80 + x / 8] & (0x80 >> (x % 8)))
-                c |= 1 << p;
-        return c;
-    }
+    int colour(int x, int y) const { return interleaved_pixel(lines.data(), x, y); }
 
     std::vector<uint8_t> pcx() const
     {

@@ -55,17 +55,10 @@ inline bool on_a_picture_on_screen(int x, int y)
 inline std::vector<uint8_t> expected_pictures(const planar_image& img)
 {
     std::vector<uint8_t> out(PICTURE_BYTES, 0);
-    for (const picture_place& p : picture_places()) {
-        const size_t row = size_t(p.w / 8), plane = row * size_t(p.h);
+    for (const picture_place& p : picture_places())
         for (int j = 0; j < p.h; ++j)
-            for (int i = 0; i < p.w; ++i) {
-                const int c = img.colour(p.ix + i, p.iy + j);
-                for (int k = 0; k < 4; ++k)
-                    if ((c >> k) & 1)
-                        out[p.at + size_t(k) * plane + size_t(j) * row + size_t(i / 8)] |=
-                            uint8_t(0x80 >> (i % 8));
-            }
-    }
+            for (int i = 0; i < p.w; ++i)
+                set_planar_pixel(&out[p.at], p.w, p.h, i, j, img.colour(p.ix + i, p.iy + j));
     return out;
 }
 

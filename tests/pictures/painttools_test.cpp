@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,7 @@ private:
         mousebtnstate = s.buttons;
     }
     std::vector<mousestate> states_;
-    CallbackHost host_;
+    TestHost host_;
     int windows_ = 0;
 };
 
@@ -99,7 +98,7 @@ TEST_F(PaintTools, TheLastCellOfAnAreaStaysInside) {
     currentcolor = 4;
     MouseHand hand({{GROWTH3.x + 30, GROWTH3.y + 30, 1}, {GROWTH3.x + 30, GROWTH3.y + 30, 0}});
     drawinarea(GROWTH3.x, GROWTH3.y, GROWTH3.w, GROWTH3.h, 9);
-    EXPECT_EQ(picpixel(growphasespics + 3 * 128, 16, 16, 15, 15), 4);
+    EXPECT_EQ(planar_pixel(growphasespics + 3 * 128, 16, 16, 15, 15), 4);
     EXPECT_EQ(readpoint(GROWTH3.x + 31, GROWTH3.y + 31), 4);
     EXPECT_EQ(readpoint(GROWTH3.x + 32, GROWTH3.y + 30), 0);
     EXPECT_EQ(readpoint(GROWTH3.x + 30, GROWTH3.y + 32), 0);
@@ -116,7 +115,7 @@ TEST_F(PaintTools, AStrokeReachesTheBuffersWhenTheAreaIsLeft) {
     MouseHand hand(stroke);
     drawinarea(BIGAREA.x, BIGAREA.y, BIGAREA.w, BIGAREA.h, 3);
     refreshcroppics();  // as Save, Load and the dialogs do
-    for (int i = 0; i < 112; i += 8) EXPECT_EQ(picpixel(bigpicture, 112, 64, i, 22), 12) << i;
+    for (int i = 0; i < 112; i += 8) EXPECT_EQ(planar_pixel(bigpicture, 112, 64, i, 22), 12) << i;
     for (int x = 200; x < 424; x += 16) EXPECT_EQ(readpoint(int16_t(x), 100), 12) << x;
 }
 
@@ -127,8 +126,8 @@ TEST_F(PaintTools, TheFillToolFillsTheRegionUnderThePointer) {
     drawinarea(HARVESTAREA.x, HARVESTAREA.y, HARVESTAREA.w, HARVESTAREA.h, 4);
     expectfullwindow();
     for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(picpixel(harvestandseed, 16, 16, i, j), 5) << i << "," << j;
-    EXPECT_EQ(picpixel(harvestandseed + 128, 16, 16, 0, 0), 0) << "the seed picture is another area";
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(planar_pixel(harvestandseed, 16, 16, i, j), 5) << i << "," << j;
+    EXPECT_EQ(planar_pixel(harvestandseed + 128, 16, 16, 0, 0), 0) << "the seed picture is another area";
 }
 
 TEST_F(PaintTools, NothingIsPaintedByAnotherToolOrAReleasedButton) {
@@ -193,11 +192,7 @@ class ClearAndUndo : public PaintTools {
 protected:
     void SetUp() override {
         PaintTools::SetUp();
-        std::mt19937 rng(3);
-        for (uint8_t& b : growphasespics) b = uint8_t(rng());
-        for (uint8_t& b : bigpicture) b = uint8_t(rng());
-        for (uint8_t& b : fieldpicture) b = uint8_t(rng());
-        for (uint8_t& b : harvestandseed) b = uint8_t(rng());
+        random_pictures(3);
         uint8_t* record = reinterpret_cast<uint8_t*>(&workcropdata);
         for (size_t i = 0; i < sizeof workcropdata; ++i) record[i] = uint8_t(i + 1);
         std::memcpy(workcropdata.cropname, "WHEAT\0\0\0\0\0\0\0\0\0\0\0", 16);

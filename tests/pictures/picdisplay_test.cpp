@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -49,24 +48,6 @@ void fillpicture(const placement& p, uint8_t color) {
     for (int k = 0; k < 4; ++k) std::memset(p.pic() + k * plane, (color >> k) & 1 ? 0xFF : 0x00, plane);
 }
 
-void randombuffers(unsigned seed) {
-    std::mt19937 rng(seed);
-    for (uint8_t& b : growphasespics) b = uint8_t(rng());
-    for (uint8_t& b : bigpicture) b = uint8_t(rng());
-    for (uint8_t& b : fieldpicture) b = uint8_t(rng());
-    for (uint8_t& b : harvestandseed) b = uint8_t(rng());
-}
-
-std::vector<uint8_t> allbuffers() {
-    std::vector<uint8_t> all;
-    for (auto [buf, size] : {std::pair<uint8_t*, size_t>{growphasespics, sizeof growphasespics},
-                             {bigpicture, sizeof bigpicture},
-                             {fieldpicture, sizeof fieldpicture},
-                             {harvestandseed, sizeof harvestandseed}})
-        all.insert(all.end(), buf, buf + size);
-    return all;
-}
-
 bool inanypicture(int x, int y) {
     for (const placement& p : placements())
         if (x >= p.x && x < p.x + 2 * p.w && y >= p.y && y < p.y + 2 * p.h) return true;
@@ -108,23 +89,23 @@ TEST_F(PictureDisplay, EveryPictureShowsInItsOwnPlace) {
 }
 
 TEST_F(PictureDisplay, ReadBackFillsEveryBufferFromItsPlace) {
-    randombuffers(1);
-    const std::vector<uint8_t> drawn = allbuffers();
+    random_pictures(1);
+    const std::vector<uint8_t> drawn = picture_bytes();
     refreshcroppics();
-    clearcropdefinition();
+    clear_crop_buffers();
     get_crop_pics();
-    EXPECT_EQ(allbuffers(), drawn);
+    EXPECT_EQ(picture_bytes(), drawn);
 }
 
 TEST_F(PictureDisplay, ReadBackAndRedrawOfAnUnchangedScreenChangeNothing) {
-    randombuffers(2);
+    random_pictures(2);
     std::memcpy(workcropdata.cropname, "RANDOM CROP", 12);
     refreshcroppics();
-    const std::vector<uint8_t> buffers = allbuffers();
+    const std::vector<uint8_t> buffers = picture_bytes();
     const std::vector<uint8_t> screen = screenpixels();
     get_crop_pics();
     refreshcroppics();
-    EXPECT_EQ(allbuffers(), buffers);
+    EXPECT_EQ(picture_bytes(), buffers);
     EXPECT_EQ(screenpixels(), screen);
 }
 
@@ -146,17 +127,17 @@ TEST_F(PictureDisplay, OnlyTheSamplePixelOfACellReachesThePicture) {
             for (auto [i, j] : cells) {
                 SCOPED_TRACE(std::string(p.name) + ", " + c.name + ", cell " + std::to_string(i) +
                              "," + std::to_string(j));
-                clearcropdefinition();
+                clear_crop_buffers();
                 refreshcroppics();
                 setpoint(int16_t(p.x + 2 * i + c.dx), int16_t(p.y + 2 * j + c.dy), 11);
                 get_crop_pics();
                 refreshcroppics();
 
                 const uint8_t want = c.taken ? 11 : 0;
-                EXPECT_EQ(picpixel(p.pic(), p.w, p.h, i, j), want);
+                EXPECT_EQ(planar_pixel(p.pic(), p.w, p.h, i, j), want);
                 // With that one pixel set back, every buffer is zero again.
-                setpicpixel(p.pic(), p.w, p.h, i, j, 0);
-                EXPECT_EQ(allbuffers(), std::vector<uint8_t>(allbuffers().size(), 0))
+                set_planar_pixel(p.pic(), p.w, p.h, i, j, 0);
+                EXPECT_EQ(picture_bytes(), std::vector<uint8_t>(picture_bytes().size(), 0))
                     << "other picture pixels changed";
                 const std::vector<uint8_t> px = screenpixels();
                 for (int b = 0; b < 2; ++b)

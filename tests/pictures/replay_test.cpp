@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/planar.h"
 #include "support/replay.h"
 
 namespace {
@@ -31,21 +32,12 @@ const slot SLOTS[15] = {
     {768, 16, 16, 400, 224},      {896, 16, 16, 440, 224},  // growth 0-7
 };
 
-uint8_t pixelof(const std::vector<uint8_t>& file, const slot& s, int i, int j) {
-    uint8_t c = 0;
-    size_t plane = size_t(s.w) * s.h / 8;
-    for (int k = 0; k < 4; ++k)
-        if (file[s.at + k * plane + size_t(j) * (s.w / 8) + i / 8] & (0x80 >> (i % 8))) c |= uint8_t(1 << k);
-    return c;
+int pixelof(const std::vector<uint8_t>& file, const slot& s, int i, int j) {
+    return planar_pixel(&file[s.at], s.w, s.h, i, j);
 }
 
 void setpixelof(std::vector<uint8_t>& file, const slot& s, int i, int j, uint8_t c) {
-    size_t plane = size_t(s.w) * s.h / 8;
-    for (int k = 0; k < 4; ++k) {
-        uint8_t& b = file[s.at + k * plane + size_t(j) * (s.w / 8) + i / 8];
-        uint8_t bit = uint8_t(0x80 >> (i % 8));
-        b = (c >> k) & 1 ? uint8_t(b | bit) : uint8_t(b & ~bit);
-    }
+    set_planar_pixel(&file[s.at], s.w, s.h, i, j, c);
 }
 
 // A crop whose fifteen pictures all differ: picture n is colour n + 1 with

@@ -54,7 +54,7 @@ TEST_F(KeyboardBios, WaitingKeyWithCodeZeroPeeksAsZero) {
 }
 
 TEST_F(KeyboardBios, CallsOpenAWindowEvenWithInterruptsOffAndGiveTheFlagBack) {
-    FakeHost host;
+    TestHost host;
     host_install(&host);
     for (uint16_t ax : {0x0100, 0x0000}) {
         kbd_push(0x3920);
@@ -72,7 +72,7 @@ TEST_F(KeyboardBios, CallsOpenAWindowEvenWithInterruptsOffAndGiveTheFlagBack) {
 }
 
 TEST_F(KeyboardBios, TakeWaitsThroughWindowsUntilTheHostDeliversAKey) {
-    FakeHost host;
+    TestHost host;
     host.on_window = [&] {
         if (host.windows == 3)
             kbd_push(0x4800);

@@ -203,7 +203,7 @@ TEST_F(MouseDriver, WithInterruptsOffTheEventWaitsForTheNextWindow) {
 // its own by reading shared variables and calling sti().
 TEST_F(MouseDriver, HandlerRunsFromHostWindowsAndNeverReentrantly) {
     install(0x7F);
-    FakeHost host;
+    TestHost host;
     int step = 0;
     host.on_window = [&] {
         ++step;

@@ -103,7 +103,7 @@ TEST_F(VideoBios, ModeBitSevenKeepsMemory) {
 }
 
 TEST_F(VideoBios, TextModeIsRecordedAndTheHostTold) {
-    FakeHost host;
+    TestHost host;
     host_install(&host);
     call(0x10, 0x0003);
     call(0x10, 0x0012);

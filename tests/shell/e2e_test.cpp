@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/planar.h"
 #include "support/replay.h"
 
 namespace fs = std::filesystem;
@@ -76,12 +77,8 @@ int differing(const IndexedImage& a, const IndexedImage& b, int x0 = 0, int y0 =
 const char* const PARK = "move 620 10\n";
 
 // Harvest picture pixel (x, y) in a crop file: its four planes of 16 rows.
-uint8_t file_harvest_pixel(const std::vector<uint8_t>& file, int x, int y) {
-    uint8_t c = 0;
-    for (int p = 0; p < 4; ++p)
-        if (file.at(size_t(5120 + 32 * p + 2 * y + x / 8)) & (0x80 >> (x % 8)))
-            c = uint8_t(c | 1 << p);
-    return c;
+int file_harvest_pixel(const std::vector<uint8_t>& file, int x, int y) {
+    return planar_pixel(&file.at(5120), 16, 16, x, y);
 }
 
 TEST(StartUp, NoArgumentPrintsTheBannerAndTheUsageWithoutAWindow) {

@@ -35,9 +35,7 @@ protected:
         std::memcpy(saved, hboxlist, sizeof saved);
         savedcount = numhotsdefined;
         calls.clear();
-        eventcounter = 0;
-        eventoutctr = 0;
-        std::memset(eventq, 0, sizeof eventq);
+        clear_mouse_queue();
         currentcolor = 15;
         exitstatus = 0;
         std::memset(harvestandseed, 0, sizeof harvestandseed);
@@ -73,13 +71,7 @@ protected:
             for (int x = 512; x < 514; ++x)
                 setpoint(int16_t(x), int16_t(y), color);
     }
-    static uint8_t harvestpixel() {
-        uint8_t c = 0;
-        for (int p = 0; p < 4; ++p)
-            if (harvestandseed[32 * p] & 0x80)
-                c = uint8_t(c | 1 << p);
-        return c;
-    }
+    static int harvestpixel() { return planar_pixel(harvestandseed, 16, 16, 0, 0); }
 };
 
 TEST_F(Dispatch, AnEmptyQueueReturnsZeroAndChangesNothing) {

@@ -8,20 +8,13 @@
 
 namespace {
 
-regs16 video(uint16_t ax) {
-    regs16 r;
-    r.ax = ax;
-    int86(0x10, r);
-    return r;
-}
-
 class Run : public ShellScreen {
 protected:
     std::string crop = sample_crop_path("wheat");
     void SetUp() override {
         ShellScreen::SetUp();
         host_install(nullptr);
-        video(0x0003);  // started from the text screen
+        call(0x10, 0x0003);  // started from the text screen
         exitstatus = 0;
         currentcolor = 15;
         host_install(&host);
@@ -35,7 +28,7 @@ protected:
         return status;
     }
     void expect_machine_put_back() {
-        EXPECT_EQ(video(0x0F00).al(), 0x03) << "the starting mode is restored";
+        EXPECT_EQ(call(0x10, 0x0F00).al(), 0x03) << "the starting mode is restored";
         EXPECT_FALSE(mousedrv_has_handler());
         EXPECT_TRUE(irq_enabled());
         EXPECT_EQ(mouseinstalled, 0);

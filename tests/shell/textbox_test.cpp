@@ -13,15 +13,6 @@ constexpr int BOX_X0 = 184, BOX_Y0 = 128, BOX_X1 = 568, BOX_Y1 = 256;
 
 bool inbox(int x, int y) { return x >= BOX_X0 && x < BOX_X1 && y >= BOX_Y0 && y < BOX_Y1; }
 
-regs16 mousecall(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-    regs16 r;
-    r.ax = ax;
-    r.cx = cx;
-    r.dx = dx;
-    int86(0x33, r);
-    return r;
-}
-
 class TextBox : public ShellScreen {
 protected:
     // What the screen holds before the box: a colour the main screen hardly uses.
@@ -34,27 +25,21 @@ protected:
         ShellScreen::SetUp();
         fill_screen(kBefore);
         mousecall(0x0000);
-        setmouseint();
-        mousecall(0x0008, 0, uint16_t(scryres - 16));
-        mousecall(0x0007, 0, uint16_t(scrxres - 15));
+        install_mouse();
         eventcounter = 0;
         eventoutctr = 0;
-        mouselock = 1;
-        mouseinstalled = 1;
         mousedrv_move_to(600, 440);   // the cursor, away from the box
         mousedrv_button(MOUSE_LEFT, true);  // the press that opened the box ...
         eventoutctr = eventcounter.peek();  // ... taken by the dispatcher
         host.on_window = [this] { step(); };
     }
     void TearDown() override {
-        clrmouseint();
-        mouseinstalled = 0;
-        mouselock = 0;
+        remove_mouse();
         ShellScreen::TearDown();
     }
     // The user: lets go of the button, looks at the box, clicks.
     void step() {
-        const bool boxup = screenpixels()[130 * 640 + 186] == 12;
+        const bool boxup = pixelat(186, 130) == 12;
         if (phase == 0) {
             drawnbeforerelease = boxup;
             mousedrv_button(MOUSE_LEFT, false);
@@ -65,8 +50,6 @@ protected:
             phase = 2;
         }
     }
-    int queued() const { return (eventcounter.peek() - eventoutctr + EVENTQ_SLOTS) % EVENTQ_SLOTS; }
-
     // Every pixel the box changed lies inside its place (the cursor's
     // corner aside); the rest of the screen was left as it was.
     void expect_inside_the_box() {
@@ -74,20 +57,11 @@ protected:
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 if (!inbox(x, y) && !(x >= 600 && y >= 440)) {
-                    ASSERT_EQ(shown[size_t(y) * 640 + x], kBefore) << x << "," << y;
+                    ASSERT_EQ(screenat(shown, x, y), kBefore) << x << "," << y;
                 }
     }
-    std::string line(int n, int cells = 46) {
-        std::string s;
-        for (int c = 0; c < cells; ++c) {
-            int bits = 0;
-            for (int i = 0; i < 8; ++i)
-                if (shown[size_t(135 + 8 * n) * 640 + 192 + 8 * c + i] == 0)
-                    bits |= 0x80 >> i;
-            s += char(32 + bits);
-        }
-        return s;
-    }
+    // Line n of the box's text while it waited.
+    std::string line(int n, int cells = 46) { return textin(shown, 192, 135 + 8 * n, cells); }
 };
 
 TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
@@ -107,7 +81,7 @@ TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
     EXPECT_EQ(mouselock, 0);
     // The release of the opening press and the closing press wait in the
     // queue for the main loop.
-    ASSERT_EQ(queued(), 2);
+    ASSERT_EQ(queued_events(), 2);
     EXPECT_EQ(eventq[eventoutctr][1], 0x04);
     EXPECT_EQ(eventq[(eventoutctr + 1) % EVENTQ_SLOTS][1], 0x02);
     EXPECT_EQ(mousebtnstate.peek() & 1, 1);
@@ -120,7 +94,7 @@ TEST_F(TextBox, TheAboutTextFitsItsFifteenLines) {
     // Text only where the fifteen lines of 46 cells are.
     for (int y = BOX_Y0; y < BOX_Y1; ++y)
         for (int x = BOX_X0; x < BOX_X1; ++x)
-            if (shown[size_t(y) * 640 + x] == 0) {
+            if (screenat(shown, x, y) == 0) {
                 ASSERT_TRUE(x >= 192 && x < 192 + 368 && y >= 135 && y < 135 + 15 * 8) << x << "," << y;
             }
     const std::string first = line(0);

@@ -65,7 +65,7 @@ TEST_F(Draw, ReadpointReturnsWhatSetpointWrote) {
             const int y = 30 + 7 * c;
             setpoint(int16_t(x), int16_t(y), uint8_t(c | 0xF0));  // only the low four bits count
             ASSERT_EQ(readpoint(int16_t(x), int16_t(y)), c) << x << "," << y;
-            ASSERT_EQ(pixel(x, y), c);
+            ASSERT_EQ(pixelat(x, y), c);
         }
     EXPECT_EQ(readpoint(5, 480), 0) << "no row 480";
 }
@@ -161,16 +161,16 @@ TEST_F(Draw, EclearblkTakesWholeBytesAndNoWindow) {
 TEST_F(Draw, EhrinvertMapsEachColourToFifteenMinusIt) {
     for (int c = 0; c < 16; ++c)
         for (int x = 0; x < 8; ++x)
-            put_pixel(16 + x, 40 + c, c);
+            setpixelat(16 + x, 40 + c, c);
     const Memory before;
     ehrinvert(13, 40, 16, 8, SCREEN_SEG);  // x 13 lies in byte 1: pixels 8 to 15
     EXPECT_TRUE(screen_is(before, [&](int x, int y) {
         return x >= 8 && x < 16 && y >= 40 && y < 56 ? 15 - before.pixel(x, y) : -1;
     }));
     ehrinvert(16, 40, 16, 8, SCREEN_SEG);
-    EXPECT_EQ(pixel(16, 40), 15);
-    EXPECT_EQ(pixel(16, 45), 10);
-    EXPECT_EQ(pixel(23, 55), 0);
+    EXPECT_EQ(pixelat(16, 40), 15);
+    EXPECT_EQ(pixelat(16, 45), 10);
+    EXPECT_EQ(pixelat(23, 55), 0);
     ehrinvert(16, 40, 16, 8, SCREEN_SEG);
     ehrinvert(13, 40, 16, 8, SCREEN_SEG);
     EXPECT_TRUE(memory_unchanged(before)) << "twice restores";

@@ -144,7 +144,7 @@ TEST_F(Registers, NoInterruptWindowOpensInsideARoutine) {
     all.push_back({"setpalette", [&pal] { setpalette(pal); }, {}});
     all.push_back({"initvideovars", [] { initvideovars(); }, {}});
     all.push_back({"setvidmode", [] { setvidmode(0x12); }, {}});
-    CountingHost host;
+    TestHost host;
     host_install(&host);
     for (const Routine& r : all) {
         sti();

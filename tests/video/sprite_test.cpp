@@ -5,17 +5,6 @@ using namespace vt;
 
 namespace {
 
-// What the shape puts at (col, row) of its 16 x 16 square: -1 where the
-// screen shows through.
-int shape_pixel(const cursorshape& s, int col, int row) {
-    const uint16_t mask = uint16_t(s.mask[2 * row] << 8 | s.mask[2 * row + 1]);
-    const uint16_t image = uint16_t(s.image[2 * row] << 8 | s.image[2 * row + 1]);
-    const uint16_t bit = uint16_t(0x8000 >> col);
-    if (!(mask & bit))
-        return -1;
-    return (image & bit) ? 15 : 0;
-}
-
 class Sprite : public Video {
 protected:
     void SetUp() override {
@@ -56,11 +45,11 @@ TEST_F(Sprite, RowZeroOfTheArrowAtAnOddBitOffset) {
     place(100, 60);  // bit offset 4
     const Memory before;
     bwblitter();
-    EXPECT_EQ(pixel(100, 60), 0);
-    EXPECT_EQ(pixel(101, 60), 0);
+    EXPECT_EQ(pixelat(100, 60), 0);
+    EXPECT_EQ(pixelat(101, 60), 0);
     for (int x = 96; x < 120; ++x)
         if (x != 100 && x != 101) {
-            EXPECT_EQ(pixel(x, 60), before.pixel(x, 60)) << x;
+            EXPECT_EQ(pixelat(x, 60), before.pixel(x, 60)) << x;
         }
 }
 

@@ -103,9 +103,9 @@ TEST_F(Tables, SetvidmodeSetsTheModeAndReturnsIt) {
         EXPECT_EQ(setvidmode(m), m);
         EXPECT_EQ(vga.video_mode, m);
     }
-    put_pixel(3, 3, 9);
+    setpixelat(3, 3, 9);
     setvidmode(0x12);
-    EXPECT_EQ(pixel(3, 3), 0) << "setting the mode clears the screen";
+    EXPECT_EQ(pixelat(3, 3), 0) << "setting the mode clears the screen";
 }
 
 TEST_F(Tables, SetpaletteShowsEachIndexWithItsOwnColourRegister) {

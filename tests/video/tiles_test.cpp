@@ -48,12 +48,12 @@ TEST_F(Tiles, Tile8x8AfterReadpointTakesPlaneThree) {
     // Plane 3 set, the others clear: colour 8 becomes 15 under the glyph.
     for (int y = 200; y < 208; ++y)
         for (int x = 80; x < 88; ++x)
-            put_pixel(x, y, 8);
+            setpixelat(x, y, 8);
     readpoint(0, 0);
     tile8x8(10, 200, 1, font.data(), SCREEN_SEG);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            ASSERT_EQ(pixel(80 + x, 200 + y), glyph_bit(GLYPH_ROWS, x, y) ? 15 : 8) << x << "," << y;
+            ASSERT_EQ(pixelat(80 + x, 200 + y), glyph_bit(GLYPH_ROWS, x, y) ? 15 : 8) << x << "," << y;
 }
 
 TEST_F(Tiles, Tile8x8WithABlankGlyphChangesNothing) {
@@ -91,7 +91,7 @@ TEST_F(Tiles, Ceclrmtile8x8IsSkippedWholeUnlessItFitsTheWindow) {
         const Memory before;
         ceclrmtile8x8(c.x, c.y, 1, font.data(), SCREEN_SEG, 2);
         if (c.drawn)
-            EXPECT_EQ(pixel(c.x / 8 * 8 + 3, c.y), 2);
+            EXPECT_EQ(pixelat(c.x / 8 * 8 + 3, c.y), 2);
         else
             EXPECT_TRUE(memory_unchanged(before));
     }
@@ -105,7 +105,7 @@ TEST_F(Tiles, Tile16x16ReplacesTheSquare) {
     EXPECT_TRUE(screen_is(before, [&](int x, int y) {
         if (x < 320 || x >= 336 || y < 300 || y >= 316)
             return -1;
-        return planar_pixel(tiles.data() + 256, 2, 16, x - 320, y - 300);
+        return planar_pixel(tiles.data() + 256, 16, 16, x - 320, y - 300);
     }));
 }
 
@@ -116,7 +116,7 @@ TEST_F(Tiles, Exptile16X16DrawsEachPixelAsATwoByTwoSquare) {
     EXPECT_TRUE(screen_is(before, [&](int x, int y) {
         if (x < 512 || x >= 544 || y < 144 || y >= 176)
             return -1;
-        return planar_pixel(pics.data() + 128, 2, 16, (x - 512) / 2, (y - 144) / 2);
+        return planar_pixel(pics.data() + 128, 16, 16, (x - 512) / 2, (y - 144) / 2);
     }));
 }
 
@@ -161,7 +161,7 @@ TEST_F(Tiles, DoubledPicturesTestOnlyTheirTopLeftCorner) {
         EXPECT_TRUE(screen_is(before, [&](int x, int y) {
             if (x < x0 || x >= x0 + w || y < c.y || y >= c.y + h)
                 return -1;
-            return planar_pixel(pics.data(), w / 16, h / 2, (x - x0) / 2, (y - c.y) / 2);
+            return planar_pixel(pics.data(), w / 2, h / 2, (x - x0) / 2, (y - c.y) / 2);
         }));
     }
 }
@@ -173,7 +173,7 @@ TEST_F(Tiles, ReadshrinkblockKeepsTheTopRightPixelOfEachSquare) {
     readshrinkblock(203, 101, 64, 32, out.data());  // truncated to x 200
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 32; ++i)
-            ASSERT_EQ(planar_pixel(out.data(), 4, 16, i, j), pixel(200 + 2 * i + 1, 101 + 2 * j)) << i << "," << j;
+            ASSERT_EQ(planar_pixel(out.data(), 32, 16, i, j), pixelat(200 + 2 * i + 1, 101 + 2 * j)) << i << "," << j;
     EXPECT_EQ(out.back(), below) << "writes xsize / 2 x ysize / 2 pixels";
 }
 
@@ -208,10 +208,10 @@ TEST_F(Tiles, ReadBackIgnoresAllButTheTopRightPixel) {
     } cases[] = {{0, 0, false}, {0, 1, false}, {1, 1, false}, {1, 0, true}};
     for (const Case& c : cases) {
         exptile16X16(104, 120, 0, pic.data(), SCREEN_SEG);
-        put_pixel(104 + 6 + c.dx, 120 + 4 + c.dy, 7);  // the square of source pixel (3, 2)
+        setpixelat(104 + 6 + c.dx, 120 + 4 + c.dy, 7);  // the square of source pixel (3, 2)
         std::vector<uint8_t> got(128);
         readshrinkblock(104, 120, 32, 32, got.data());
-        EXPECT_EQ(planar_pixel(got.data(), 2, 16, 3, 2), c.taken ? 7 : 0) << c.dx << "," << c.dy;
+        EXPECT_EQ(planar_pixel(got.data(), 16, 16, 3, 2), c.taken ? 7 : 0) << c.dx << "," << c.dy;
     }
 }
 

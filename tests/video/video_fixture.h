@@ -3,39 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
-#include "mouse/mouse.h"
-#include "platform/host.h"
-#include "platform/irq.h"
-#include "platform/vga.h"
-#include "video/ega.h"
+#include "support/screen.h"
 
 namespace vt {
 
-constexpr int W = 640, H = 480;
-
-inline int pixel(int x, int y) {
-    const int off = y * 80 + x / 8, bit = 7 - x % 8;
-    int c = 0;
-    for (int p = 0; p < 4; ++p)
-        c |= ((vga.planes[p][off] >> bit) & 1) << p;
-    return c;
-}
-
-inline void put_pixel(int x, int y, int c) {
-    const int off = y * 80 + x / 8;
-    const uint8_t bit = uint8_t(0x80 >> x % 8);
-    for (int p = 0; p < 4; ++p) {
-        if (c >> p & 1)
-            vga.planes[p][off] |= bit;
-        else
-            vga.planes[p][off] &= uint8_t(~bit);
-    }
-}
+constexpr int W = SCREEN_W, H = SCREEN_H;
 
 inline std::vector<uint8_t> random_bytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
@@ -52,11 +28,6 @@ inline void pattern_memory(unsigned seed = 1) {
     for (auto& plane : vga.planes)
         for (auto& b : plane)
             b = uint8_t(rng());
-}
-
-inline void fill_screen(int c) {
-    for (int p = 0; p < 4; ++p)
-        std::memset(vga.planes[p], (c >> p & 1) ? 0xFF : 0x00, 65536);
 }
 
 // All of display memory, to compare before and after.
@@ -85,7 +56,7 @@ inline ::testing::AssertionResult screen_is(const Memory& before, const std::fun
         for (int x = 0; x < W; ++x) {
             const int want0 = expected(x, y);
             const int want = want0 < 0 ? before.pixel(x, y) : want0;
-            const int got = pixel(x, y);
+            const int got = pixelat(x, y);
             if (got != want && bad++ < 8)
                 r << "(" << x << "," << y << ") is " << got << ", want " << want
                   << (want0 < 0 ? " (unchanged)" : "") << "; ";
@@ -99,36 +70,11 @@ inline ::testing::AssertionResult screen_is(const Memory& before, const std::fun
     return ::testing::AssertionSuccess();
 }
 
-// Pixel (x, y) of a planar picture of wbytes x rows per plane.
-inline int planar_pixel(const uint8_t* pic, int wbytes, int rows, int x, int y) {
-    int c = 0;
-    for (int p = 0; p < 4; ++p)
-        c |= ((pic[p * wbytes * rows + y * wbytes + x / 8] >> (7 - x % 8)) & 1) << p;
-    return c;
-}
-
-inline void set_window(int16_t l, int16_t t, int16_t r, int16_t b) {
-    wleft = l;
-    wtop = t;
-    wright = r;
-    wbottom = b;
-}
-
-// A host that counts the interrupt windows that reach it.
-class CountingHost : public Host {
-public:
-    int windows = 0;
-    void window() override { ++windows; }
-};
-
 class Video : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_install(nullptr);
-        sti();
         display = 3;
-        setvidmode(0x12);
-        initvideovars();
+        screen_mode12h();
         set_window(0, 0, 640, 480);
         mousex = 0;
         mousey = 0;
