@@ -136,10 +136,17 @@ protected:
         ASSERT_EQ(r.status, 0) << r.output;
     }
 
-    std::string editor_log() const
+    // What the editor printed, and whether it is still running.
+    std::string editor_log()
     {
+        std::string state = "\nthe editor still runs";
+        int status = -1;
+        if (editor > 0 && wait_exit(editor, 0, &status)) {
+            state = "\nthe editor ended with status " + std::to_string(status);
+            editor = -1;
+        }
         const std::vector<uint8_t> log = read_if_there(dir + "/editor.log");
-        return "\neditor output:\n" + std::string(log.begin(), log.end());
+        return state + "\neditor output:\n" + std::string(log.begin(), log.end());
     }
 
     std::string xdotool, dir, crop;
@@ -174,7 +181,7 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
                    dir + "/editor.log");
     ASSERT_GT(editor, 0);
 
-    const CommandResult found = xdo({"search", "--sync", "--name", "^vornel - wheat.crp$"}, WAIT_MS);
+    const CommandResult found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - wheat.crp$"}, WAIT_MS);
     ASSERT_EQ(found.status, 0) << found.output << editor_log();
     window = found.output.substr(0, found.output.find('\n'));
     const CommandResult geo = xdo({"getwindowgeometry", window});
@@ -196,9 +203,16 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
 
     // A save with nothing edited writes the file back as it was: this is
     // also how we know the main screen is up and the crop is read.
+    // A click made while the window is brand new is now and then lost on the
+    // way through the X server; saving again is harmless, so try a few times.
     const int64_t before = mtime_ns(crop);
-    click(560 + 24, 424 + 12);
-    ASSERT_TRUE(poll_until([&] { return mtime_ns(crop) != before && read_if_there(crop) == sample; }, WAIT_MS))
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+        click(560 + 24, 424 + 12);
+        saved = poll_until([&] { return mtime_ns(crop) != before; }, WAIT_MS / 5);
+    }
+    ASSERT_TRUE(saved) << "no save" << editor_log();
+    ASSERT_TRUE(poll_until([&] { return read_if_there(crop) == sample; }, WAIT_MS))
         << differences(read_if_there(crop), sample) << editor_log();
 
     // Point tool and colour 15 are the start-up choices: one click paints

@@ -26,7 +26,11 @@ constexpr uint64_t POLL_MS = 1;
 // the program is busy repainting. The time limit only keeps input flowing
 // should the program never settle.
 constexpr uint32_t ANSWERED_WINDOWS = 200;
-constexpr uint64_t ANSWER_MAX_MS = 1000;
+constexpr uint64_t ANSWER_MAX_MS = 3000;
+// Presenting a frame takes a while where the drawing is done in software;
+// while the program draws, frames leave it at least this many times the
+// time one frame took, so that presenting never starves the drawing.
+constexpr uint64_t WORK_PER_FRAME = 3;
 
 int rows_of_mode(uint8_t mode)
 {
@@ -287,8 +291,9 @@ int SdlHost::present_if_due(uint64_t now_ms)
     const uint64_t gen = vga_generation();
     if (gen == presented_generation_ && !must_present_)
         return -1;
-    if (now_ms - last_present_ms_ < frame_ms_)
-        return int(frame_ms_ - (now_ms - last_present_ms_));
+    const uint64_t gap = std::max(frame_ms_, WORK_PER_FRAME * present_cost_ms_);
+    if (last_present_ms_ != 0 && now_ms < last_present_ms_ + gap)
+        return int(last_present_ms_ + gap - now_ms);
     const int rows = std::min(rows_, vga_shown_rows());
     if (rows > 0) {
         vga_render_rgb(rgb_.data(), rows);
@@ -304,7 +309,8 @@ int SdlHost::present_if_due(uint64_t now_ms)
     SDL_RenderPresent(ren_);
     presented_generation_ = gen;
     must_present_ = false;
-    last_present_ms_ = now_ms;
+    last_present_ms_ = SDL_GetTicks64();
+    present_cost_ms_ = last_present_ms_ - now_ms;
     return -1;
 }
 

@@ -64,6 +64,7 @@ private:
     bool must_present_ = true;  // exposed, resized, or never presented
     uint64_t last_present_ms_ = 0;
     uint64_t frame_ms_ = 16;
+    uint64_t present_cost_ms_ = 0;  // how long the last frame took
 
     IdleDetector idle_;
     uint32_t window_count_ = 0;
