@@ -2,6 +2,8 @@
 // message box and Exit.
 #include "shell/screentext.h"
 
+#include <string>
+
 #include "mouse/mouse.h"
 #include "crop/bargraph.h"
 #include "pictures/picdisplay.h"
@@ -177,4 +179,8 @@ int16_t exitbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
     return 1;
 }
 
-void messagebox(const char* text) { showtextbox(text); }
+void messagebox(const char* text) {
+    // The box waits for a click like About does; say so, since it came unasked.
+    const std::string shown = std::string(text) + "~~Click to close this box.";
+    showtextbox(shown.c_str());
+}
