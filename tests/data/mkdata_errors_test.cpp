@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string mkdata_bin() { return std::string(VORNEL_BUILD_DATA_DIR) + "/../mkdata"; }
+std::string mkdata_bin() { return VORNEL_MKDATA_BIN; }
 
 struct MkdataRun {
     int status;

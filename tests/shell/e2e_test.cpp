@@ -17,19 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The version the banner names is the project's, from the top CMakeLists.txt.
-std::string project_version() {
-    const std::vector<uint8_t> bytes = read_file(std::string(VORNEL_SOURCE_DIR) + "/CMakeLists.txt");
-    const std::string text(bytes.begin(), bytes.end());
-    const std::string key = "project(vornel VERSION ";
-    const size_t at = text.find(key);
-    if (at == std::string::npos)
-        return "?";
-    const size_t from = at + key.size();
-    return text.substr(from, text.find_first_of(" )", from) - from);
-}
-
-const std::string BANNER = "vornel " + project_version() + " - crop definition editor\n"
+const std::string BANNER = "vornel " VORNEL_VERSION " - crop definition editor\n"
                            "Copyright (c) 2026 the vornel developers\n";
 const char* const USAGE = "Error you must supply a filename.\nUse: vornel cropname.crp\n";
 
