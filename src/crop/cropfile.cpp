@@ -159,27 +159,19 @@ int16_t write_crop_definition(const char* filename) {
 
 const char* crop_write_error() { return lastwriteerror.c_str(); }
 
-void repaintcropscreen() {
-    killmouse();
-    readmainscreen();
-    freemouse();
-    refreshcroppics();
-    refreshbargraphs();
-}
-
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // getfilename edits in place and needs a NUL behind its 13 positions;
     // the copy is zero beyond the name, and as long as any name we keep.
     char name[WORKFILENAME_MAX + 1] = {};
     std::memcpy(name, workfilename, strnlen(workfilename, WORKFILENAME_MAX));
     if (getfilename(name, "Read .CRP file") == 0) {
-        repaintcropscreen();
+        repaintmainscreen();
         return 0;
     }
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
-    repaintcropscreen();
+    repaintmainscreen();
     return 1;
 }
 
@@ -190,8 +182,9 @@ int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     if (!write_crop_definition(workfilename)) {
         // The old file is untouched; the user must know this crop is not on disk.
         freemouse();
-        messagebox(crop_write_error());
+        messagebox(crop_write_error());  // it repaints when it is closed
+    } else {
+        repaintmainscreen();
     }
-    repaintcropscreen();
     return 0;
 }

@@ -16,7 +16,3 @@ void carry_back_hotbox_values(crop& c);
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.
 const char* crop_write_error();
-// The repaint after anything that covered the main screen: the screen
-// image, the pictures with the name, the bars and toggles. Ends with the
-// cursor shown.
-void repaintcropscreen();

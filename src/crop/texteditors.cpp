@@ -2,11 +2,10 @@
 // straight into the crop in memory; Enter and Escape both keep the changes.
 #include "crop/texteditors.h"
 
-#include <cstring>
-
 #include "crop/cropfile.h"
 #include "crop/croprecord.h"
 #include "mouse/mouse.h"
+#include "pictures/picdisplay.h"
 #include "shell/screentext.h"
 #include "shell/vornel.h"
 #include "video/ega.h"
@@ -50,8 +49,8 @@ void invertcell(int16_t x, int16_t y) { gcinvertblk(x, y, 8, 8); }
 // The name without a terminator may fill all 16 characters; the text
 // writer needs one, so it gets a terminated copy.
 void drawnamebox() {
-    char name[NAME_LEN + 1] = {};
-    std::memcpy(name, workcropdata.cropname, NAME_LEN);
+    char name[CROPNAME_SHOWN + 1];
+    cropnametext(name);
     eclpclrblk(BOX_COLOR, NAME_X, NAME_Y, NAME_W, 8, SCREEN_SEG);
     cbgtextstr(NAME_X, NAME_Y, name, TEXT_COLOR);
 }
@@ -119,7 +118,7 @@ int16_t edittext(const textgrid& g) {
             invertgridcell(col, line);
         }
     }
-    repaintcropscreen();
+    repaintmainscreen();
     return 0;
 }
 

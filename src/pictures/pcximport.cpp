@@ -82,18 +82,6 @@ const char* write_dump()
     return nullptr;
 }
 
-// readmainscreen draws with the cursor shown or not as it finds it; the
-// cursor must be hidden, or moving it later puts back what lay under it
-// when the prompt was up.
-void repaint_main_screen()
-{
-    killmouse();
-    readmainscreen();
-    freemouse();
-    refreshcroppics();
-    refreshbargraphs();
-}
-
 }  // namespace
 
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic)
@@ -113,14 +101,14 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
 {
     char name[16] = {};
     if (!getfilename(name, "Read .PCX file")) {
-        repaint_main_screen();
+        repaintmainscreen();
         return 0;
     }
 
     const char* why = template_fault(name);
     if (why == nullptr && !pcx_read(name, 18, 0))
         why = pcx_error != nullptr ? pcx_error : "cannot read the file";
-    repaint_main_screen();
+    repaintmainscreen();
     if (why != nullptr) {
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.

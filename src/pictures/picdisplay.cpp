@@ -50,20 +50,29 @@ int16_t refreshcroppics() {
             cetile112X64(x, y, p.number, p.buffer, SCREEN_SEG);
     }
 
+    drawcropname();
+    freemouse();
+    return 1;
+}
+
+int16_t cropnametext(char (&name)[CROPNAME_SHOWN + 1]) {
     // The name field holds 16 characters and need not be terminated.
-    char name[sizeof workcropdata.cropname + 1];
     int16_t len = 0;
-    while (len < int16_t(sizeof workcropdata.cropname) && workcropdata.cropname[len] != '\0') {
+    while (len < CROPNAME_SHOWN && workcropdata.cropname[len] != '\0') {
         name[len] = workcropdata.cropname[len];
         ++len;
     }
     name[len] = '\0';
+    return len;
+}
+
+void drawcropname() {
+    char name[CROPNAME_SHOWN + 1];
+    const int16_t len = cropnametext(name);
     // Centred about x = 312 on a multiple of 8: an odd length rounds down.
-    int16_t even = int16_t(len & ~1);
+    const int16_t even = int16_t(len & ~1);
     cbgtextstr(int16_t(312 - 4 * even), 45, name, 15);
     cbgtextstr(248, 280, name, 0);
-    freemouse();
-    return 1;
 }
 
 int16_t get_crop_pics() {

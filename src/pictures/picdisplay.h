@@ -6,6 +6,14 @@
 int16_t refreshcroppics();
 int16_t get_crop_pics();
 
+// The crop name as it is shown: the characters before the first NUL, at
+// most all 16 of the field. Returns its length.
+constexpr int16_t CROPNAME_SHOWN = 16;
+int16_t cropnametext(char (&name)[CROPNAME_SHOWN + 1]);
+// The name on the title line (centred, colour 15) and in the name box
+// (colour 0). The caller hides the cursor.
+void drawcropname();
+
 // Where one crop picture lives: its buffer and picture number there, and the
 // screen rectangle that shows it at double size. Drawing, read-back and Clear
 // all walk this one table, in this order.

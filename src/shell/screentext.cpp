@@ -2,6 +2,7 @@
 // message box and Exit.
 #include "shell/screentext.h"
 
+#include <cstring>
 #include <string>
 
 #include "mouse/mouse.h"
@@ -34,9 +35,15 @@ constexpr int16_t INPUT_X = 200, INPUT_Y = 288;
 // Thirteen cells: every position the cursor can reach is cleared.
 constexpr int16_t INPUT_CELLS = 13;
 
+// A long path (Load edits the current file name) is shown as far as the
+// box reaches, not over the screen beside it.
+constexpr int INPUT_SHOWN = (PROMPT_X + PROMPT_W - INPUT_X) / 8;
+
 void showinputline(const char* filename) {
+    char shown[INPUT_SHOWN + 1] = {};
+    std::strncpy(shown, filename, INPUT_SHOWN);
     eclpclrblk(BOXCOLOR, INPUT_X, INPUT_Y, int16_t(8 * INPUT_CELLS), 8, SCREEN_SEG);
-    cbgtextstr(INPUT_X, INPUT_Y, filename, TEXTCOLOR);
+    cbgtextstr(INPUT_X, INPUT_Y, shown, TEXTCOLOR);
 }
 
 // The About box's place; the message box uses the same.
@@ -54,11 +61,7 @@ void showtextbox(const char* text) {
     freemouse();
     while (!(mousebtnstate & 1)) {
     }
-    killmouse();
-    readmainscreen();
-    refreshcroppics();
-    refreshbargraphs();
-    freemouse();
+    repaintmainscreen();
 }
 
 // Fifteen lines of at most 45 characters: each line begins with a blank cell.

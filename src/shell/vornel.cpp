@@ -106,17 +106,6 @@ int16_t loadscreen(const char* filename) {
     return 1;
 }
 
-void drawcropname() {
-    // The record's name need not be terminated within its 16 bytes.
-    char name[sizeof workcropdata.cropname + 1] = {};
-    std::memcpy(name, workcropdata.cropname, sizeof workcropdata.cropname);
-    const int16_t len = int16_t(std::strlen(name));
-    killmouse();
-    cbgtextstr(int16_t(312 - 8 * (len / 2)), 45, name, 15);
-    cbgtextstr(248, 280, name, 0);
-    freemouse();
-}
-
 void mainloop() {
     while (exitstatus == 0) {
         doevent();
@@ -158,7 +147,9 @@ int run(const char* cropname) {
     read_crop_definition(workfilename);
     readblock("egafont.fnt", fontbase, FONT_BYTES);
     refreshcroppics();
-    drawcropname();
+    killmouse();
+    drawcropname();  // once more, as the old editor did
+    freemouse();
     refreshbargraphs();
 
     mainloop();
@@ -231,6 +222,16 @@ int16_t dologoscreen() {
 }
 
 int16_t readmainscreen() { return loadscreen("mainscrn.int"); }
+
+void repaintmainscreen() {
+    // readmainscreen leaves the cursor to its caller: hidden, or moving it
+    // later would put back what lay under it before the repaint.
+    killmouse();
+    readmainscreen();
+    freemouse();
+    refreshcroppics();
+    refreshbargraphs();
+}
 
 int vornel_main(int argc, char** argv) {
     banner();

@@ -21,3 +21,6 @@ int16_t readtiles();
 int16_t readblock(const char* filename, uint8_t* dest, uint16_t size);
 int16_t dologoscreen();
 int16_t readmainscreen();
+// The editing screen drawn again after a box or a load covered it: the main
+// screen picture, the pictures with the name, the bar graphs and toggles.
+void repaintmainscreen();

@@ -180,6 +180,20 @@ TEST_F(ScreenText, FileNamePromptShowsTheBox) {
     EXPECT_EQ(pixelat(191, 256), 7);
 }
 
+// Load edits the current file name, which may be a long path: it is shown
+// as far as the box reaches and kept whole.
+TEST_F(ScreenText, FileNamePromptShowsALongPathOnlyInsideTheBox) {
+    fill_screen(7);
+    char buffer[64] = "../crops/autumn/winterwheat.crp";
+    keys({KEY_ENTER});
+    ASSERT_EQ(getfilename(buffer, ""), 1);
+    EXPECT_STREQ(buffer, "../crops/autumn/winterwheat.crp");
+    EXPECT_EQ(textat(200, 288, 17), "../crops/autumn/w");
+    for (int y = 288; y < 296; ++y)
+        for (int x = 336; x < 640; ++x)
+            ASSERT_EQ(pixelat(x, y), 7) << x << "," << y;
+}
+
 TEST_F(ScreenText, FileNamePromptCursorFollowsThePosition) {
     char buffer[16] = "wheat.crp";
     typed("oa");
