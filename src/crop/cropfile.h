@@ -1,7 +1,14 @@
 // The crop definition file: reading, writing, Load and Save.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "crop/croprecord.h"
+
+// The file's bytes from the crop buffers, in file order (CROPFILE_SIZE
+// bytes), and back: a short input fills each block as far as it goes and
+// leaves the rest of the buffers as they were, as reading a short file does.
+void crop_file_bytes(uint8_t* out);
+void crop_file_from_bytes(const uint8_t* in, size_t size);
 
 int16_t read_crop_definition(const char* filename);
 int16_t write_crop_definition(const char* filename);
