@@ -2,7 +2,12 @@
 // and the way out.
 #include "shell/vornel.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
@@ -36,39 +41,58 @@ constexpr uint16_t TILES_BYTES = 1280;  // ten 16x16 tiles of 128 bytes
 constexpr uint16_t PALETTE_BYTES = 48;
 constexpr uint16_t FONT_BYTES = 3008;   // 94 glyphs of 32 bytes
 constexpr uint16_t CHUNK_BYTES = 3200;  // ten screen lines
-constexpr long SCREEN_BYTES = 48L * CHUNK_BYTES;
 
 // Off-screen room for the tiles: the first byte past a 640x480 screen.
 constexpr uint32_t TILE_STORE = 0xA0009600u;
 
 struct fixedfile {
     const char* name;
-    long least;  // bytes the editor reads from it
-};
-constexpr fixedfile fixedfiles[] = {
-    {"tiles.til", TILES_BYTES},    {"gralden.pal", PALETTE_BYTES}, {"title.int", SCREEN_BYTES},
-    {"mainscrn.int", SCREEN_BYTES}, {"egafont.fnt", FONT_BYTES},
+    long least;  // bytes the editor reads from it in this build
 };
 
-long file_size(FILE* fp) {
-    if (std::fseek(fp, 0, SEEK_END) != 0)
-        return -1;
-    return std::ftell(fp);
+// What start-up reads of each fixed file: the palette only where it is
+// used, and of each screen only the chunks that fill this mode's lines.
+std::vector<fixedfile> fixedfiles() {
+    const long lines = display == 1 ? 350 : 480;
+    const long screen = (lines + 9) / 10 * CHUNK_BYTES;
+    std::vector<fixedfile> files = {{"tiles.til", TILES_BYTES}};
+    if (display == 3)
+        files.push_back({"gralden.pal", PALETTE_BYTES});
+    files.push_back({"title.int", screen});
+    files.push_back({"mainscrn.int", screen});
+    files.push_back({"egafont.fnt", FONT_BYTES});
+    return files;
 }
 
 // Every fixed file is looked at before the screen is touched, so that a
 // missing one is reported on the console and not after a blank window.
-const char* missing_fixed_file() {
-    for (const fixedfile& f : fixedfiles) {
-        FILE* fp = datafile_open(f.name);
-        if (!fp)
-            return f.name;
-        const long size = file_size(fp);
-        std::fclose(fp);
-        if (size < f.least)
-            return f.name;
+// Says on stderr which file is wanted and why it will not do; true when
+// all are there.
+bool fixed_files_ok() {
+    for (const fixedfile& f : fixedfiles()) {
+        const std::string path = datafile_path(f.name);
+        std::string why;
+        if (path.empty()) {
+            why = "not found in the current folder";
+            for (const std::string& dir : datafile_dirs())
+                why += ", " + dir;
+        } else if (FILE* fp = std::fopen(path.c_str(), "rb")) {
+            struct stat st;
+            const long size = ::fstat(fileno(fp), &st) == 0 ? long(st.st_size) : -1;
+            std::fclose(fp);
+            if (size >= f.least)
+                continue;
+            why = "too short: " + std::to_string(size < 0 ? 0 : size) + " of " + std::to_string(f.least) +
+                  " bytes";
+        } else {
+            why = std::strerror(errno);
+        }
+        std::fflush(stdout);  // the banner comes first
+        std::fprintf(stderr, "Error cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(),
+                     why.c_str());
+        return false;
     }
-    return nullptr;
+    return true;
 }
 
 void banner() {
@@ -244,10 +268,8 @@ int vornel_main(int argc, char** argv) {
         std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
-    if (const char* name = missing_fixed_file()) {
-        std::printf("Error cannot read data file %s\n", name);
+    if (!fixed_files_ok())
         return 1;
-    }
     std::fflush(stdout);
 
     int status;

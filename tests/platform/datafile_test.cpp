@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/datafile.h"
 
@@ -60,8 +62,8 @@ TEST_F(DataFile, DataDirectoryWhenNotInTheCurrentOne) {
 }
 
 TEST_F(DataFile, MissingEverywhere) {
-    EXPECT_EQ(datafile_path("title.int"), "");
-    EXPECT_EQ(datafile_open("title.int"), nullptr);
+    EXPECT_EQ(datafile_path("absent.dat"), "");
+    EXPECT_EQ(datafile_open("absent.dat"), nullptr);
     EXPECT_EQ(datafile_path(""), "");
 }
 
@@ -82,9 +84,27 @@ TEST_F(DataFile, ADirectoryOfThatNameIsNotTheFile) {
     EXPECT_EQ(datafile_path("gralden.pal"), (data / "gralden.pal").string());
 }
 
+// The variable's folder is tried first, and the program's own folders after
+// it: a folder holding one changed file changes only that one. This test
+// program lives in the build tree, so the build's data folder is last and the
+// installation's is not tried.
+TEST_F(DataFile, DataDirectoryVariableComesBeforeTheProgramsOwnFolders) {
+    put(data / "tiles.til", "mine");
+    EXPECT_EQ(contents(datafile_open("tiles.til")), "mine");
+    EXPECT_EQ(datafile_path("egafont.fnt"), std::string(VORNEL_BUILD_DATA_DIR) + "/egafont.fnt");
+    const std::vector<std::string> dirs = datafile_dirs();
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_EQ(dirs.front(), data.string());
+    EXPECT_EQ(dirs.back(), VORNEL_BUILD_DATA_DIR);
+    if (std::string(VORNEL_INSTALL_DATA_DIR) != VORNEL_BUILD_DATA_DIR) {
+        EXPECT_EQ(std::find(dirs.begin(), dirs.end(), VORNEL_INSTALL_DATA_DIR), dirs.end());
+    }
+}
+
 TEST_F(DataFile, EmptyDataDirectoryVariableLeavesOnlyTheCurrentDirectory) {
     put(data / "tiles.til", "there");
     ::setenv("VORNEL_DATA_DIR", "", 1);
+    EXPECT_TRUE(datafile_dirs().empty());
     EXPECT_EQ(datafile_path("tiles.til"), "");
     put(cwd / "tiles.til", "here");
     EXPECT_EQ(datafile_path("tiles.til"), "tiles.til");

@@ -91,29 +91,66 @@ TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
     EXPECT_EQ(r.output.find(BANNER), 0u);
 }
 
+// The data files sit in the current folder alone (VORNEL_DATA_DIR set but
+// empty), so the build's own cannot stand in. The message goes to stderr,
+// after the banner on stdout, and says what was wrong with the file.
 TEST(StartUp, AMissingOrShortDataFileIsNamed) {
     for (const char* missing : DATAFILES) {
         for (bool shortened : {false, true}) {
             SCOPED_TRACE(std::string(missing) + (shortened ? " short" : " missing"));
-            const std::string data = make_temp_dir("data");
             const std::string run = make_temp_dir("run");
+            std::string why = "not found in the current folder";
             for (const char* f : DATAFILES) {
                 const std::string from = std::string(VORNEL_BUILD_DATA_DIR) + "/" + f;
                 if (f != missing)
-                    fs::copy_file(from, in_dir(data, f));
+                    fs::copy_file(from, in_dir(run, f));
                 else if (shortened) {
                     std::vector<uint8_t> bytes = read_file(from);
+                    why = "too short: " + std::to_string(bytes.size() - 1) + " of " + std::to_string(bytes.size()) +
+                          " bytes";
                     bytes.pop_back();
-                    write_file(in_dir(data, f), bytes);
+                    write_file(in_dir(run, f), bytes);
                 }
             }
-            DataDirEnv env(data);
-            const ReplayResult r = run_command("cd '" + run + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                               std::string(VORNEL_EDITOR_BIN) + "' any.crp");
+            const ReplayResult r = run_command("cd '" + run + "' && (env -u DISPLAY -u WAYLAND_DISPLAY VORNEL_DATA_DIR= '" +
+                                               std::string(VORNEL_EDITOR_BIN) + "' any.crp 2>err.txt)");
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.output, BANNER + "Error cannot read data file " + missing + "\n");
+            EXPECT_EQ(r.output, BANNER);
+            const std::vector<uint8_t> err = read_file(in_dir(run, "err.txt"));
+            EXPECT_EQ(std::string(err.begin(), err.end()),
+                      "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
         }
     }
+}
+
+// A copy of the program outside the build tree finds its data in
+// ../share/vornel beside itself, from any folder; without it, the message
+// lists every folder it looked in, and the build's is not one of them.
+TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
+    const std::string root = make_temp_dir("moved");
+    fs::create_directories(root + "/bin");
+    fs::create_directories(root + "/elsewhere");
+    fs::copy_file(VORNEL_REPLAY_BIN, root + "/bin/vornel-replay");
+    const std::string installed = std::string(VORNEL_INSTALL_DATA_DIR) + "/tiles.til";
+    if (file_exists(installed))
+        GTEST_SKIP() << "an installed copy in " << VORNEL_INSTALL_DATA_DIR << " would be found";
+
+    const std::string cmd = "cd '" + root + "/elsewhere' && env -u VORNEL_DATA_DIR '" + root +
+                            "/bin/vornel-replay' /dev/null any.crp";
+    const ReplayResult without = run_command(cmd);
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.output.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
+                                  "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
+              std::string::npos)
+        << without.output;
+
+    fs::create_directories(root + "/share/vornel");
+    for (const char* f : DATAFILES)
+        fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, root + "/share/vornel/" + f);
+    fs::copy_file(sample_crop_path("wheat"), root + "/elsewhere/wheat.crp");
+    const ReplayResult with = run_command("cd '" + root + "/elsewhere' && printf 'key Esc\\n' >s.replay && env -u VORNEL_DATA_DIR '" +
+                                          root + "/bin/vornel-replay' s.replay wheat.crp");
+    EXPECT_EQ(with.status, 0) << with.output;
 }
 
 TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {

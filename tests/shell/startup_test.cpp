@@ -1,5 +1,9 @@
 // The editor's run in-process: what it leaves behind when it ends, by
 // Escape or because the host stops it.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/mousedrv.h"
@@ -96,6 +100,67 @@ TEST_F(Run, TheHostEndingTheRunGivesItsStatusAndPutsTheMachineBack) {
         expect_machine_put_back();
     }
     host.on_window = nullptr;
+}
+
+// Start-up asks only for the data that this build's display reads: the
+// palette file only with display 3, of each screen only the chunks of the
+// mode's lines (35 for 350 lines, 48 for 480). The data files sit in the
+// current folder alone, so nothing else can stand in for a missing one.
+TEST_F(Run, EachDisplayNeedsOnlyTheDataItReads) {
+    namespace fs = std::filesystem;
+    const struct {
+        int8_t display;
+        bool palette;
+        long screen_bytes;
+        int status;
+        std::string error;
+    } cases[] = {
+        {5, false, 153600, 0, ""},
+        {1, false, 112000, 0, ""},
+        {3, true, 153600, 0, ""},
+        {3, false, 153600, 1, "Error cannot read data file gralden.pal: not found in the current folder\n"},
+        {3, true, 112000, 1, "Error cannot read data file title.int: too short: 112000 of 153600 bytes\n"},
+        {1, false, 108800, 1, "Error cannot read data file title.int: too short: 108800 of 112000 bytes\n"},
+    };
+    const int8_t built_display = display;
+    const fs::path old_cwd = fs::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("display " + std::to_string(c.display) + (c.palette ? " with" : " without") +
+                     " the palette, screens of " + std::to_string(c.screen_bytes) + " bytes");
+        const fs::path dir = make_temp_dir("display");
+        for (const char* f : {"tiles.til", "egafont.fnt", "title.int", "mainscrn.int"})
+            fs::copy_file(fs::path(VORNEL_BUILD_DATA_DIR) / f, dir / f);
+        if (c.palette)
+            fs::copy_file(fs::path(VORNEL_BUILD_DATA_DIR) / "gralden.pal", dir / "gralden.pal");
+        for (const char* f : {"title.int", "mainscrn.int"})
+            fs::resize_file(dir / f, uintmax_t(c.screen_bytes));
+        fs::current_path(dir);
+        ::setenv("VORNEL_DATA_DIR", "", 1);
+
+        display = c.display;
+        exitstatus = 0;
+        kbd_clear();
+        ASSERT_TRUE(kbd_push(0x011B));  // leaves the title, then ends the main loop
+        char name[] = "vornel";
+        char* argv[] = {name, crop.data(), nullptr};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = vornel_main(2, argv);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        display = built_display;
+        ::unsetenv("VORNEL_DATA_DIR");
+        fs::current_path(old_cwd);
+        fs::remove_all(dir);
+
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.error);
+        EXPECT_EQ(out.find("Error"), std::string::npos) << "errors go to stderr: " << out;
+        if (c.status == 0)
+            expect_machine_put_back();
+        else
+            EXPECT_EQ(kbd_waiting(), 1) << "refused before the screen was touched";
+    }
 }
 
 }  // namespace
