@@ -2,14 +2,20 @@
 #   make run   installs what is missing, builds, and opens the editor on a copy of a sample crop
 #   make test  installs what is missing, builds, and runs every test twice:
 #              a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer
+#   make install [PREFIX=/usr/local]    builds and installs the programs, data, manuals,
+#                                       menu entry and icon
+#   make uninstall [PREFIX=/usr/local]  removes exactly what make install put there
+#   make package   builds vornel_VERSION_ARCH.deb in the build folder
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD   ?= build
 ASAN    ?= build-asan
 SAMPLE  ?= wheat
 RUNDIR  ?= $(BUILD)/run
+PREFIX  ?= /usr/local
 
-.PHONY: all deps build build-editor build-asan test test-normal test-asan run bench clean
+.PHONY: all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
+	install uninstall package clean
 
 all: build
 
@@ -29,6 +35,10 @@ build: deps $(BUILD)/CMakeCache.txt
 build-editor: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vornel vornel_data
 
+# What make install and make package put in place.
+build-installables: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vornel_installables
+
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
@@ -46,6 +56,15 @@ run: build-editor
 	mkdir -p $(RUNDIR)
 	cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp
 	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
+
+install: build-installables
+	bash scripts/install-tree install $(BUILD) $(PREFIX)
+
+uninstall:
+	bash scripts/install-tree uninstall $(PREFIX)
+
+package: build-installables
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done

@@ -1,6 +1,6 @@
 // mkdata SRCDIR OUTDIR [--preview DIR]
-// Builds the editor's fixed data files and the sample crops from the text
-// sources in SRCDIR. With --preview, also writes the two screens as PNG
+// Builds the editor's fixed data files, the sample crops and the program's
+// icon (OUTDIR/icon) from the text sources in SRCDIR. With --preview, also writes the two screens as PNG
 // files into DIR, to look at a layout while working on it.
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
                 write_preview_png((preview / fs::path(s[1]).replace_extension(".png")).string(), chunks, palette);
             }
         }
+
+        fs::create_directories(outdir / "icon");
+        build_icon(source("icon.txt"), palette, (outdir / "icon").string());
 
         std::vector<fs::path> samples;
         if (fs::is_directory(srcdir / "samples"))

@@ -36,5 +36,17 @@ Bytes build_sample(const SourceFile& src);   // a crop in words -> 5890 bytes
 // display as screen chunks (48 x 3200 bytes).
 Bytes build_screen(const SourceFile& src, const Bytes& font, const Bytes& palette);
 
+// A six-bit DAC level as an eight-bit colour level.
+inline uint8_t dac_to_8bit(uint8_t level) { return static_cast<uint8_t>((level & 63) * 255 / 63); }
+
+// An indexed PNG of w x h pixels with the 16 colours of `palette` (48 bytes of
+// DAC levels); `clear` >= 16 adds that index as the see-through colour.
+void write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& pixels, const Bytes& palette,
+               int clear = -1);
+
 // A preview of the shown screen as an indexed PNG, for looking at a layout.
 void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette);
+
+// The program's icon from its pixel source: OUTDIR/vornel.svg, and
+// OUTDIR/vornel.png at 64x64, in the palette's colours.
+void build_icon(const SourceFile& src, const Bytes& palette, const std::string& outdir);

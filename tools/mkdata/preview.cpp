@@ -1,5 +1,6 @@
-// A plain PNG writer for layout previews: 8-bit palette image, the image
-// data in stored (uncompressed) deflate blocks, so no library is needed.
+// A plain PNG writer for layout previews and the icon: 8-bit palette image,
+// the image data in stored (uncompressed) deflate blocks, so no library is
+// needed.
 #include <algorithm>
 #include <cstdio>
 
@@ -29,17 +30,12 @@ void chunk(Bytes& out, const char* type, const Bytes& data) {
 
 }  // namespace
 
-void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette) {
-    const int W = 640, H = 480;
+void write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& pixels, const Bytes& palette,
+               int clear) {
     Bytes raw;  // filter byte 0, then one index per pixel
-    for (int y = 0; y < H; ++y) {
+    for (int y = 0; y < h; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < W; ++x) {
-            int c = 0;
-            for (int p = 0; p < 4; ++p)
-                if (chunks[static_cast<size_t>(y * 320 + p * 80 + x / 8)] & (0x80 >> (x % 8))) c |= 1 << p;
-            raw.push_back(static_cast<uint8_t>(c));
-        }
+        raw.insert(raw.end(), pixels.begin() + static_cast<long>(y) * w, pixels.begin() + static_cast<long>(y + 1) * w);
     }
     Bytes z = {0x78, 0x01};
     for (size_t at = 0; at < raw.size();) {
@@ -61,16 +57,36 @@ void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes
 
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
-    put32(ihdr, W);
-    put32(ihdr, H);
+    put32(ihdr, static_cast<uint32_t>(w));
+    put32(ihdr, static_cast<uint32_t>(h));
     ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});
     chunk(png, "IHDR", ihdr);
     Bytes plte;
-    for (uint8_t v : palette) plte.push_back(static_cast<uint8_t>((v & 63) * 255 / 63));
+    for (uint8_t v : palette) plte.push_back(dac_to_8bit(v));
+    if (clear >= 0) plte.resize(static_cast<size_t>(3 * (clear + 1)), 0);
     chunk(png, "PLTE", plte);
+    if (clear >= 0) {
+        Bytes trns(static_cast<size_t>(clear + 1), 255);
+        trns.back() = 0;
+        chunk(png, "tRNS", trns);
+    }
     chunk(png, "IDAT", z);
     chunk(png, "IEND", {});
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size() || std::fclose(f) != 0)
-        throw SourceError(path + ": the preview cannot be written");
+        throw SourceError(path + ": cannot be written");
+}
+
+void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette) {
+    const int W = 640, H = 480;
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int c = 0;
+            for (int p = 0; p < 4; ++p)
+                if (chunks[static_cast<size_t>(y * 320 + p * 80 + x / 8)] & (0x80 >> (x % 8))) c |= 1 << p;
+            pixels.push_back(static_cast<uint8_t>(c));
+        }
+    write_png(path, W, H, pixels, palette);
 }

@@ -1,0 +1,84 @@
+# What an installation holds and where, and the .deb made of the same rules.
+# Paths are relative to the prefix, so an installed tree can be moved whole:
+# the editor finds its data in ../share/vornel beside itself.
+
+set(VORNEL_RELEASE_DATE 2026-12-18)
+set(VORNEL_RELEASE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
+set(VORNEL_MAINTAINER "The vornel developers <vornel@example.org>")
+set(VORNEL_METAINFO_ID org.vornel.vornel)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Manual pages and the changelog: the version filled in, compressed without a
+# time stamp as Debian wants them.
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+set(doc_outs)
+function(vornel_gzip src out)
+  add_custom_command(OUTPUT ${out}
+    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${src} ${out}
+    DEPENDS ${src} VERBATIM)
+  set(doc_outs ${doc_outs} ${out} PARENT_SCOPE)
+endfunction()
+file(GLOB man_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
+set(VERSION ${PROJECT_VERSION})
+foreach(src ${man_srcs})
+  get_filename_component(page ${src} NAME)
+  configure_file(${src} ${doc_dir}/man/${page} @ONLY)
+  vornel_gzip(${doc_dir}/man/${page} ${doc_dir}/man/${page}.gz)
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${doc_dir}/changelog @ONLY)
+vornel_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/vornel.metainfo.xml.in
+  ${doc_dir}/${VORNEL_METAINFO_ID}.metainfo.xml @ONLY)
+add_custom_target(vornel_docs ALL DEPENDS ${doc_outs})
+
+# Everything below is installed; `make install` builds this first.
+add_custom_target(vornel_installables)
+add_dependencies(vornel_installables vornel vornel-replay vornel_data vornel_docs)
+install(TARGETS vornel vornel-replay)
+if(TARGET vornel-crp)
+  add_dependencies(vornel_installables vornel-crp)
+  install(TARGETS vornel-crp)
+endif()
+
+set(data_dest ${CMAKE_INSTALL_DATADIR}/vornel)
+install(FILES ${data_outs} DESTINATION ${data_dest})
+install(DIRECTORY ${VORNEL_BUILD_DATA_DIR}/samples/ DESTINATION ${data_dest}/samples
+  FILES_MATCHING PATTERN "*.crp")
+foreach(src ${man_srcs})
+  get_filename_component(page ${src} NAME)
+  install(FILES ${doc_dir}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vornel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vornel-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+  RENAME vornel.xml)
+install(FILES ${VORNEL_BUILD_DATA_DIR}/icon/vornel.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${VORNEL_BUILD_DATA_DIR}/icon/vornel.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+install(FILES ${doc_dir}/${VORNEL_METAINFO_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
+  ${CMAKE_SOURCE_DIR}/docs/behaviour.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# make package: a .deb for /usr, its library dependencies found by
+# dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vornel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${VORNEL_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the crop files of a DOS-era farming game")
+set(CPACK_PACKAGE_DESCRIPTION "vornel is a full-screen, mouse-driven editor for the crop definition
+files (.CRP) of a DOS-era farming simulation game: bar graphs and toggles
+for a crop's figures, its name and texts, and fifteen small pictures painted
+by hand or taken from a PCX image. It behaves as the old DOS editor did.
+.
+The package also holds vornel-crp, for crop files on the command line,
+vornel-replay, which drives the editor from a script, and sample crops.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
