@@ -82,3 +82,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# Tests of the installation itself. They install from this build tree, so a
+# sanitizer build (whose programs need its runtime) does not run them. They
+# share the build tree's install and package steps, one at a time.
+if(NOT VORNEL_SANITIZE)
+  set(install_tests ${CMAKE_SOURCE_DIR}/tests/install)
+  add_test(NAME install.Validators COMMAND bash ${install_tests}/validate.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  add_test(NAME install.InstalledMovedAndUninstalled
+    COMMAND bash ${install_tests}/installed.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  add_test(NAME install.PackageUnpackedAndRun
+    COMMAND bash ${install_tests}/package.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  set_tests_properties(install.InstalledMovedAndUninstalled install.PackageUnpackedAndRun PROPERTIES
+    RESOURCE_LOCK vornel_install_steps TIMEOUT 300)
+  set_tests_properties(install.Validators PROPERTIES TIMEOUT 120)
+endif()

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The installed descriptions checked by the desktop's own tools: the manual
+# pages (man --warnings), the menu entry (desktop-file-validate, and what it
+# starts), the AppStream metadata (appstreamcli), the MIME type (the MIME
+# database built from it knows *.crp), and the icon (64x64, in the game's
+# sixteen colours only).
+#   validate.sh SOURCE_DIR BUILD_DIR
+SRC=$1 BUILD=$2
+. "$SRC/tests/install/lib.sh"
+
+need() { command -v "$1" >/dev/null || fail "$1 is not installed (scripts/install-deps installs it)"; }
+
+need man
+pages=("$BUILD"/doc/man/*.1)
+[ ${#pages[@]} -ge 2 ] || fail "no manual pages in $BUILD/doc/man"
+for page in "${pages[@]}"; do
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "man --warnings on $page:
+$out"
+  man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "$page has no NAME section"
+done
+
+need desktop-file-validate
+desktop="$SRC/packaging/vornel.desktop"
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+
+# What the menu entry starts, with a stand-in for the editor on PATH: from
+# the menu the home folder's untitled.crp, from a file manager the file given.
+if command -v gio >/dev/null; then
+  mkdir -p "$SCRATCH/bin" "$SCRATCH/home"
+  printf '#!/bin/sh\nprintf "%%s|%%s\\n" "$(pwd)" "$*" >"%s"\n' "$SCRATCH/launched" >"$SCRATCH/bin/vornel"
+  chmod +x "$SCRATCH/bin/vornel"
+  for file in "" "$SCRATCH/my crops/wheat.crp"; do
+    rm -f "$SCRATCH/launched"
+    PATH="$SCRATCH/bin:$PATH" HOME="$SCRATCH/home" gio launch "$desktop" ${file:+"$file"} ||
+      fail "gio launch $desktop $file"
+    for ((i = 0; i < 300; i++)); do
+      [ -s "$SCRATCH/launched" ] && break
+      sleep 0.1
+    done
+    want="$SCRATCH/home|${file:-untitled.crp}"
+    [ "$(cat "$SCRATCH/launched" 2>/dev/null)" = "$want" ] ||
+      fail "the menu entry started '$(cat "$SCRATCH/launched" 2>/dev/null)', not '$want'"
+  done
+else
+  note "gio is not installed: what the menu entry starts is not tried"
+fi
+
+need appstreamcli
+out=$(appstreamcli validate --no-net "$BUILD"/doc/*.metainfo.xml 2>&1) || fail "appstreamcli validate: $out"
+echo "$out"
+
+need update-mime-database
+mkdir -p "$SCRATCH/mime/packages"
+cp "$SRC/packaging/vornel-mime.xml" "$SCRATCH/mime/packages/vornel.xml"
+# Told where it is, so that it does not warn about the folder itself.
+out=$(XDG_DATA_DIRS="$SCRATCH" update-mime-database "$SCRATCH/mime" 2>&1) || fail "update-mime-database: $out"
+[ -z "$out" ] || fail "update-mime-database: $out"
+type=$(sed -n 's/^ *<mime-type type="\([^"]*\)".*/\1/p' "$SRC/packaging/vornel-mime.xml")
+grep -q "^$type$" "$SCRATCH/mime/types" || fail "the MIME database lacks $type"
+grep -q ":$type:\*\.crp$" "$SCRATCH/mime/globs2" || fail "the MIME database does not give *.crp as $type"
+grep -q "^MimeType=$type;" "$desktop" || fail "the menu entry does not open $type"
+
+# The icon: a 64x64 PNG and the SVG, every colour one of the palette's.
+need pngtopam
+png="$BUILD/data/icon/vornel.png" svg="$BUILD/data/icon/vornel.svg"
+size=$(pngtopam "$png" | pamfile)
+[[ "$size" == *"64 by 64"* ]] || fail "$png is $size"
+palette=$(awk '!/^#/ && NF >= 4 { printf "#%02x%02x%02x\n", $2 * 255 / 63, $3 * 255 / 63, $4 * 255 / 63 }' \
+  "$SRC/data/palette.txt" | sort -u)
+[ "$(wc -l <<<"$palette")" -eq 16 ] || fail "data/palette.txt does not give 16 colours"
+svgcolours=$(grep -o 'fill="#[0-9a-f]*"' "$svg" | cut -d'"' -f2 | sort -u)
+[ -n "$svgcolours" ] || fail "$svg has no coloured shapes"
+extra=$(comm -23 <(echo "$svgcolours") <(echo "$palette"))
+[ -z "$extra" ] || fail "$svg uses colours not in the palette: $extra"
+pngcolours=$(pngtopam "$png" | pamtopnm | ppmhist -noheader | awk '{ printf "#%02x%02x%02x\n", $1, $2, $3 }' | sort -u)
+extra=$(comm -23 <(echo "$pngcolours") <(echo "$palette"))
+[ -z "$extra" ] || fail "$png uses colours not in the palette: $extra"
+note "manual pages, menu entry, metadata, MIME type and icon pass their checks"
