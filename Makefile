@@ -57,11 +57,12 @@ run: build-editor
 	cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp
 	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
 
+# DESTDIR, as usual, stages the install under another root.
 install: build-installables
-	bash scripts/install-tree install $(BUILD) $(PREFIX)
+	DESTDIR="$(DESTDIR)" bash scripts/install-tree install $(BUILD) $(PREFIX)
 
 uninstall:
-	bash scripts/install-tree uninstall $(PREFIX)
+	DESTDIR="$(DESTDIR)" bash scripts/install-tree uninstall $(PREFIX)
 
 package: build-installables
 	cd $(BUILD) && cpack -G DEB
