@@ -62,19 +62,20 @@ grep -q "^$type$" "$SCRATCH/mime/types" || fail "the MIME database lacks $type"
 grep -q ":$type:\*\.crp$" "$SCRATCH/mime/globs2" || fail "the MIME database does not give *.crp as $type"
 grep -q "^MimeType=$type;" "$desktop" || fail "the menu entry does not open $type"
 
-# The icon: a 64x64 PNG and the SVG, every colour one of the palette's.
+# The icon: a 64x64 PNG and the SVG, every colour one of the game's, as the
+# editor shows them: the main screen's colour box holds all sixteen.
 need pngtopam
 png="$BUILD/data/icon/vornel.png" svg="$BUILD/data/icon/vornel.svg"
 size=$(pngtopam "$png" | pamfile)
 [[ "$size" == *"64 by 64"* ]] || fail "$png is $size"
-palette=$(awk '!/^#/ && NF >= 4 { printf "#%02x%02x%02x\n", $2 * 255 / 63, $3 * 255 / 63, $4 * 255 / 63 }' \
-  "$SRC/data/palette.txt" | sort -u)
-[ "$(wc -l <<<"$palette")" -eq 16 ] || fail "data/palette.txt does not give 16 colours"
+replay_in "$BUILD/vornel-replay" "$SCRATCH/screen" "$BUILD/data/samples/wheat.crp"
+colours_of() { pngtopam "$1" | pamtopnm | ppmhist -noheader | awk '{ printf "#%02x%02x%02x\n", $1, $2, $3 }' | sort -u; }
+palette=$(colours_of "$SCRATCH/screen/main.png")
+[ "$(wc -l <<<"$palette")" -eq 16 ] || fail "the main screen does not show the 16 colours: $palette"
 svgcolours=$(grep -o 'fill="#[0-9a-f]*"' "$svg" | cut -d'"' -f2 | sort -u)
 [ -n "$svgcolours" ] || fail "$svg has no coloured shapes"
 extra=$(comm -23 <(echo "$svgcolours") <(echo "$palette"))
 [ -z "$extra" ] || fail "$svg uses colours not in the palette: $extra"
-pngcolours=$(pngtopam "$png" | pamtopnm | ppmhist -noheader | awk '{ printf "#%02x%02x%02x\n", $1, $2, $3 }' | sort -u)
-extra=$(comm -23 <(echo "$pngcolours") <(echo "$palette"))
+extra=$(comm -23 <(colours_of "$png") <(echo "$palette"))
 [ -z "$extra" ] || fail "$png uses colours not in the palette: $extra"
 note "manual pages, menu entry, metadata, MIME type and icon pass their checks"

@@ -36,8 +36,11 @@ Bytes build_sample(const SourceFile& src);   // a crop in words -> 5890 bytes
 // display as screen chunks (48 x 3200 bytes).
 Bytes build_screen(const SourceFile& src, const Bytes& font, const Bytes& palette);
 
-// A six-bit DAC level as an eight-bit colour level.
-inline uint8_t dac_to_8bit(uint8_t level) { return static_cast<uint8_t>((level & 63) * 255 / 63); }
+// A six-bit DAC level as an eight-bit colour level, as the editor shows it.
+inline uint8_t dac_to_8bit(uint8_t level) {
+    level &= 63;
+    return static_cast<uint8_t>(level << 2 | level >> 4);
+}
 
 // An indexed PNG of w x h pixels with the 16 colours of `palette` (48 bytes of
 // DAC levels); `clear` >= 16 adds that index as the see-through colour.
