@@ -34,12 +34,24 @@ add_custom_target(vornel_docs ALL DEPENDS ${doc_outs})
 
 # Everything below is installed; `make install` builds this first.
 add_custom_target(vornel_installables)
-add_dependencies(vornel_installables vornel vornel-replay vornel_data vornel_docs)
-install(TARGETS vornel vornel-replay)
+add_dependencies(vornel_installables vornel_data vornel_docs)
+set(programs vornel vornel-replay)
 if(TARGET vornel-crp)
-  add_dependencies(vornel_installables vornel-crp)
-  install(TARGETS vornel-crp)
+  list(APPEND programs vornel-crp)
 endif()
+add_dependencies(vornel_installables ${programs})
+# `cmake --install` builds nothing: say what to run instead of failing on
+# the first file that is not there.
+set(built_files)
+foreach(p ${programs})
+  list(APPEND built_files $<TARGET_FILE:${p}>)
+endforeach()
+install(CODE "foreach(f ${built_files} ${data_outs} ${icon_outs} ${doc_outs})
+  if(NOT EXISTS \${f})
+    message(FATAL_ERROR \"\${f} has not been built: run make install (it builds first), or make build-installables\")
+  endif()
+endforeach()")
+install(TARGETS ${programs})
 
 set(data_dest ${CMAKE_INSTALL_DATADIR}/vornel)
 install(FILES ${data_outs} DESTINATION ${data_dest})
