@@ -79,4 +79,23 @@ run_make uninstall PREFIX="$other" >"$SCRATCH/uninstall3.log" 2>&1 &&
   fail "a second make uninstall claimed success"
 grep -q "no vornel installation recorded" "$SCRATCH/uninstall3.log" ||
   fail "a second make uninstall did not say why: $(cat "$SCRATCH/uninstall3.log")"
+# An uninstall that may not remove the files says so and keeps them on the
+# record, so that a later one with the rights finishes the job.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  locked="$SCRATCH/locked"
+  run_make install BUILD="$BUILD" PREFIX="$locked" >"$SCRATCH/install4.log" 2>&1 ||
+    fail "make install: $(cat "$SCRATCH/install4.log")"
+  chmod 755 "$SCRATCH"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups bash "$SRC/scripts/install-tree" uninstall "$locked" \
+    >"$SCRATCH/uninstall4.log" 2>&1 && fail "an uninstall without the rights claimed success"
+  grep -q "could not remove" "$SCRATCH/uninstall4.log" ||
+    fail "an uninstall without the rights did not say so: $(cat "$SCRATCH/uninstall4.log")"
+  [ -f "$locked/bin/vornel" ] || fail "an uninstall without the rights removed files after all"
+  run_make uninstall PREFIX="$locked" >"$SCRATCH/uninstall5.log" 2>&1 ||
+    fail "make uninstall after a refused one: $(cat "$SCRATCH/uninstall5.log")"
+  left=$(find "$locked" -mindepth 1)
+  [ -z "$left" ] || fail "make uninstall after a refused one left behind: $left"
+else
+  note "not root, or no setpriv: an uninstall without the rights is not tried"
+fi
 note "installed, moved, run without the build folder, and uninstalled"
