@@ -1,7 +1,7 @@
 # Shared by the install and package tests: a scratch folder, failing with a
 # message, an X server of the test's own, and the editor's two programs run
 # from wherever they were put.
-set -euo pipefail
+set -Eeuo pipefail
 
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/vornel-install-test.XXXXXX")
 XVFB_PID=
@@ -12,6 +12,8 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A command that fails where no check says why still names itself.
+trap 'echo "FAIL: ${BASH_SOURCE[0]:-$0}:$LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
 note() { echo "-- $*"; }
 
 # make in the source tree, not under the make that runs the tests.
@@ -69,8 +71,9 @@ window_run() {
   before=$(stat -c %i "$dir/wheat.crp")
   (cd "$dir" && exec env -u VORNEL_DATA_DIR "$editor" wheat.crp) >"$dir/editor.log" 2>&1 &
   local pid=$! win
-  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^vornel - wheat.crp$' | head -1) ||
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^vornel - wheat.crp$') ||
     { kill "$pid" 2>/dev/null; fail "no editor window: $(cat "$dir/editor.log")"; }
+  win=${win%%$'\n'*}
   # Away from the centre, where the pointer starts: --sync waits for a move.
   xdotool mousemove --sync --window "$win" 100 100 key x
   xdotool mousemove --sync --window "$win" 580 436 click 1

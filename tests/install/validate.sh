@@ -17,7 +17,8 @@ for page in "${pages[@]}"; do
   out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$out" ] || fail "man --warnings on $page:
 $out"
-  man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "$page has no NAME section"
+  text=$(man -l "$page" 2>/dev/null)
+  grep -q "^NAME" <<<"$text" || fail "$page has no NAME section"
 done
 
 need desktop-file-validate
@@ -66,7 +67,8 @@ grep -q "^MimeType=$type;" "$desktop" || fail "the menu entry does not open $typ
 # editor shows them: the main screen's colour box holds all sixteen.
 need pngtopam
 png="$BUILD/data/icon/vornel.png" svg="$BUILD/data/icon/vornel.svg"
-size=$(pngtopam "$png" | pamfile)
+pngtopam "$png" >"$SCRATCH/icon.pam"  # not piped: pamfile stops reading after the header
+size=$(pamfile "$SCRATCH/icon.pam")
 [[ "$size" == *"64 by 64"* ]] || fail "$png is $size"
 replay_in "$BUILD/vornel-replay" "$SCRATCH/screen" "$BUILD/data/samples/wheat.crp"
 colours_of() { pngtopam "$1" | pamtopnm | ppmhist -noheader | awk '{ printf "#%02x%02x%02x\n", $1, $2, $3 }' | sort -u; }
