@@ -63,7 +63,8 @@ TEST(Mkdata, BuildsFromTheSourcesAsTheyAre) {
     MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
     EXPECT_EQ(r.status, 0) << r.output;
     // The same sources give the same files as the build's.
-    for (const char* f : {"gralden.pal", "egafont.fnt", "tiles.til", "title.int", "mainscrn.int", "samples/wheat.crp"})
+    for (const char* f : {"gralden.pal", "egafont.fnt", "tiles.til", "title.int", "mainscrn.int", "samples/wheat.crp",
+                          "icon/vornel.svg", "icon/vornel.png"})
         EXPECT_EQ(read_file(tmp + "/out/" + f), read_file(built(f))) << f;
 }
 
@@ -85,6 +86,8 @@ TEST(Mkdata, NamesTheFileAndLineOfABrokenSource) {
         {"mainscreen.txt", "", "text 216 100 0 \"Oops\"", "reaches into hot box 3"},
         {"mainscreen.txt", "", "button 14 \"Pest\"", "painted by the program"},
         {"title.txt", "", "sparkle 3 4", "unknown command"},
+        {"icon.txt", "..0000", "..00000000000000000000000000000..", "needs 32 hex digits"},
+        {"icon.txt", "", "................................", "the icon has 32 rows; this is one more"},
     };
     for (const auto& c : cases) {
         std::string tmp = make_temp_dir("mkdata-bad");
