@@ -89,8 +89,7 @@ int16_t write_crop_definition(const char* filename) {
 const char* crop_write_error() { return lastwriteerror.c_str(); }
 
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
-    // getfilename edits in place and needs a NUL behind its 13 positions;
-    // the copy is zero beyond the name, and as long as any name we keep.
+    // A working copy: a cancelled prompt leaves the file name as it was.
     char name[WORKFILENAME_MAX + 1] = {};
     std::memcpy(name, workfilename, strnlen(workfilename, WORKFILENAME_MAX));
     if (getfilename(name, "Read .CRP file") == 0) {
