@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/irq.h"
 #include "platform/regs.h"
+#include "shell/cmdline.h"
 #include "shell/hotbox.h"
 #include "shell/screentext.h"
 #include "video/ega.h"
@@ -71,9 +72,22 @@ const char* missing_fixed_file() {
     return nullptr;
 }
 
+const char versionline[] = "vornel " VORNEL_VERSION " - crop definition editor\n";
+
 void banner() {
-    std::printf("vornel " VORNEL_VERSION " - crop definition editor\n");
+    std::printf("%s", versionline);
     std::printf("Copyright (c) 2026 the vornel developers\n");
+}
+
+const char usageline[] = "Use: vornel cropname.crp\n";
+
+void usage() {
+    std::printf("%s", usageline);
+    std::printf("     vornel -- -cropname.crp   a name that starts with \"-\"\n"
+                "A name that does not exist starts a new crop; Save creates it.\n"
+                "Options:\n"
+                "  -h, --help   show this and exit\n"
+                "  --version    show the version and exit\n");
 }
 
 uint16_t query_video_mode() {
@@ -234,13 +248,27 @@ void repaintmainscreen() {
 }
 
 int vornel_main(int argc, char** argv) {
+    const cmdline args = parsecmdline(argc, argv);
+    if (args.what == cmdline::VERSION) {
+        std::printf("%s", versionline);
+        return 0;
+    }
     banner();
-    if (argc < 2) {
-        std::printf("Error you must supply a filename.\n");
-        std::printf("Use: vornel cropname.crp\n");
+    if (args.what == cmdline::HELP) {
+        usage();
+        return 0;
+    }
+    if (args.what == cmdline::REFUSED) {
+        std::printf("Error unknown option %s\n", args.bad);
+        usage();
         return 1;
     }
-    if (std::strlen(argv[1]) > size_t(WORKFILENAME_MAX)) {
+    if (!args.name) {
+        std::printf("Error you must supply a filename.\n");
+        std::printf("%s", usageline);
+        return 1;
+    }
+    if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
         std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
@@ -252,7 +280,7 @@ int vornel_main(int argc, char** argv) {
 
     int status;
     try {
-        status = run(argv[1]);
+        status = run(args.name);
     } catch (const host_quit& q) {
         status = q.status;
     }

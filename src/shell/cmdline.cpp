@@ -1,0 +1,32 @@
+// The command line: the crop file's name and the few options around it.
+#include "shell/cmdline.h"
+
+#include <cstring>
+
+cmdline parsecmdline(int argc, char** argv) {
+    cmdline c;
+    bool optionsdone = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!optionsdone && a[0] == '-') {
+            if (std::strcmp(a, "--") == 0) {
+                optionsdone = true;
+                continue;
+            }
+            if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0)
+                c.what = cmdline::HELP;
+            else if (std::strcmp(a, "--version") == 0)
+                c.what = cmdline::VERSION;
+            else {
+                c.what = cmdline::REFUSED;
+                c.bad = a;
+            }
+            // Otherwise "vornel --help" would open, and Save create, a crop
+            // named "--help".
+            return c;
+        }
+        if (!c.name)
+            c.name = a;
+    }
+    return c;
+}
