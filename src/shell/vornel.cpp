@@ -8,6 +8,7 @@
 #include "crop/cropfile.h"
 #include "crop/croprecord.h"
 #include "mouse/mouse.h"
+#include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "platform/datafile.h"
 #include "platform/host.h"
@@ -125,8 +126,10 @@ void mainloop() {
         doevent();
         if (chk_keyboard()) {
             const int8_t c = int8_t(get_keyboard() & 0xFF);
-            if (c >= '0' && c <= '9')
+            if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
+                drawswatch();
+            }
             else if (c == 27)
                 exitstatus = 1;
             refreshbargraphs();
@@ -155,6 +158,7 @@ int run(const char* cropname) {
     killmouse();
     readmainscreen();
     freemouse();
+    drawswatch();  // the picture's swatch is blank
 
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
@@ -243,6 +247,7 @@ void repaintmainscreen() {
     killmouse();
     readmainscreen();
     freemouse();
+    drawswatch();
     refreshcroppics();
     refreshbargraphs();
 }
