@@ -6,6 +6,7 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
+#include "crop/ondisk.h"
 #include "crop/croprecord.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
@@ -17,6 +18,7 @@
 #include "shell/cmdline.h"
 #include "shell/hotbox.h"
 #include "shell/screentext.h"
+#include "shell/windowtitle.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
@@ -122,8 +124,16 @@ int16_t loadscreen(const char* filename) {
 }
 
 void mainloop() {
+    // Only the handlers of mouse events change the crop; the title is judged
+    // again once they are done and the queue is empty.
+    bool titlestale = true;
     while (exitstatus == 0) {
-        doevent();
+        if (doevent()) {
+            titlestale = true;
+        } else if (titlestale) {
+            showwindowtitle(workfilename, crop_differs_from_disk());
+            titlestale = false;
+        }
         if (chk_keyboard()) {
             const int8_t c = int8_t(get_keyboard() & 0xFF);
             if (c >= '0' && c <= '9') {
@@ -283,6 +293,7 @@ int vornel_main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
+    showwindowtitle(args.name, false);  // before the window opens
     int status;
     try {
         status = run(args.name);
