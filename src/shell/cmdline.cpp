@@ -13,16 +13,17 @@ cmdline parsecmdline(int argc, char** argv) {
                 optionsdone = true;
                 continue;
             }
-            if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0)
+            // The first option answers for the whole line. No option is ever
+            // taken for a name: "vornel --help" once opened, and Save then
+            // created, a crop named "--help".
+            if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
                 c.what = cmdline::HELP;
-            else if (std::strcmp(a, "--version") == 0)
+            } else if (std::strcmp(a, "--version") == 0) {
                 c.what = cmdline::VERSION;
-            else {
+            } else {
                 c.what = cmdline::REFUSED;
                 c.bad = a;
             }
-            // Otherwise "vornel --help" would open, and Save create, a crop
-            // named "--help".
             return c;
         }
         if (!c.name)

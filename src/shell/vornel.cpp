@@ -6,8 +6,8 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
-#include "crop/ondisk.h"
 #include "crop/croprecord.h"
+#include "crop/ondisk.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
@@ -139,9 +139,9 @@ void mainloop() {
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
-            }
-            else if (c == 27)
+            } else if (c == 27) {
                 exitstatus = 1;
+            }
             refreshbargraphs();
         }
     }
