@@ -174,9 +174,8 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
             return 1;
         }
         if (c == KEY_BACKSPACE) {
-            if (fresh)
-                len = 0;
-            else if (len > 0)
+            // Also as the first key: the rest of the name stays to be edited.
+            if (len > 0)
                 --len;
             fresh = false;
         } else if (c == 0) {
