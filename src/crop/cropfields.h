@@ -62,3 +62,20 @@ long cropfield_get(const crop& c, const cropfield& f);
 // The value must lie in the field's range.
 void cropfield_set(crop& c, const cropfield& f, long value);
 void cropfield_range(fieldkind k, long& lo, long& hi);
+
+// The two texts in worktextdata: grids of character cells, no line ends.
+struct croptext {
+    const char* name;
+    uint16_t at;  // first cell
+    int columns, lines;
+};
+inline constexpr croptext croptexts[] = {{"buy", 0, 16, 8}, {"bureau", 128, 32, 8}};
+// Two bytes after the texts that the editor neither shows nor edits, but
+// reads and writes with the file.
+constexpr uint16_t UNSHOWN_TEXT_AT = 384, UNSHOWN_TEXT_BYTES = 2;
+
+// A cell shows its character only from '!' to 'z'; anything else is blank.
+constexpr bool text_cell_shown(uint8_t c) { return c >= 0x21 && c <= 0x7A; }
+// The characters a crop name is given in: space to '}' (the font's range),
+// but no '@', which ends the name on screen.
+constexpr bool cropname_char_ok(char c) { return c >= 32 && c <= 125 && c != '@'; }

@@ -83,7 +83,7 @@ Bytes build_sample(const SourceFile& src) {
             if (name.size() > sizeof rec.cropname)
                 src.fail(line.number, "a crop name has 16 characters at most");
             for (char c : name)
-                if (c < 32 || c > 125 || c == '@')
+                if (!cropname_char_ok(c))
                     src.fail(line.number, "a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
             once("name", line.number);
             std::memcpy(rec.cropname, name.data(), name.size());
