@@ -100,6 +100,18 @@ void cut_import_pictures()
         cutinterleved(t.x, t.y, t.width, t.height, cutpics + t.at);
 }
 
+void cutpics_to_buffers()
+{
+    const uint8_t* from = cutpics;
+    for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
+                                {bigpicture, sizeof bigpicture},
+                                {fieldpicture, sizeof fieldpicture},
+                                {harvestandseed, sizeof harvestandseed}}) {
+        std::memcpy(buffer, from, size);
+        from += size;
+    }
+}
+
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic)
 {
     uint16_t out = 0;
@@ -135,14 +147,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     cut_import_pictures();
     const char* dump_fault = write_dump();
 
-    const uint8_t* from = cutpics;
-    for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
-                                {bigpicture, sizeof bigpicture},
-                                {fieldpicture, sizeof fieldpicture},
-                                {harvestandseed, sizeof harvestandseed}}) {
-        std::memcpy(buffer, from, size);
-        from += size;
-    }
+    cutpics_to_buffers();
     refreshcroppics();
 
     if (dump_fault != nullptr) {

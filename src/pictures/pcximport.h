@@ -22,6 +22,8 @@ constexpr int TEMPLATE_WIDTH = 128, TEMPLATE_HEIGHT = 112;  // the part the pict
 const char* read_import_image(const char* name);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
+// Copies the cut pictures into the crop's picture buffers.
+void cutpics_to_buffers();
 
 int16_t rippcxbutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic);
