@@ -39,16 +39,25 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
 {
     out.assign(size_t(width) * size_t(height), 0);
     png_rgb palette[GAME_COLOURS];
-    if (!image.indexed) {
-        const std::string why = game_palette(palette);
-        if (!why.empty())
-            return why;
-    }
+    const std::string no_palette = game_palette(palette);
+    if (!image.indexed && !no_palette.empty())
+        return no_palette;
+    // Paint programs and netpbm often save an indexed PNG with the colours
+    // in an order of their own: when every colour used is one of the game's,
+    // the colours count, so the picture looks as it did where it was drawn.
+    bool by_colour = image.indexed && no_palette.empty();
+    for (int y = 0; by_colour && y < height; ++y)
+        for (int x = 0; by_colour && x < width; ++x) {
+            const uint8_t i = image.indices[size_t(y) * size_t(image.width) + size_t(x)];
+            by_colour = i < image.palette.size() && game_colour_index(palette, image.palette[i]) >= 0;
+        }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const size_t at = size_t(y) * size_t(image.width) + size_t(x);
             int index;
-            if (image.indexed) {
+            if (by_colour) {
+                index = game_colour_index(palette, image.palette[image.indices[at]]);
+            } else if (image.indexed) {
                 index = image.indices[at];
                 if (index >= GAME_COLOURS)
                     return pixel_text(x, y) + " has colour index " + std::to_string(index) +

@@ -11,8 +11,10 @@
 bool file_is_png(const char* name);
 
 // The colour index of every pixel of the top-left width x height part of
-// the image, row by row. An indexed image gives its indices, which must be
-// 0-15; a true-colour one must use exactly the game's colours, opaque.
+// the image, row by row. An indexed image whose colours used are all the
+// game's gives those colours' indices, any other indexed image its own
+// indices, which must be 0-15; a true-colour one must use exactly the
+// game's colours, opaque.
 // Empty on success, else why not, naming the first pixel that does not fit.
 std::string png_colour_indices(const png_decoded& image, int width, int height, std::vector<uint8_t>& out);
 

@@ -164,6 +164,13 @@ TEST_F(crp, put_takes_an_rgb_png_of_exact_palette_colours_and_refuses_others_unt
             for (int x = 0; x < p.w; ++x)
                 ASSERT_EQ(planar_pixel(&put[p.at], p.w, p.h, x, y), (p.ix + x + p.iy + y) % 16) << p.name;
 
+    // netpbm writes an indexed PNG with a palette in its own order: the
+    // colours count, so it gives the same pictures as the true-colour one.
+    ASSERT_EQ(std::system(("pnmtopng " + path("good.png.ppm") + " > " + path("own.png")).c_str()), 0);
+    random_crop("c2.crp", 8);
+    ok({"put", "c2.crp", "own.png"});
+    EXPECT_EQ(bytes("c2.crp"), put);
+
     struct refusal {
         const char* image;
         const char* says;
