@@ -385,3 +385,19 @@ TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(crp_manual, the_man_page_formats_without_warnings)
+{
+    if (std::system("command -v man >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "man is not installed";
+    const std::string page = std::string(VORNEL_SOURCE_DIR) + "/docs/man/vornel-crp.1";
+    const std::string dir = make_temp_dir("crpman");
+    const ProgramResult r = run_program(dir, {"/bin/sh", "-c", "MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null"});
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "") << "warnings from man";
+}
+
+}  // namespace
