@@ -188,6 +188,8 @@ int import_command(const std::string& dir, const std::string& file)
     no_strangers(j, {"format", "name", "fields", "pad0", "buy_text", "bureau_text", "unshown_text_bytes", "pictures"},
                  jpath);
 
+    if (j.contains("format") && j["format"] != FORMAT)
+        throw cli_error(jpath + ": written for another format (" + j["format"].dump() + "); this is " + FORMAT);
     zero_buffers();
     const std::string name = text_of(member(j, "name", jpath), "the name");
     if (name.size() > sizeof workcropdata.cropname)

@@ -2,6 +2,10 @@
 // or not, every colour type and bit depth the format allows.
 #include "png/png.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -278,22 +282,30 @@ std::vector<uint8_t> png_encode(const png_indexed& image)
 std::string png_read_file(const char* path, png_decoded& out)
 {
     out = png_decoded{};
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr)
+    // Only a regular file: a pipe or a device named by mistake must not hang us.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::strerror(errno);
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > PNG_MAX_FILE) {
-            std::fclose(f);
-            return "the file is too large for a picture";
-        }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return "not a regular file";
     }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        return "cannot read the file";
+    if (uint64_t(st.st_size) > PNG_MAX_FILE) {
+        close(fd);
+        return "the file is too large for a picture";
+    }
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fd);
+    bytes.resize(got);
     return png_decode(bytes, out);
 }
