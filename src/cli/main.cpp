@@ -16,7 +16,7 @@ constexpr int USAGE_STATUS = 2;  // as diff and most tools say "you asked wrongl
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"vornel-crp: look at, change, export and import crop files (.CRP) of the game"};
+    CLI::App app{"vornel-crp: look at, change, export and import crop files (.CRP) of the game", "vornel-crp"};
     app.set_version_flag("--version", "vornel-crp " VORNEL_VERSION);
     app.require_subcommand(1);
 
@@ -63,9 +63,13 @@ int main(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
-        return status == 0 ? 0 : USAGE_STATUS;
+        std::fprintf(stderr, "vornel-crp: %s (vornel-crp --help lists what it takes)\n", e.what());
+        return USAGE_STATUS;
     }
 
     try {

@@ -150,9 +150,10 @@ bool png_signature(const uint8_t* bytes, size_t size)
     return size >= PNG_SIGNATURE_SIZE && std::memcmp(bytes, SIGNATURE, PNG_SIGNATURE_SIZE) == 0;
 }
 
-std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
+namespace {
+
+std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
 {
-    out = png_decoded{};
     if (!png_signature(file.data(), file.size()))
         return "not a PNG file";
     header h{};
@@ -246,6 +247,17 @@ std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
     if (!out.indexed)
         out.palette.clear();
     return "";
+}
+
+}  // namespace
+
+std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
+{
+    out = png_decoded{};
+    std::string why = decode_into(file, out);
+    if (!why.empty())
+        out = png_decoded{};  // nothing half-decoded
+    return why;
 }
 
 std::vector<uint8_t> png_encode(const png_indexed& image)

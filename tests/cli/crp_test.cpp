@@ -381,7 +381,12 @@ TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;
     }
     EXPECT_EQ(ok({"--version"}), std::string("vornel-crp ") + VORNEL_VERSION + "\n");
-    EXPECT_EQ(vcrp({"frobnicate"}).status, 2);
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"frobnicate"}, {"show"},
+                                                  {"export", "--scale", "0", "a.crp", "out"}}) {
+        const ProgramResult r = vcrp(wrong);
+        EXPECT_EQ(r.status, 2) << wrong[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    }
 }
 
 }  // namespace

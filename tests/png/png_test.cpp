@@ -215,6 +215,36 @@ TEST(PngRead, DamagedFilesAreRefusedWithAReason)
     EXPECT_NE(png_decode(huge, out).find("larger"), std::string::npos);
 }
 
+TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash)
+{
+    // libpng's adaptive filters and dynamic codes, so damage hits every path.
+    const std::vector<uint8_t> good = libpng_write(make_image(PNG_COLOR_TYPE_RGB_ALPHA, 8, 37, 23, 5), true);
+    std::mt19937 rng(99);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bad = good;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            bad[8 + rng() % (bad.size() - 8)] = uint8_t(rng());
+        // Mend the checksums half of the time, so the damage reaches the
+        // header checks, the inflate and the filters, not only the checksum.
+        for (size_t at = 8; round % 2 == 0 && at + 12 <= bad.size();) {
+            const uint32_t len = uint32_t(bad[at]) << 24 | uint32_t(bad[at + 1]) << 16 | uint32_t(bad[at + 2]) << 8 | bad[at + 3];
+            if (len > bad.size() - at - 12)
+                break;
+            const uint32_t crc = uint32_t(crc32(0, &bad[at + 4], uInt(len + 4)));
+            for (int i = 0; i < 4; ++i)
+                bad[at + 8 + len + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+            at += 12 + len;
+        }
+        png_decoded out;
+        const std::string why = png_decode(bad, out);
+        if (why.empty()) {
+            EXPECT_EQ(out.rgba.size(), size_t(out.width) * size_t(out.height) * 4);
+        } else {
+            EXPECT_EQ(out.rgba.size() + out.indices.size(), 0u) << why;
+        }
+    }
+}
+
 TEST(Inflate, StreamsOfEveryBlockKindRoundTrip)
 {
     std::mt19937 rng(3);
