@@ -18,13 +18,24 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vornel ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$VERSION" ] || fail "version $(field Version), not $VERSION"
 [ "$(field Section)" = graphics ] || fail "section $(field Section)"
-depends=$(field Depends)
-for lib in libc6 libsdl2- libpng16- libstdc++6; do
-  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
-done
 
 root="$SCRATCH/root"
 dpkg-deb -x "$deb" "$root"
+# Every library a program loads comes with a dependency on its package.
+depends=$(field Depends)
+[ -n "$depends" ] || fail "the package has no dependencies"
+names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+for prog in "$root"/usr/bin/*; do
+  libs=$(objdump -p "$prog" | awk '$1 == "NEEDED" { print $2 }')
+  [ -n "$libs" ] || fail "$prog loads no libraries?"
+  for lib in $libs; do
+    owner=$(dpkg -S "*/$lib" 2>/dev/null | head -n 1) || true
+    pkg=${owner%%:*}
+    [ -n "$pkg" ] || fail "no installed package holds $lib, which $prog loads"
+    grep -qx -- "$pkg" <<<"$names" ||
+      fail "Depends lacks $pkg (for $lib of ${prog##*/}): $depends"
+  done
+done
 for f in usr/bin/vornel usr/bin/vornel-replay usr/share/vornel/tiles.til usr/share/vornel/samples/wheat.crp \
          usr/share/man/man1/vornel.1.gz usr/share/applications/vornel.desktop usr/share/doc/vornel/copyright; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"

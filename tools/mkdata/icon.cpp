@@ -11,10 +11,9 @@ constexpr int SIDE = 32;        // pixels of the source
 constexpr int PNG_SCALE = 2;    // 64x64
 constexpr int CLEAR = 16;       // the see-through pixel, '.'
 
-std::string svg_colour(const Bytes& palette, int c) {
+std::string svg_colour(const png_rgb& c) {
     char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", dac_to_8bit(palette[size_t(3 * c)]),
-                  dac_to_8bit(palette[size_t(3 * c + 1)]), dac_to_8bit(palette[size_t(3 * c + 2)]));
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
     return hex;
 }
 
@@ -23,6 +22,7 @@ std::string svg_colour(const Bytes& palette, int c) {
 void build_icon(const SourceFile& src, const Bytes& palette, const std::string& outdir) {
     size_t at = 0;
     const std::vector<uint8_t> px = read_hex_picture(src, &at, SIDE, SIDE, CLEAR);
+    const std::vector<png_rgb> colours = png_palette(palette);
     for (; at < src.lines.size(); ++at)
         if (!strip_comment(src.lines[at].text).empty())
             src.fail(src.lines[at].number, "the icon has " + std::to_string(SIDE) + " rows; this is one more");
@@ -38,7 +38,7 @@ void build_icon(const SourceFile& src, const Bytes& palette, const std::string& 
             while (x + run < SIDE && px[size_t(y * SIDE + x + run)] == c) ++run;
             if (c != CLEAR)
                 svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-                       std::to_string(run) + "\" height=\"1\" fill=\"" + svg_colour(palette, c) + "\"/>\n";
+                       std::to_string(run) + "\" height=\"1\" fill=\"" + svg_colour(colours[c]) + "\"/>\n";
             x += run;
         }
     svg += "</svg>\n";
@@ -48,9 +48,14 @@ void build_icon(const SourceFile& src, const Bytes& palette, const std::string& 
     out.close();
     if (!out) throw SourceError(svgpath + ": cannot be written");
 
-    const int side = SIDE * PNG_SCALE;
-    std::vector<uint8_t> big(size_t(side) * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) big[size_t(y * side + x)] = px[size_t(y / PNG_SCALE * SIDE + x / PNG_SCALE)];
-    write_png(outdir + "/vornel.png", side, side, big, palette, CLEAR);
+    png_indexed png;
+    png.width = png.height = SIDE * PNG_SCALE;
+    png.pixels.resize(size_t(png.width) * size_t(png.height));
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            png.pixels[size_t(y * png.width + x)] = px[size_t(y / PNG_SCALE * SIDE + x / PNG_SCALE)];
+    png.palette = colours;
+    png.palette.push_back({0, 0, 0});
+    png.transparent = CLEAR;
+    write_png(outdir + "/vornel.png", png);
 }

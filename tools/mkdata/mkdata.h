@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "png/png.h"
 #include "source.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -36,16 +37,10 @@ Bytes build_sample(const SourceFile& src);   // a crop in words -> 5890 bytes
 // display as screen chunks (48 x 3200 bytes).
 Bytes build_screen(const SourceFile& src, const Bytes& font, const Bytes& palette);
 
-// A six-bit DAC level as an eight-bit colour level, as the editor shows it.
-inline uint8_t dac_to_8bit(uint8_t level) {
-    level &= 63;
-    return static_cast<uint8_t>(level << 2 | level >> 4);
-}
-
-// An indexed PNG of w x h pixels with the 16 colours of `palette` (48 bytes of
-// DAC levels); `clear` >= 16 adds that index as the see-through colour.
-void write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& pixels, const Bytes& palette,
-               int clear = -1);
+// The 16 colours of `palette` (48 bytes of DAC levels) as the editor shows them.
+std::vector<png_rgb> png_palette(const Bytes& palette);
+// The image encoded into the file `path`; a SourceError if it cannot be written.
+void write_png(const std::string& path, const png_indexed& image);
 
 // A preview of the shown screen as an indexed PNG, for looking at a layout.
 void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette);
