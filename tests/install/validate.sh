@@ -70,6 +70,12 @@ png="$BUILD/data/icon/vornel.png" svg="$BUILD/data/icon/vornel.svg"
 pngtopam "$png" >"$SCRATCH/icon.pam"  # not piped: pamfile stops reading after the header
 size=$(pamfile "$SCRATCH/icon.pam")
 [[ "$size" == *"64 by 64"* ]] || fail "$png is $size"
+# See-through around the panel, solid on it.
+pngtopam -alphapam "$png" >"$SCRATCH/icon-alpha.pam"
+header=$(( $(grep -abo ENDHDR "$SCRATCH/icon-alpha.pam" | cut -d: -f1) + 7 ))
+alpha() { od -An -tu1 -j $((header + ($2 * 64 + $1) * 4 + 3)) -N1 "$SCRATCH/icon-alpha.pam" | tr -d ' '; }
+[ "$(alpha 0 0)" = 0 ] || fail "$png: the corner is not see-through"
+[ "$(alpha 32 32)" = 255 ] || fail "$png: the middle is not solid"
 replay_in "$BUILD/vornel-replay" "$SCRATCH/screen" "$BUILD/data/samples/wheat.crp"
 colours_of() { pngtopam "$1" | pamtopnm | ppmhist -noheader | awk '{ printf "#%02x%02x%02x\n", $1, $2, $3 }' | sort -u; }
 palette=$(colours_of "$SCRATCH/screen/main.png")
