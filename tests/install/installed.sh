@@ -32,8 +32,16 @@ mv "$prefix" "$moved"
 # by an empty file system: for the programs run there they are gone.
 start_x
 export SCRATCH BUILD SRC moved REPLAY_SCRIPT
-hide=(unshare -m)
-"${hide[@]}" true 2>/dev/null || hide=(unshare -rm)
+# The first way this machine allows to mount in a namespace of one's own.
+probe="$SCRATCH/probe"
+mkdir -p "$probe"
+hide=(false)
+for way in "unshare -m" "unshare -rm"; do
+  if $way mount -t tmpfs vornel-probe "$probe" 2>/dev/null; then
+    read -ra hide <<<"$way"
+    break
+  fi
+done
 case "$SCRATCH/" in
   "$SRC"/* | "$BUILD"/*) hide=(false) ;;  # hiding them would hide the scratch folder too
 esac
