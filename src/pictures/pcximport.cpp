@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "crop/bargraph.h"
 #include "crop/croprecord.h"
+#include "crop/safewrite.h"
 #include "mouse/mouse.h"
 #include "pcx/pcx_disp.h"
 #include "pictures/picdisplay.h"
@@ -66,20 +68,14 @@ const char* template_fault(const char* name)
     return why;
 }
 
-// Writes the cut pictures to the dump file; returns why it failed, or null.
-const char* write_dump()
+// Writes the cut pictures to the dump file as a crop is saved: a link of
+// that name is replaced, never followed, so the import cannot overwrite the
+// file it names. Returns why it failed, or an empty text.
+std::string write_dump()
 {
-    std::FILE* fp = std::fopen(DUMP_NAME, "w+b");
-    if (fp == nullptr)
-        return std::strerror(errno);
-    const bool written = std::fwrite(cutpics, 1, CUTPICS_USED, fp) == CUTPICS_USED;
-    const int write_errno = errno;
-    const bool closed = std::fclose(fp) == 0;
-    if (!written)
-        return write_errno != 0 ? std::strerror(write_errno) : "write failed";
-    if (!closed)
-        return std::strerror(errno);
-    return nullptr;
+    std::string why;
+    safe_write_file(DUMP_NAME, cutpics, CUTPICS_USED, &why, safewrite_link::replace);
+    return why;
 }
 
 }  // namespace
@@ -112,15 +108,13 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     if (why != nullptr) {
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.
-        char text[160];
-        std::snprintf(text, sizeof text, "Could not import %s: %s", name, why);
-        messagebox(text);
+        messagebox((std::string("Could not import ") + name + ": " + why).c_str());
         return 1;
     }
 
     for (const template_pic& t : import_template)
         cutinterleved(t.x, t.y, t.width, t.height, cutpics + t.at);
-    const char* dump_fault = write_dump();
+    const std::string dump_fault = write_dump();
 
     const uint8_t* from = cutpics;
     for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
@@ -132,10 +126,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     }
     refreshcroppics();
 
-    if (dump_fault != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof text, "Imported, but could not write %s: %s", DUMP_NAME, dump_fault);
-        messagebox(text);
-    }
+    if (!dump_fault.empty())
+        messagebox((std::string("Imported, but could not write ") + DUMP_NAME + ": " + dump_fault).c_str());
     return 1;
 }

@@ -109,3 +109,5 @@ int16_t doevent() {
     eventoutctr = uint16_t((eventoutctr + 1) % EVENTQ_SLOTS);
     return 1;
 }
+
+void dropqueuedevents() { eventoutctr = eventcounter; }

@@ -170,7 +170,7 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         bool needsordinaryuser;  // root may write anything
         std::function<void()> prepare;
         std::function<void()> undo;
-        const char* reason;
+        std::string reason;
     };
     const std::vector<uint8_t> old = fixturebytes(CROPFILE_SIZE);
     rlimit savedlimit{};
@@ -186,8 +186,10 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
              chmod(path("locked/in.crp").c_str(), 0666);  // the file itself may be written
              chmod(path("locked").c_str(), 0555);
          },
-         [&] { chmod(path("locked").c_str(), 0755); }, "Permission denied"},
-        {"missing directory", path("nowhere/in.crp"), false, [] {}, [] {}, "No such file or directory"},
+         [&] { chmod(path("locked").c_str(), 0755); },
+         "cannot write in folder " + path("locked") + ": Permission denied"},
+        {"missing directory", path("nowhere/in.crp"), false, [] {}, [] {},
+         "cannot write in folder " + path("nowhere") + ": No such file or directory"},
         {"a directory", path("adir"), false, [&] { fs::create_directory(path("adir")); }, [] {},
          "Is a directory"},
         {"disk full part way", path("big.crp"), false,
