@@ -184,7 +184,8 @@ TEST_F(CropReplay, ARecordShownFromAReadOnlyFileReachesANewName) {
     cropfile f = fixture();
     write_file(path("a.crp"), f.bytes);
     chmod(path("a.crp").c_str(), 0444);
-    run(std::string(START) + LOAD + "type new.crp\nkey Enter\n" + SAVE + "move 620 470\n" + QUIT,
+    // The click after the Load closes the box that says the crop is new.
+    run(std::string(START) + LOAD + "type new.crp\nkey Enter\nclick 620 470\n" + SAVE + "move 620 470\n" + QUIT,
         "a.crp");
     ASSERT_TRUE(file_exists(path("new.crp")));
     std::vector<uint8_t> saved = read_file(path("new.crp"));
