@@ -28,6 +28,7 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 constexpr size_t CUTPICS_USED = sizeof growphasespics + sizeof bigpicture +
                                 sizeof fieldpicture + sizeof harvestandseed;
 static_assert(CUTPICS_USED == 5376);
+static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
 constexpr const char* DUMP_NAME = "eapicout.raw";
 
@@ -58,7 +59,7 @@ const char* template_fault(const char* name)
         return pcx_error;
     const char* why = nullptr;
     if (!pcx_read_header(wbp)) {
-        why = pcx_error;
+        why = pcx_error != nullptr ? pcx_error : "cannot read the header";
     } else {
         const pcx_hdr& h = wbp->header;
         if (h.nplanes != IMAGE_PLANES || h.bppixel != 1 || h.bppscan != IMAGE_PLANE_BYTES)
@@ -93,6 +94,14 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
             }
 }
 
+const char* read_import_image(const char* name)
+{
+    const char* why = template_fault(name);
+    if (why == nullptr && !pcx_read(name, 18, 0))
+        why = pcx_error != nullptr ? pcx_error : "cannot read the file";
+    return why;
+}
+
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
 {
     char name[16] = {};
@@ -101,9 +110,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
         return 0;
     }
 
-    const char* why = template_fault(name);
-    if (why == nullptr && !pcx_read(name, 18, 0))
-        why = pcx_error != nullptr ? pcx_error : "cannot read the file";
+    const char* why = read_import_image(name);
     repaintmainscreen();
     if (why != nullptr) {
         // The pictures stay as they were: an image that was not read whole
