@@ -3,8 +3,6 @@
 // picture pixel, and a raw dump of what was cut.
 #include "pictures/pcximport.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -104,7 +102,7 @@ const char* read_import_image(const char* name)
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
 {
-    char name[16] = {};
+    char name[WORKFILENAME_MAX + 1] = {};
     if (!getfilename(name, "Read .PCX file")) {
         repaintmainscreen();
         return 0;
