@@ -283,6 +283,13 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
     const mode_t mode = existed ? st.st_mode & 07777 : newfilemode();
     const std::string dir = directoryof(target);
     removestaletemps(dir);
+    // A file of fixed name that we replace is always a new file of ours: it
+    // is never written in place, so no other name of it can be reached.
+    if (link == safewrite_link::replace) {
+        outcome r = byrename(target, dir, data, size, nullptr, mode, true, f);
+        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, f);
+        return r == outcome::done;
+    }
     // A new file would leave the other names of a hard-linked one behind.
     if (existed && st.st_nlink > 1) return inplace(target, data, size, f);
     const struct stat* old = existed ? &st : nullptr;

@@ -8,7 +8,8 @@
 // What a symbolic link of the given name means to a write.
 enum class safewrite_link {
     follow,   // the file it names gets the content; the link stays (a crop file)
-    replace,  // the link itself is replaced by the file (a dump of fixed name)
+    replace,  // the link itself is replaced by the file (a dump of fixed name);
+              // such a file is always replaced by a new one, never written in place
 };
 
 // Writes size bytes to filename. Returns false with errno set when the file

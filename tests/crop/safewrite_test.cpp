@@ -214,6 +214,12 @@ TEST_F(SafeWrite, LinksAreFollowedOrReplacedAsAsked) {
     EXPECT_FALSE(fs::is_symlink(path("eapicout.raw")));
     EXPECT_EQ(read_file(path("eapicout.raw")), now);
     EXPECT_EQ(read_file(path("victim.txt")), old);
+    // A hard link of that name is no way in either.
+    fs::remove(path("eapicout.raw"));
+    ASSERT_EQ(link(path("victim.txt").c_str(), path("eapicout.raw").c_str()), 0);
+    EXPECT_TRUE(save("eapicout.raw", nullptr, safewrite_link::replace));
+    EXPECT_EQ(read_file(path("eapicout.raw")), now);
+    EXPECT_EQ(read_file(path("victim.txt")), old);
 
     fs::create_symlink("loop2.crp", path("loop1.crp"));
     fs::create_symlink("loop1.crp", path("loop2.crp"));
