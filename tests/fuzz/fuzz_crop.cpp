@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string in = fuzz_file("in.crp", data, size);
-    const std::string out = fuzz_dir() + "/out.crp";
+    const std::string out = std::string(fuzz_dir()) + "/out.crp";
     if (read_crop_definition(in.c_str()) == 0) std::abort();
     if (write_crop_definition(out.c_str()) != 1) std::abort();
     std::FILE* fp = std::fopen(out.c_str(), "rb");
