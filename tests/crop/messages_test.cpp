@@ -166,4 +166,32 @@ TEST_F(Messages, AFifoNeverFreezesTheEditor) {
     EXPECT_EQ(read_file(path("a.crp")).size(), size_t(CROPFILE_SIZE));
 }
 
+// A 255-character path in the box wraps inside it: the box's text runs over
+// many lines, and nothing of it lies outside the box.
+TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
+    std::string sub = "d";
+    while (sub.size() < 200) sub += "/Crops_" + std::to_string(sub.size()) + "-v2.d";
+    fs::create_directories(path(sub));
+    std::string name = sub + "/";
+    while (name.size() < 255) name += "w";
+    write_file(path(name), std::vector<uint8_t>(CROPFILE_SIZE, 0x11));
+    chmod(path(name).c_str(), 0200);
+    const ReplayResult r = run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT,
+                               name, true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Could not read " + name + ": Permission denied"), std::string::npos) << r.output;
+    const IndexedImage box = snap("box.png"), closed = snap("closed.png");
+    int textrows = 0;
+    for (int y = 0; y < 480; ++y) {
+        bool text = false;
+        for (int x = 0; x < 640; ++x) {
+            if (box.at(x, y) == closed.at(x, y) || (x >= 600 && y < 24)) continue;  // the pointer aside
+            ASSERT_TRUE(x >= 184 && x < 568 && y >= 128 && y < 256) << x << "," << y;
+            text = text || box.at(x, y) == 0;
+        }
+        textrows += text;
+    }
+    EXPECT_GE(textrows, 6 * 5) << "the path wraps over several lines";
+}
+
 }  // namespace
