@@ -19,6 +19,7 @@ constexpr char TEMP_PREFIX[] = ".vornel-";
 constexpr size_t TEMP_PREFIX_LEN = sizeof TEMP_PREFIX - 1;
 constexpr size_t TEMP_SUFFIX_LEN = 6;  // as mkstemp makes it
 constexpr int MAX_LINK_HOPS = 40;
+constexpr off_t MAX_INPLACE_BYTES = off_t(16) << 20;
 
 struct failure {
     int err = 0;
@@ -231,6 +232,14 @@ bool inplace(const std::string& target, const void* data, size_t size, failure& 
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         f.err = EINVAL;
         f.why = "not a regular file";
+        close(fd);
+        return false;
+    }
+    // The old content is held whole; a file far larger than any we write
+    // is no crop, and holding it could exhaust memory.
+    if (st.st_size > MAX_INPLACE_BYTES) {
+        f.err = EFBIG;
+        f.why = "too large to be written in place";
         close(fd);
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include "crop/asuser.h"
 #include "crop/croprecord.h"
+#include "crop/replaydir.h"
 #include "pcx/pcx_fixture.h"
 #include "support/replay.h"
 
@@ -30,25 +31,14 @@ const char* QUIT = "key Esc\n";
 // typing there.
 const char* UNDERBOX = "540 210";
 
-class Messages : public ::testing::Test {
+class Messages : public ReplayDir {
 protected:
-    std::string dir;
-    void SetUp() override {
-        dir = make_temp_dir("messages");
-        chmod(dir.c_str(), 0777);  // some runs are made as an ordinary user
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
     ReplayResult run(const std::string& script, const std::string& crop, bool asuser = false) {
         if (!asuser) return run_replay(dir, script, {crop});
         asordinaryuser user;
         EXPECT_TRUE(user.ok());
         return run_replay(dir, script, {crop});
     }
-    IndexedImage snap(const std::string& name) { return read_snapshot(path(name)); }
 };
 
 int differences(const IndexedImage& a, const IndexedImage& b) {
