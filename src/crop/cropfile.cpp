@@ -149,10 +149,9 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
+    repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
     if (crop_read_result() != cropread::whole)
-        messagebox(crop_read_note());  // it repaints when it is closed
-    else
-        repaintmainscreen();
+        messagebox(crop_read_note());  // it repaints again when it is closed
     return 1;
 }
 
