@@ -51,6 +51,8 @@ void vga_render_rgb(uint32_t* out, int rows);      // 0x00RRGGBB per pixel
 // What colour index i shows: attribute palette and colour select, then the
 // DAC, six-bit values scaled to eight.
 uint32_t vga_index_rgb(int index);
+// A six-bit DAC level as eight bits, as every picture we write shows it.
+constexpr uint8_t dac_level8(uint8_t v) { return uint8_t((v & 0x3F) << 2 | (v & 0x3F) >> 4); }
 
 // Goes up whenever a byte of display memory, the attribute palette or the DAC
 // changes value; the host presents a frame only when it moved.
