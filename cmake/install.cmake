@@ -96,9 +96,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 # Tests of the installation itself. They install from this build tree, so a
-# sanitizer build (whose programs need its runtime) does not run them. They
-# share the build tree's install and package steps, one at a time.
-if(NOT VORNEL_SANITIZE)
+# sanitizer or fuzzing build (whose programs need its runtime) does not run
+# them. They share the build tree's install and package steps, one at a time.
+if(NOT VORNEL_SANITIZE AND NOT VORNEL_FUZZ)
   set(install_tests ${CMAKE_SOURCE_DIR}/tests/install)
   add_test(NAME install.Validators COMMAND bash ${install_tests}/validate.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   add_test(NAME install.InstalledMovedAndUninstalled
