@@ -187,8 +187,9 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
     if (file_exists(installed))
         GTEST_SKIP() << "an installed copy in " << VORNEL_INSTALL_DATA_DIR << " would be found";
 
+    write_file(root + "/elsewhere/none.replay", {});
     const std::string cmd = "cd '" + root + "/elsewhere' && env -u VORNEL_DATA_DIR '" + root +
-                            "/bin/vornel-replay' /dev/null any.crp";
+                            "/bin/vornel-replay' none.replay any.crp";
     const ReplayResult without = run_command(cmd);
     EXPECT_EQ(without.status, 1);
     EXPECT_NE(without.output.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
