@@ -17,6 +17,20 @@ struct WindowGuard {
     ~WindowGuard() { in_window = false; }
 };
 
+void open_window(bool poll) {
+    if (!flag || in_handler || in_window)
+        return;
+    WindowGuard guard;
+    // Input that arrived while interrupts were held off is delivered first.
+    mousedrv_deliver_pending();
+    if (!host)
+        return;
+    if (poll)
+        host->poll();
+    else
+        host->window();
+}
+
 }  // namespace
 
 void host_install(Host* h) { host = h; }
@@ -31,15 +45,8 @@ void sti() {
 
 bool irq_enabled() { return flag; }
 
-void irq_window() {
-    if (!flag || in_handler || in_window)
-        return;
-    WindowGuard guard;
-    // Input that arrived while interrupts were held off is delivered first.
-    mousedrv_deliver_pending();
-    if (host)
-        host->window();
-}
+void irq_window() { open_window(false); }
+void irq_poll() { open_window(true); }
 
 bool irq_window_can_open() { return flag && !in_handler && !in_window && host; }
 

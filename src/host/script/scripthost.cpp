@@ -50,23 +50,38 @@ void ScriptHost::deliver(const ScriptAction& a)
     }
 }
 
-void ScriptHost::window()
+void ScriptHost::count_window()
 {
     windows_.fetch_add(1, std::memory_order_relaxed);
     if (stopped_)
-        return;  // the editor shuts down; its last windows get nothing
-    if (idle_.observe() < WAIT_WINDOWS) {
-        if (++windows_since_wait_ >= STUCK_WINDOWS)
-            fail(0, "the editor has not waited for input in " + std::to_string(STUCK_WINDOWS) +
-                        " interrupt windows; stopped");
         return;
-    }
+    if (++windows_since_wait_ >= STUCK_WINDOWS)
+        fail(0, "the editor has not waited for input in " + std::to_string(STUCK_WINDOWS) +
+                    " interrupt windows; stopped");
+}
+
+void ScriptHost::window()
+{
+    count_window();
+}
+
+void ScriptHost::poll()
+{
+    count_window();
+    if (stopped_ || !rule_.poll())
+        return;  // shutting down (its last windows get nothing), or at work
     // The editor waits for input.
     windows_since_wait_ = 0;
     if (next_ >= steps_.size())
         fail(0, "the script ended while the editor still runs");
     const ScriptStep& step = steps_[next_++];
-    for (const ScriptAction& a : step.actions)
+    bool input = false;
+    for (const ScriptAction& a : step.actions) {
         deliver(a);
-    idle_.input_delivered();
+        input = input || a.kind != ScriptAction::SNAP;
+    }
+    // A snapshot changes nothing the editor sees: the next step may follow
+    // at its very next poll.
+    if (input)
+        rule_.input_delivered();
 }

@@ -18,16 +18,17 @@ constexpr int REPLAY_FAILED = 3;
 
 class ScriptHost : public Host {
 public:
-    // Windows in a row with nothing new after which the editor is taken to
-    // be waiting for input.
-    static constexpr uint32_t WAIT_WINDOWS = 200;
-    // Windows without a wait after which the editor is taken to be stuck.
+    // Windows of either kind without a wait after which the editor is taken
+    // to be stuck.
     static constexpr uint64_t STUCK_WINDOWS = 200'000'000;
 
     // `name` is how messages name the script (its file name).
     ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name = "script");
 
+    // Counts the window; the editor is at work, so nothing is delivered.
     void window() override;
+    // At a wait, delivers the next step.
+    void poll() override;
 
     // Steps delivered so far, and how many the script has.
     size_t steps_done() const { return next_; }
@@ -38,12 +39,13 @@ public:
 private:
     [[noreturn]] void fail(int line, const std::string& what);
     void deliver(const ScriptAction& a);
+    void count_window();
 
     std::vector<ScriptStep> steps_;
     std::string snap_dir_;
     std::string name_;
     size_t next_ = 0;
-    IdleDetector idle_;
+    WaitRule rule_;
     std::atomic<uint64_t> windows_{0};
     uint64_t windows_since_wait_ = 0;
     bool stopped_ = false;  // failed once: the program is on its way out
