@@ -6,75 +6,19 @@
 
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "pictures/floodfill.h"
 #include "pictures/screen.h"
-#include "support/planar.h"
+#include "support/layouts.h"
 #include "support/replay.h"
 
 namespace {
 
-constexpr size_t FILE_SIZE = 5890, PICTURES_SIZE = 5376, BIG_AT = 1024, BIG_END = BIG_AT + 3584;
-constexpr int BIG_W = 112, BIG_H = 64;     // the big picture's cells
-constexpr int BIG_X = 200, BIG_Y = 56;     // its place on the screen, at double size
-constexpr int OPEN = 0, WALL = 1, FILL = 9;
+using namespace layouts;
 
-using layout = std::vector<std::vector<uint8_t>>;  // [row][column]
-
-layout filled_with(uint8_t c) { return layout(BIG_H, std::vector<uint8_t>(BIG_W, c)); }
-
-// One-cell corridors in the even rows, joined at the right and the left end
-// by turns: one path that runs the width 32 times.
-layout serpentine() {
-    layout l = filled_with(OPEN);
-    for (int j = 1; j < BIG_H; j += 2)
-        for (int i = 0; i < BIG_W; ++i)
-            if (i != ((j / 2) % 2 == 0 ? BIG_W - 1 : 0))
-                l[j][i] = WALL;
-    return l;
-}
-
-// Corridors in the even rows, all joined at one end by an open column.
-layout comb(bool joined_left) {
-    layout l = filled_with(OPEN);
-    for (int j = 1; j < BIG_H; j += 2)
-        for (int i = 0; i < BIG_W; ++i)
-            if (i != (joined_left ? 0 : BIG_W - 1))
-                l[j][i] = WALL;
-    return l;
-}
-
-// One-cell corridors in the even columns, joined at the bottom and the top
-// by turns.
-layout vertical_maze() {
-    layout l = filled_with(OPEN);
-    for (int i = 1; i < BIG_W; i += 2)
-        for (int j = 0; j < BIG_H; ++j)
-            if (j != ((i / 2) % 2 == 0 ? BIG_H - 1 : 0))
-                l[j][i] = WALL;
-    return l;
-}
-
-layout random_two_colours() {
-    std::mt19937 rng(2024);
-    layout l = filled_with(OPEN);
-    for (auto& row : l)
-        for (auto& c : row)
-            c = rng() % 100 < 60 ? OPEN : WALL;
-    l[0][0] = OPEN;  // where the click goes
-    return l;
-}
-
-std::vector<uint8_t> crop_with(const layout& big) {
-    std::vector<uint8_t> file(FILE_SIZE, 0);
-    for (int j = 0; j < BIG_H; ++j)
-        for (int i = 0; i < BIG_W; ++i)
-            set_planar_pixel(&file[BIG_AT], BIG_W, BIG_H, i, j, big[size_t(j)][size_t(i)]);
-    return file;
-}
+constexpr uint8_t FILL = 9;
 
 // The fill routine on the screen the editor showed before the click (the
 // big picture and the column right of it, which the search reaches), as
@@ -124,7 +68,7 @@ TEST_P(FillReplay, TheStepAfterTheClickSeesTheFinishedFill) {
     if (c.all_open_joined) {
         for (int j = 0; j < BIG_H; ++j)
             for (int i = 0; i < BIG_W; ++i)
-                ASSERT_EQ(want[size_t(j)][size_t(i)], big[size_t(j)][size_t(i)] == OPEN ? FILL : WALL)
+                ASSERT_EQ(want[size_t(j)][size_t(i)], opened_in(big, FILL)[size_t(j)][size_t(i)])
                     << "expected picture, cell " << i << "," << j;
     }
 
@@ -143,16 +87,13 @@ TEST_P(FillReplay, TheStepAfterTheClickSeesTheFinishedFill) {
         }
 
     const std::vector<uint8_t> saved = read_file(dir + "/test.crp");
-    ASSERT_EQ(saved.size(), FILE_SIZE);
+    ASSERT_EQ(saved.size(), CROP_SIZE);
     std::vector<uint8_t> want_file = crop_with(want);
     for (size_t i = 0; i < PICTURES_SIZE; ++i)  // the other pictures as loaded
         if (i < BIG_AT || i >= BIG_END) {
             ASSERT_EQ(saved[i], want_file[i]) << "byte " << i;
         }
-    for (int j = 0; j < BIG_H; ++j)
-        for (int i = 0; i < BIG_W; ++i)
-            ASSERT_EQ(planar_pixel(&saved[BIG_AT], BIG_W, BIG_H, i, j), want[size_t(j)][size_t(i)])
-                << "saved, cell " << i << "," << j;
+    EXPECT_EQ(big_of(saved), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fillcase{"comb_joined_left", [] { return comb(true); }, true},
                       fillcase{"comb_joined_right", [] { return comb(false); }, true},
                       fillcase{"vertical_maze", vertical_maze, true},
-                      fillcase{"random_two_colours", random_two_colours, false}),
+                      fillcase{"random_two_colours", [] { return random_two_colours(2024); }, false}),
     [](const ::testing::TestParamInfo<fillcase>& p) { return std::string(p.param.name); });
 
 }  // namespace
