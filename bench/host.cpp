@@ -137,6 +137,10 @@ void maze_in_big_picture() {
     get_crop_pics();
 }
 
+void full_window() {
+    wleft = 0, wtop = 0, wright = int16_t(scrxres - 1), wbottom = int16_t(scryres - 1);
+}
+
 // The pointer at (x, y), every event taken.
 void pointer_at(int x, int y) {
     mousedrv_move_to(x, y);
@@ -175,6 +179,7 @@ void BM_MazeFillClick(benchmark::State& state) {
         [&] {
             floodfill(BX, BY, BW, BH, BX, BY, currentcolor);
             all_filled = all_filled && far_end_filled();
+            full_window();  // as the paint loop leaves it
             get_crop_pics();
             refreshcroppics();
             get_crop_pics();
