@@ -9,8 +9,12 @@ BUILD   ?= build
 ASAN    ?= build-asan
 SAMPLE  ?= wheat
 RUNDIR  ?= $(BUILD)/run
+FUZZ    ?= build-fuzz
+FUZZERS := pcx crop script
+FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build build-editor build-asan test test-normal test-asan run bench clean
+.PHONY: all deps build build-editor build-asan test test-normal test-asan run bench clean \
+        build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%)
 
 all: build
 
@@ -60,8 +64,29 @@ run:
 	fi
 	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
 
+# Fuzzing: clang with libFuzzer, ASan and UBSan, in a build folder of its own.
+# make fuzz runs each target FUZZ_SECONDS (10 minutes); make fuzz-ci 60 s,
+# all at once. New inputs go to $(FUZZ)/corpus; the seeds stay as they are.
+$(FUZZ)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DVORNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build-fuzz: deps $(FUZZ)/CMakeCache.txt
+	cmake --build $(FUZZ) -j $(JOBS) --target $(FUZZERS:%=fuzz_%)
+
+# Run one target; the build comes first (fuzz, fuzz-ci).
+$(FUZZERS:%=fuzz-run-%): fuzz-run-%:
+	mkdir -p $(FUZZ)/corpus/$* $(FUZZ)/artifacts
+	$(FUZZ)/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ)/artifacts/$*- $(FUZZ)/corpus/$* tests/fuzz/corpus/$*
+
+fuzz: build-fuzz
+	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+fuzz-ci: build-fuzz
+	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=60
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -64,8 +64,9 @@ void write_buffers(const std::string& path)
 {
     uint8_t bytes[CROPFILE_SIZE];
     crop_file_bytes(bytes);
-    if (!safe_write_file(path.c_str(), bytes, sizeof bytes))
-        throw cli_error("cannot write " + path + ": " + std::strerror(errno));
+    std::string why;
+    if (!safe_write_file(path.c_str(), bytes, sizeof bytes, &why))
+        throw cli_error("cannot write " + path + ": " + why);
 }
 
 std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)

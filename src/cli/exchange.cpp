@@ -48,8 +48,9 @@ std::string in_dir(const std::string& dir, const std::string& name) { return dir
 
 void write_text_file(const std::string& path, const std::string& text)
 {
-    if (!safe_write_file(path.c_str(), text.data(), text.size()))
-        throw cli_error("cannot write " + path + ": " + std::strerror(errno));
+    std::string why;
+    if (!safe_write_file(path.c_str(), text.data(), text.size(), &why))
+        throw cli_error("cannot write " + path + ": " + why);
 }
 
 // One picture at scale: each pixel as a scale x scale block.

@@ -12,8 +12,9 @@ namespace {
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    if (!safe_write_file(path.c_str(), bytes.data(), bytes.size()))
-        throw cli_error("cannot write " + path + ": " + std::strerror(errno));
+    std::string why;
+    if (!safe_write_file(path.c_str(), bytes.data(), bytes.size(), &why))
+        throw cli_error("cannot write " + path + ": " + why);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "crop/bargraph.h"
 #include "crop/ondisk.h"
 #include "crop/safewrite.h"
+#include "platform/regularfile.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
@@ -37,10 +39,32 @@ const fileblock cropblocks[] = {
 };
 
 std::string lastwriteerror;
+cropread lastread = cropread::whole;
+std::string lastreadnote;
+// A crop that exists but could not be read: the blank shown in its place
+// must never replace it.
+std::string unreadablename;
 
-bool isdirectory(const char* name) {
+void noteread(cropread result, std::string note) {
+    lastread = result;
+    lastreadnote = std::move(note);
+}
+
+// Why a read failed, in the words of the message.
+void notereadfault(const char* filename, int fault) {
+    if (fault == ENOENT) {
+        noteread(cropread::missing, std::string(filename) + " does not exist: a new blank crop; Save creates it");
+    } else if (fault == EISDIR) {
+        noteread(cropread::notcrop, std::string(filename) + " is a folder, not a crop file: a new blank crop");
+    } else {
+        noteread(cropread::failed, std::string("Could not read ") + filename + ": " + open_fault_text(fault));
+        unreadablename = filename;
+    }
+}
+
+bool exists(const char* name) {
     struct stat st;
-    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(name, &st) == 0;
 }
 
 }  // namespace
@@ -62,13 +86,22 @@ void crop_file_from_bytes(const uint8_t* in, size_t size) {
 }
 
 int16_t read_crop_definition(const char* filename) {
+    unreadablename.clear();
+    noteread(cropread::whole, "");
     // Read-only is enough: a crop the user may not overwrite is still shown.
-    infp = isdirectory(filename) ? nullptr : fopen(filename, "rb");
+    int fault = 0;
+    infp = fopen_regular(filename, &fault);
     if (!infp) {
+        notereadfault(filename, fault);
         clearbutton(0, 0, 0, 0, 0);
         ondisk_read(false);
         return 0;
     }
+    struct stat st;
+    if (fstat(fileno(infp), &st) == 0 && st.st_size != CROPFILE_SIZE)
+        noteread(cropread::notcrop, std::string(filename) + " is " + std::to_string(st.st_size) +
+                                        " bytes, not a crop file of " + std::to_string(CROPFILE_SIZE) +
+                                        " bytes: shown as far as it goes");
     // Byte-wise reads: a short file fills each block as far as it goes and the
     // rest of the buffer keeps what it held.
     size_t got = 0;
@@ -84,17 +117,26 @@ int16_t read_crop_definition(const char* filename) {
 int16_t write_crop_definition(const char* filename) {
     carry_back_hotbox_values(workcropdata);
     lastwriteerror.clear();
+    if (unreadablename == filename && exists(filename)) {
+        lastwriteerror = std::string(filename) + " exists but could not be read; not saved";
+        return 0;
+    }
     uint8_t bytes[CROPFILE_SIZE];
     crop_file_bytes(bytes);
-    if (safe_write_file(filename, bytes, sizeof bytes)) {
+    std::string why;
+    if (safe_write_file(filename, bytes, sizeof bytes, &why)) {
         ondisk_saved(bytes);
         return 1;
     }
-    lastwriteerror = std::string("Could not save ") + filename + ": " + std::strerror(errno);
+    lastwriteerror = std::string("Could not save ") + filename + ": " + why;
     return 0;
 }
 
 const char* crop_write_error() { return lastwriteerror.c_str(); }
+
+cropread crop_read_result() { return lastread; }
+
+const char* crop_read_note() { return lastreadnote.c_str(); }
 
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // A working copy: a cancelled prompt leaves the file name as it was.
@@ -107,7 +149,9 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
-    repaintmainscreen();
+    repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
+    if (crop_read_result() != cropread::whole)
+        messagebox(crop_read_note());  // it repaints again when it is closed
     return 1;
 }
 

@@ -20,6 +20,12 @@ void derive_hotbox_values(const crop& c);
 // Brings the record up to date from the bars and toggles before a write.
 void carry_back_hotbox_values(crop& c);
 
+// What the last read_crop_definition found, in words for the user; empty
+// for a whole crop file. A name that does not exist is a new crop.
+enum class cropread { whole, missing, notcrop, failed };
+cropread crop_read_result();
+const char* crop_read_note();
+
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.
 const char* crop_write_error();

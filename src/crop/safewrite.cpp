@@ -1,30 +1,66 @@
 #include "crop/safewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <string>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
 
 namespace {
+
+constexpr char TEMP_PREFIX[] = ".vornel-";
+constexpr size_t TEMP_PREFIX_LEN = sizeof TEMP_PREFIX - 1;
+constexpr size_t TEMP_SUFFIX_LEN = 6;  // as mkstemp makes it
+constexpr int MAX_LINK_HOPS = 40;
+constexpr off_t MAX_INPLACE_BYTES = off_t(16) << 20;
+
+struct failure {
+    int err = 0;
+    std::string why;  // empty: the system's text for err says it
+};
 
 std::string directoryof(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Where the new content must land: through a symbolic link to the file it
-// names, so the link itself stays.
-std::string savetarget(const char* filename) {
-    struct stat st;
-    if (lstat(filename, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(filename, resolved)) return resolved;
+// A folder as the user should read it in a message.
+std::string shownfolder(const std::string& dir) {
+    if (dir.empty()) {
+        char cwd[PATH_MAX];
+        return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
     }
-    return filename;
+    return dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+}
+
+// Where the content of a name lands when links are followed: the end of its
+// chain of links, which need not exist yet (it is then created).
+bool resolvelinks(const char* filename, std::string& out, failure& f) {
+    std::string cur = filename;
+    for (int hops = 0; hops <= MAX_LINK_HOPS; ++hops) {
+        struct stat st;
+        if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = cur;
+            return true;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = readlink(cur.c_str(), buf, sizeof buf - 1);
+        if (n < 0) {
+            f.err = errno;
+            return false;
+        }
+        buf[n] = '\0';
+        cur = buf[0] == '/' ? std::string(buf) : directoryof(cur) + buf;
+    }
+    f.err = ELOOP;
+    return false;
 }
 
 mode_t newfilemode() {
@@ -33,68 +69,255 @@ mode_t newfilemode() {
     return 0666 & ~mask;
 }
 
-bool writeall(int fd, const void* data, size_t size) {
+bool writeall(int fd, const void* data, size_t size, off_t at) {
     const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, p, size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
             return false;
         }
         p += n;
-        left -= size_t(n);
+        at += n;
+        size -= size_t(n);
     }
     return true;
 }
 
+bool readall(int fd, std::vector<char>& out) {
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = pread(fd, out.data() + got, out.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    out.resize(got);
+    return true;
+}
+
 void syncdirectory(const std::string& dir) {
-    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
 }
 
-}  // namespace
+bool istempname(const char* name) {
+    return std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) == 0 &&
+           std::strlen(name) == TEMP_PREFIX_LEN + TEMP_SUFFIX_LEN;
+}
 
-// Writes the whole file next to the target and moves it into place only when
-// complete, so a failed save leaves the old file as it was.
-bool safe_write_file(const char* filename, const void* data, size_t size) {
-    std::string target = savetarget(filename);
-    mode_t mode = newfilemode();
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) {
-        if (access(target.c_str(), W_OK) != 0) return false;
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR;
+// A save killed between naming its temporary file and the rename leaves it
+// behind; our own ones older than a minute are no save in progress.
+void removestaletemps(const std::string& dir) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return;
+    const time_t now = time(nullptr);
+    while (const dirent* e = readdir(d)) {
+        if (!istempname(e->d_name)) continue;
+        const std::string path = dir + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime > STALE_TEMP_SECONDS)
+            unlink(path.c_str());
+    }
+    closedir(d);
+}
+
+std::string randomsuffix() {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 rng{std::random_device{}()};
+    std::string s;
+    for (size_t i = 0; i < TEMP_SUFFIX_LEN; ++i) s += chars[rng() % (sizeof chars - 1)];
+    return s;
+}
+
+struct tempfile {
+    int fd = -1;
+    std::string name;  // empty while it has none
+    void discard() {
+        if (fd >= 0) close(fd);
+        if (!name.empty()) unlink(name.c_str());
+        fd = -1;
+        name.clear();
+    }
+};
+
+enum class outcome { done, failed, inplace, named };
+
+bool unnamedunsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+// An unnamed file gets a name beside the target only when it is complete,
+// so a kill before that leaves nothing behind.
+bool nametemp(const std::string& dir, tempfile& t, int& err) {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", t.fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string name = dir + TEMP_PREFIX + randomsuffix();
+        if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            t.name = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            err = errno;
             return false;
         }
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return false;
     }
+    err = EEXIST;
+    return false;
+}
 
-    std::string dir = directoryof(target);
-    std::string temp = dir + ".vornel-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, mode) == 0 && writeall(fd, data, size) && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
+// The new content in a file of its own beside the target, renamed over it.
+outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
+                 const struct stat* old, mode_t mode, bool unnamed, failure& f) {
+    tempfile t;
+    if (unnamed) {
+        t.fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (t.fd < 0 && unnamedunsupported(errno)) return outcome::named;
+    } else {
+        t.name = dir + TEMP_PREFIX + "XXXXXX";
+        t.fd = mkstemp(t.name.data());
+        if (t.fd < 0) t.name.clear();
     }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
+    if (t.fd < 0) {
+        f.err = errno;
+        f.why = "cannot write in folder " + shownfolder(dir) + ": " + std::strerror(f.err);
+        return outcome::failed;
     }
-    if (!ok) {
-        unlink(temp.c_str());
-        errno = saved;
-        return false;
+    // The owner and group first: a change of owner clears the set-id bits.
+    if (old && fchown(t.fd, old->st_uid, old->st_gid) != 0) {
+        t.discard();
+        return outcome::inplace;
+    }
+    if (fchmod(t.fd, mode) != 0 || !writeall(t.fd, data, size, 0) || fsync(t.fd) != 0) {
+        f.err = errno;
+        t.discard();
+        return outcome::failed;
+    }
+    if (unnamed && !nametemp(dir, t, f.err)) {
+        const bool noproc = f.err == ENOENT;
+        t.discard();
+        return noproc ? outcome::named : outcome::failed;
+    }
+    const int fd = t.fd;
+    t.fd = -1;
+    if (close(fd) != 0) {
+        f.err = errno;
+        t.discard();
+        return outcome::failed;
+    }
+    if (rename(t.name.c_str(), target.c_str()) != 0) {
+        f.err = errno;
+        t.discard();
+        // A sticky folder lets us write the file but not replace it.
+        return f.err == EPERM && old ? outcome::inplace : outcome::failed;
     }
     syncdirectory(dir);
-    return true;
+    return outcome::done;
+}
+
+// Overwrites the file where it stands, for when it may not be replaced. The
+// old content is held in memory and written back should the write fail.
+bool inplace(const std::string& target, const void* data, size_t size, failure& f) {
+    const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        f.err = errno;
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        f.err = EINVAL;
+        f.why = "not a regular file";
+        close(fd);
+        return false;
+    }
+    // The old content is held whole; a file far larger than any we write
+    // is no crop, and holding it could exhaust memory.
+    if (st.st_size > MAX_INPLACE_BYTES) {
+        f.err = EFBIG;
+        f.why = "too large to be written in place";
+        close(fd);
+        return false;
+    }
+    std::vector<char> old(size_t(st.st_size));
+    if (!readall(fd, old)) {
+        f.err = errno;
+        close(fd);
+        return false;
+    }
+    if (writeall(fd, data, size, 0) && ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0) {
+        if (close(fd) == 0) return true;
+        f.err = errno;
+        return false;
+    }
+    f.err = errno;
+    const bool back = writeall(fd, old.data(), old.size(), 0) && ftruncate(fd, off_t(old.size())) == 0 &&
+                      fsync(fd) == 0;
+    close(fd);
+    f.why = std::string(std::strerror(f.err)) +
+            (back ? "; the old content was written back" : "; the old content could not be written back");
+    return false;
+}
+
+bool writefile(const char* filename, const void* data, size_t size, safewrite_link link, failure& f) {
+    std::string target = filename;
+    if (link == safewrite_link::follow && !resolvelinks(filename, target, f)) return false;
+    struct stat st;
+    bool existed = lstat(target.c_str(), &st) == 0;
+    if (!existed && errno != ENOENT) {
+        f.err = errno;
+        return false;
+    }
+    if (existed && S_ISLNK(st.st_mode)) {
+        existed = false;  // a link that is itself replaced
+    } else if (existed) {
+        if (S_ISDIR(st.st_mode)) {
+            f.err = EISDIR;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            f.err = EINVAL;
+            f.why = "not a regular file";
+            return false;
+        }
+        if (access(target.c_str(), W_OK) != 0) {
+            f.err = errno;
+            return false;
+        }
+    }
+    const mode_t mode = existed ? st.st_mode & 07777 : newfilemode();
+    const std::string dir = directoryof(target);
+    removestaletemps(dir);
+    // A file of fixed name that we replace is always a new file of ours: it
+    // is never written in place, so no other name of it can be reached.
+    if (link == safewrite_link::replace) {
+        outcome r = byrename(target, dir, data, size, nullptr, mode, true, f);
+        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, f);
+        return r == outcome::done;
+    }
+    // A new file would leave the other names of a hard-linked one behind.
+    if (existed && st.st_nlink > 1) return inplace(target, data, size, f);
+    const struct stat* old = existed ? &st : nullptr;
+    outcome r = byrename(target, dir, data, size, old, mode, true, f);
+    if (r == outcome::named) r = byrename(target, dir, data, size, old, mode, false, f);
+    if (r == outcome::inplace) return inplace(target, data, size, f);
+    return r == outcome::done;
+}
+
+}  // namespace
+
+bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why,
+                     safewrite_link link) {
+    failure f;
+    if (writefile(filename, data, size, link, f)) {
+        if (why) why->clear();
+        return true;
+    }
+    if (why) *why = f.why.empty() ? std::strerror(f.err) : f.why;
+    errno = f.err;
+    return false;
 }

@@ -3,8 +3,29 @@
 // reaches the disk (the editor's Save, the import dump, vornel-crp).
 #pragma once
 #include <cstddef>
+#include <string>
 
-// Writes size bytes to filename (through a symbolic link to the file it
-// names). Returns false with errno set when the file could not be written;
-// the old file is then as it was.
-bool safe_write_file(const char* filename, const void* data, size_t size);
+// What a symbolic link of the given name means to a write.
+enum class safewrite_link {
+    follow,   // the file it names gets the content; the link stays (a crop file)
+    replace,  // the link itself is replaced by the file (a dump of fixed name);
+              // such a file is always replaced by a new one, never written in place
+};
+
+// Writes size bytes to filename. Returns false with errno set when the file
+// could not be written, and, when why is given, the reason in words ("cannot
+// write in folder DIR: Permission denied", "not a regular file", ...); the
+// old file is then as it was.
+//
+// The file keeps its mode, owner and group. It is written beside the old one
+// and renamed over it; where that would lose the owner or group, break a hard
+// link, or the folder refuses the rename (a sticky folder), the file is
+// overwritten in place instead, and the old bytes are put back on failure.
+// Only regular files are replaced.
+bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why = nullptr,
+                     safewrite_link link = safewrite_link::follow);
+
+// Temporary files of this program are named ".vornel-" and six characters;
+// one left by a killed save is removed at a later save into its folder once
+// it is older than this.
+constexpr int STALE_TEMP_SECONDS = 60;

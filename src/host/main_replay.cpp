@@ -1,16 +1,22 @@
 // vornel-replay [--snap-dir DIR] SCRIPT [ARG...]: runs the editor as
 // `vornel ARG...` in the current directory and feeds it SCRIPT.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <functional>
+#include <istream>
 #include <mutex>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <thread>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include "host/script/script.h"
@@ -20,19 +26,26 @@
 
 namespace {
 
-constexpr auto NO_WINDOW_LIMIT = std::chrono::seconds(30);
+constexpr auto STILL_LIMIT = std::chrono::seconds(30);
 
 void usage()
 {
     std::fprintf(stderr, "usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n");
 }
 
-// Stops the whole program when the editor opens no interrupt window for a
-// long time, or opens many without ever waiting: it computes in a loop that
-// no script step can end.
+// Stops the whole program when `progress` stands still for a long time:
+// the script does not come (a pipe with no writer), or the editor computes
+// in a loop that no script step can end (it opens no interrupt window).
+// `fault`, when given, is asked too: a message from it stops the program at
+// once (the editor opens windows but has long stopped waiting).
 class Watchdog {
 public:
-    Watchdog(const ScriptHost& host, std::string name) : host_(host), name_(std::move(name)), thread_([this] { run(); }) {}
+    Watchdog(std::function<uint64_t()> progress, std::string what,
+             std::function<std::string()> fault = nullptr)
+        : progress_(std::move(progress)), what_(std::move(what)), fault_(std::move(fault)),
+          thread_([this] { run(); })
+    {
+    }
     ~Watchdog()
     {
         {
@@ -47,35 +60,98 @@ private:
     void run()
     {
         std::unique_lock<std::mutex> lock(m_);
-        uint64_t seen = host_.windows();
+        uint64_t seen = progress_();
         auto since = std::chrono::steady_clock::now();
         while (!cv_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
-            const uint64_t now_windows = host_.windows();
+            const uint64_t now_seen = progress_();
             const auto now = std::chrono::steady_clock::now();
-            if (host_.stuck()) {
-                std::fprintf(stderr, "vornel-replay: %s: %s\n", name_.c_str(), ScriptHost::stuck_message().c_str());
-                std::fflush(stderr);
-                _exit(REPLAY_FAILED);
+            if (fault_) {
+                const std::string why = fault_();
+                if (!why.empty()) {
+                    std::fprintf(stderr, "vornel-replay: %s\n", why.c_str());
+                    std::fflush(stderr);
+                    _exit(REPLAY_FAILED);
+                }
             }
-            if (now_windows != seen) {
-                seen = now_windows;
+            if (now_seen != seen) {
+                seen = now_seen;
                 since = now;
-            } else if (now - since >= NO_WINDOW_LIMIT) {
-                std::fprintf(stderr, "vornel-replay: the editor opened no interrupt window for %d s; stopped\n",
-                             int(NO_WINDOW_LIMIT.count()));
+            } else if (now - since >= STILL_LIMIT) {
+                std::fprintf(stderr, "vornel-replay: %s for %d s; stopped\n", what_.c_str(),
+                             int(STILL_LIMIT.count()));
                 std::fflush(stderr);
                 _exit(REPLAY_FAILED);
             }
         }
     }
 
-    const ScriptHost& host_;
-    std::string name_;
+    std::function<uint64_t()> progress_;
+    std::string what_;
+    std::function<std::string()> fault_;
     std::mutex m_;
     std::condition_variable cv_;
     bool stop_ = false;
     std::thread thread_;
 };
+
+// The script read straight from its file descriptor, counting what came,
+// so the watchdog sees a slow pipe as alive and a silent one as stuck.
+class countingbuf : public std::streambuf {
+public:
+    countingbuf(int fd, std::atomic<uint64_t>& bytes) : fd_(fd), bytes_(bytes) {}
+
+protected:
+    int_type underflow() override
+    {
+        ssize_t n;
+        do
+            n = read(fd_, buf_, sizeof buf_);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return traits_type::eof();
+        bytes_ += uint64_t(n);
+        setg(buf_, buf_, buf_ + n);
+        return traits_type::to_int_type(buf_[0]);
+    }
+
+private:
+    int fd_;
+    std::atomic<uint64_t>& bytes_;
+    char buf_[65536];
+};
+
+// Reads and parses the script; false (and said why) when it cannot be had.
+bool read_script(const std::string& path, std::vector<ScriptStep>& steps)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        std::fprintf(stderr, "vornel-replay: %s is not a regular file or a pipe\n", path.c_str());
+        return false;
+    }
+    std::atomic<uint64_t> bytes{0};
+    // Before the open: opening a pipe waits for its writer.
+    Watchdog watchdog([&bytes] { return bytes.load(); }, "the script " + path + " gave nothing");
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    countingbuf in_buf(fd, bytes);
+    std::istream in(&in_buf);
+    bool ok = true;
+    try {
+        steps = parse_script(in);
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", path.c_str(), e.line, e.what());
+        ok = false;
+    }
+    close(fd);
+    return ok;
+}
 
 }  // namespace
 
@@ -96,21 +172,9 @@ int main(int argc, char** argv)
         return REPLAY_FAILED;
     }
     const std::string script_path = argv[i++];
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vornel-replay: cannot read %s\n", script_path.c_str());
-        return REPLAY_FAILED;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-
     std::vector<ScriptStep> steps;
-    try {
-        steps = parse_script(text.str());
-    } catch (const ScriptError& e) {
-        std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.what());
+    if (!read_script(script_path, steps))
         return REPLAY_FAILED;
-    }
 
     std::vector<char*> editor_argv;
     static char editor_name[] = "vornel";
@@ -123,7 +187,10 @@ int main(int argc, char** argv)
     host_install(&host);
     int status;
     {
-        Watchdog watchdog(host, script_path);
+        Watchdog watchdog([&host] { return host.windows(); }, "the editor opened no interrupt window",
+                          [&host, &script_path] {
+                              return host.stuck() ? script_path + ": " + ScriptHost::stuck_message() : std::string();
+                          });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }
     host_install(nullptr);

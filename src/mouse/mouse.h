@@ -17,7 +17,7 @@ extern uint8_t mouseinstalled;  // set by start-up once the driver is hooked
 constexpr int EVENTQ_SLOTS = 8;
 extern uint16_t eventq[EVENTQ_SLOTS][16];
 extern shared<uint16_t> eventcounter;  // producer: written by the handler only
-extern uint16_t eventoutctr;           // consumer: written by doevent only
+extern uint16_t eventoutctr;           // consumer: written by doevent and dropqueuedevents only
 
 void setmouseint();
 void clrmouseint();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pcx/pcx_disp.h"
+#include "platform/regularfile.h"
 
 pcx_workblk* pcx_open(const char* fname, int16_t wrt_flag)
 {
@@ -13,10 +14,12 @@ pcx_workblk* pcx_open(const char* fname, int16_t wrt_flag)
         pcx_error = "out of memory";
         return nullptr;
     }
-    wbp->fp = std::fopen(fname, wrt_flag ? "wb" : "rb");
+    // An image to read must be a regular file: a FIFO would block the open.
+    int fault = 0;
+    wbp->fp = wrt_flag ? std::fopen(fname, "wb") : fopen_regular(fname, &fault);
     if (wbp->fp == nullptr) {
         delete wbp;
-        pcx_error = "cannot open the file";
+        pcx_error = fault == NOT_REGULAR ? "not a regular file" : "cannot open the file";
         return nullptr;
     }
     wbp->palettep = wbp->header.palette;

@@ -4,14 +4,13 @@
 // what was cut.
 #include "pictures/pcximport.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "crop/bargraph.h"
 #include "crop/croprecord.h"
+#include "crop/safewrite.h"
 #include "mouse/mouse.h"
 #include "pcx/pcx_disp.h"
 #include "pictures/picdisplay.h"
@@ -40,6 +39,7 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 constexpr size_t CUTPICS_USED = sizeof growphasespics + sizeof bigpicture +
                                 sizeof fieldpicture + sizeof harvestandseed;
 static_assert(CUTPICS_USED == 5376);
+static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
 constexpr const char* DUMP_NAME = "eapicout.raw";
 
@@ -53,7 +53,7 @@ const char* template_fault(const char* name)
         return pcx_error;
     const char* why = nullptr;
     if (!pcx_read_header(wbp)) {
-        why = pcx_error;
+        why = pcx_error != nullptr ? pcx_error : "cannot read the header";
     } else {
         const pcx_hdr& h = wbp->header;
         if (h.nplanes != IMAGE_PLANES || h.bppixel != 1 || h.bppscan != IMAGE_PLANE_BYTES)
@@ -63,20 +63,14 @@ const char* template_fault(const char* name)
     return why;
 }
 
-// Writes the cut pictures to the dump file; returns why it failed, or null.
-const char* write_dump()
+// Writes the cut pictures to the dump file as a crop is saved: a link of
+// that name is replaced, never followed, so the import cannot overwrite the
+// file it names. Returns why it failed, or an empty text.
+std::string write_dump()
 {
-    std::FILE* fp = std::fopen(DUMP_NAME, "w+b");
-    if (fp == nullptr)
-        return std::strerror(errno);
-    const bool written = std::fwrite(cutpics, 1, CUTPICS_USED, fp) == CUTPICS_USED;
-    const int write_errno = errno;
-    const bool closed = std::fclose(fp) == 0;
-    if (!written)
-        return write_errno != 0 ? std::strerror(write_errno) : "write failed";
-    if (!closed)
-        return std::strerror(errno);
-    return nullptr;
+    std::string why;
+    safe_write_file(DUMP_NAME, cutpics, CUTPICS_USED, &why, safewrite_link::replace);
+    return why;
 }
 
 }  // namespace
@@ -138,22 +132,17 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     if (why != nullptr) {
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.
-        char text[WORKFILENAME_MAX + 160];
-        std::snprintf(text, sizeof text, "Could not import %s: %s", name, why);
-        messagebox(text);
+        messagebox((std::string("Could not import ") + name + ": " + why).c_str());
         return 1;
     }
 
     cut_import_pictures();
-    const char* dump_fault = write_dump();
+    const std::string dump_fault = write_dump();
 
     cutpics_to_buffers();
     refreshcroppics();
 
-    if (dump_fault != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof text, "Imported, but could not write %s: %s", DUMP_NAME, dump_fault);
-        messagebox(text);
-    }
+    if (!dump_fault.empty())
+        messagebox((std::string("Imported, but could not write ") + DUMP_NAME + ": " + dump_fault).c_str());
     return 1;
 }

@@ -52,7 +52,9 @@ void colour_paging(const regs16& r) {
         if (vga.attr_mode & 0x80)
             set_register(vga.attr_color_select, uint8_t(r.bh() & 0x0F));
         else
-            set_register(vga.attr_color_select, uint8_t((vga.attr_color_select & 0x03) | (r.bh() & 0x03) << 2));
+            // Four blocks of 64: the block goes to bits 2-3; bits 0-1 are
+            // cleared, as they would otherwise still page a 16-colour block.
+            set_register(vga.attr_color_select, uint8_t((r.bh() & 0x03) << 2));
         return;
     default:
         machine_fatal("video BIOS: colour paging BL = %02Xh is not emulated", r.bl());

@@ -23,3 +23,6 @@ constexpr int16_t HB_BARGRAPH = 4;
 constexpr int16_t HB_TOGGLE = 18;
 
 int16_t doevent();
+// Forgets every queued mouse event: a click that closed one of our boxes is
+// taken by the box and must not reach what lay under it.
+void dropqueuedevents();

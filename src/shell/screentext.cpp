@@ -2,12 +2,15 @@
 // message box and Exit.
 #include "shell/screentext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "crop/bargraph.h"
 #include "mouse/mouse.h"
 #include "pictures/picdisplay.h"
+#include "shell/hotbox.h"
 #include "shell/vornel.h"
 #include "video/ega.h"
 
@@ -58,18 +61,76 @@ void showinputline(const char* name, int len, bool cursor, bool selected) {
 constexpr int16_t BOX_X = 184, BOX_Y = 128, BOX_W = 384, BOX_H = 128;
 constexpr int16_t BOXTEXT_X = 192, BOXTEXT_Y = 135, BOXTEXT_W = 368;
 
-// Shows `text` in the box until a left press, then paints the editing
-// screen again. The press is left in the queue for the main loop.
-void showtextbox(const char* text) {
+// Shows the box until a left press (drawn by `draw`), then paints the
+// editing screen again.
+template <class Draw>
+void showtextbox(Draw draw) {
     while (mousebtnstate & 1) {
     }
     killmouse();
     eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
-    wraptext(BOXTEXT_X, BOXTEXT_Y, BOXTEXT_W, text);
+    draw();
     freemouse();
     while (!(mousebtnstate & 1)) {
     }
-    repaintmainscreen();
+}
+
+// Our own messages are laid out in lines of the box's width: a word wider
+// than a line (a long path) breaks at its edge and goes on on the next.
+// "~" starts a new line. Every line begins with a blank cell, as in wraptext.
+constexpr size_t MESSAGE_CELLS = BOXTEXT_W / 8 - 1;
+constexpr size_t MESSAGE_LINES = (BOX_Y + BOX_H - BOXTEXT_Y) / 8;
+
+std::vector<std::string> messagelines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (;;) {
+        const size_t to = std::min(text.find('~', from), text.size());
+        std::string cur;
+        size_t at = from;
+        while (at < to) {
+            const size_t end = std::min(text.find(' ', at), to);
+            std::string word = text.substr(at, end - at);
+            at = end < to ? end + 1 : to;
+            if (word.empty())
+                continue;
+            if (!cur.empty() && cur.size() + 1 + word.size() > MESSAGE_CELLS) {
+                lines.push_back(cur);
+                cur.clear();
+            }
+            if (!cur.empty())
+                cur += ' ';
+            while (cur.size() + word.size() > MESSAGE_CELLS) {
+                const size_t take = MESSAGE_CELLS - cur.size();
+                lines.push_back(cur + word.substr(0, take));
+                cur.clear();
+                word.erase(0, take);
+            }
+            cur += word;
+        }
+        lines.push_back(cur);
+        if (to == text.size())
+            return lines;
+        from = to + 1;
+    }
+}
+
+// Every character that has a glyph is drawn, the at sign too: a path must
+// read as it is.
+void drawmessage(const std::string& text) {
+    const std::vector<std::string> lines = messagelines(text);
+    for (size_t n = 0; n < lines.size() && n < MESSAGE_LINES; ++n) {
+        const int16_t y = int16_t(BOXTEXT_Y + 8 * n);
+        tile8x8(uint16_t(BOXTEXT_X / 8), uint16_t(y), 0, fontbase, SCREEN_SEG);
+        for (size_t i = 0; i < lines[n].size(); ++i) {
+            const int16_t x = int16_t(BOXTEXT_X + 8 * (i + 1));
+            const int16_t g = glyphof(lines[n][i]);
+            if (g == 0)
+                tile8x8(uint16_t(x / 8), uint16_t(y), 0, fontbase, SCREEN_SEG);
+            else if (g > 0)
+                ceclrmtile8x8(uint16_t(x), uint16_t(y), uint16_t(g), fontbase, SCREEN_SEG, TEXTCOLOR);
+        }
+    }
 }
 
 // Fifteen lines of at most 45 characters: each line begins with a blank cell.
@@ -195,7 +256,10 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
 }
 
 int16_t aboutbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
-    showtextbox(abouttext);
+    // The closing press stays queued and is handled where the pointer is,
+    // as the old editor did.
+    showtextbox([] { wraptext(BOXTEXT_X, BOXTEXT_Y, BOXTEXT_W, abouttext); });
+    repaintmainscreen();
     return 1;
 }
 
@@ -207,5 +271,10 @@ int16_t exitbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
 void messagebox(const char* text) {
     // The box waits for a click like About does; say so, since it came unasked.
     const std::string shown = std::string(text) + "~~Click to close this box.";
-    showtextbox(shown.c_str());
+    showtextbox([&] { drawmessage(shown); });
+    // The closing click belongs to the box: nothing under it happens.
+    while (mousebtnstate & 1) {
+    }
+    repaintmainscreen();
+    dropqueuedevents();
 }

@@ -17,6 +17,7 @@ int16_t aboutbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize,
 int16_t exitbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
 
 // A box like the About box with a message, until a click; then the main
-// screen is repainted. For failures the user must hear of (a save that
-// could not be written, an image that could not be imported).
+// screen is repainted. The closing click is taken by the box. For what the
+// user must hear of (a save that could not be written, a crop that could not
+// be read, an image that could not be imported).
 void messagebox(const char* text);

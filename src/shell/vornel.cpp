@@ -123,6 +123,17 @@ int16_t loadscreen(const char* filename) {
     return 1;
 }
 
+// What the reading of the named crop found, on the console after the banner.
+void telltheconsole() {
+    if (crop_read_result() == cropread::whole)
+        return;
+    if (crop_read_result() == cropread::missing)
+        std::printf("%s does not exist: starting a new crop\n", workfilename);
+    else
+        std::printf("%s\n", crop_read_note());
+    std::fflush(stdout);
+}
+
 void mainloop() {
     // Only the handlers of mouse events change the crop; the title is judged
     // again once they are done and the queue is empty.
@@ -173,12 +184,17 @@ int run(const char* cropname) {
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
+    telltheconsole();
     readblock("egafont.fnt", fontbase, FONT_BYTES);
     refreshcroppics();
     killmouse();
     drawcropname();  // once more, as the old editor did
     freemouse();
     refreshbargraphs();
+    // A crop that is there but could not be read must not pass unnoticed:
+    // what is shown is a blank, not that crop.
+    if (crop_read_result() == cropread::failed)
+        messagebox(crop_read_note());
 
     mainloop();
     return 0;

@@ -2,21 +2,30 @@
 // so that file permissions are enforced (root may write a read-only file).
 // The saved user id stays root, so the test gets its rights back.
 #pragma once
+#include <grp.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <vector>
 
 class asordinaryuser {
 public:
     static constexpr uid_t NOBODY = 65534;
-    asordinaryuser() : dropped_(geteuid() == 0) {
+    asordinaryuser() : asordinaryuser(NOBODY, NOBODY, {}) {}
+    // A given user with the given supplementary groups (a group member).
+    asordinaryuser(uid_t uid, gid_t gid, std::vector<gid_t> groups) : dropped_(geteuid() == 0) {
         if (dropped_) {
-            ok_ = setresgid(NOBODY, NOBODY, 0) == 0 && setresuid(NOBODY, NOBODY, 0) == 0;
+            savedgroups_.resize(size_t(getgroups(0, nullptr)));
+            ok_ = getgroups(int(savedgroups_.size()), savedgroups_.data()) >= 0 &&
+                  setgroups(groups.size(), groups.data()) == 0 && setresgid(gid, gid, 0) == 0 &&
+                  setresuid(uid, uid, 0) == 0;
         }
     }
     ~asordinaryuser() {
         if (dropped_) {
             (void)!setresuid(0, 0, 0);
             (void)!setresgid(0, 0, 0);
+            (void)!setgroups(savedgroups_.size(), savedgroups_.data());
         }
     }
     bool ok() const { return ok_; }
@@ -26,4 +35,5 @@ public:
 private:
     bool dropped_;
     bool ok_ = true;
+    std::vector<gid_t> savedgroups_;
 };

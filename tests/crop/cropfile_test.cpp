@@ -226,7 +226,7 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         bool needsordinaryuser;  // root may write anything
         std::function<void()> prepare;
         std::function<void()> undo;
-        const char* reason;
+        std::string reason;
     };
     const std::vector<uint8_t> old = fixturebytes(CROPFILE_SIZE);
     rlimit savedlimit{};
@@ -242,8 +242,10 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
              chmod(path("locked/in.crp").c_str(), 0666);  // the file itself may be written
              chmod(path("locked").c_str(), 0555);
          },
-         [&] { chmod(path("locked").c_str(), 0755); }, "Permission denied"},
-        {"missing directory", path("nowhere/in.crp"), false, [] {}, [] {}, "No such file or directory"},
+         [&] { chmod(path("locked").c_str(), 0755); },
+         "cannot write in folder " + path("locked") + ": Permission denied"},
+        {"missing directory", path("nowhere/in.crp"), false, [] {}, [] {},
+         "cannot write in folder " + path("nowhere") + ": No such file or directory"},
         {"a directory", path("adir"), false, [&] { fs::create_directory(path("adir")); }, [] {},
          "Is a directory"},
         {"disk full part way", path("big.crp"), false,
@@ -314,6 +316,67 @@ TEST_F(CropFile, SavingThroughALinkWritesTheFileItNames) {
     ASSERT_EQ(write_crop_definition(path("link.crp").c_str()), 1);
     EXPECT_TRUE(fs::is_symlink(path("link.crp")));
     EXPECT_EQ(read_file(path("real.crp")), memoryimage());
+}
+
+// What a read found, in the words the user sees; a crop that is there but
+// could not be read is never replaced by the blank shown in its place.
+TEST_F(CropFile, AReadSaysWhatItFoundAndAnUnreadableCropIsNotOverwritten) {
+    struct readcase {
+        const char* name;
+        std::function<void(const std::string&)> make;  // null: nothing of that name
+        cropread result;
+        std::string note;    // with NAME for the name
+        bool saverefused;    // "exists but could not be read"
+    };
+    const std::vector<uint8_t> whole = fixturebytes(CROPFILE_SIZE);
+    const readcase cases[] = {
+        {"whole.crp", [&](const std::string& p) { write_file(p, whole); }, cropread::whole, "", false},
+        {"missing.crp", nullptr, cropread::missing, "NAME does not exist: a new blank crop; Save creates it",
+         false},
+        {"short.crp", [&](const std::string& p) { write_file(p, fixturebytes(12345)); }, cropread::notcrop,
+         "NAME is 12345 bytes, not a crop file of 5890 bytes: shown as far as it goes", false},
+        {"folder.crp", [](const std::string& p) { fs::create_directory(p); }, cropread::notcrop,
+         "NAME is a folder, not a crop file: a new blank crop", false},
+        {"writeonly.crp",
+         [&](const std::string& p) {
+             write_file(p, whole);
+             chmod(p.c_str(), 0200);
+         },
+         cropread::failed, "Could not read NAME: Permission denied", true},
+        {"fifo.crp", [](const std::string& p) { mkfifo(p.c_str(), 0666); }, cropread::failed,
+         "Could not read NAME: not a regular file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = path(c.name);
+        if (c.make) c.make(name);
+        std::string note = c.note;
+        if (size_t at = note.find("NAME"); at != std::string::npos) note.replace(at, 4, name);
+        const std::vector<uint8_t> before = fs::is_regular_file(name) ? read_file(name) : std::vector<uint8_t>{};
+        int16_t saved;
+        {
+            asordinaryuser user;  // root could read the write-only file
+            ASSERT_TRUE(user.ok());
+            read_crop_definition(name.c_str());
+            EXPECT_EQ(crop_read_result(), c.result);
+            EXPECT_EQ(crop_read_note(), note);
+            saved = write_crop_definition(name.c_str());
+        }
+        if (c.saverefused) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(std::string(crop_write_error()), name + " exists but could not be read; not saved");
+        }
+        if (fs::is_regular_file(name) && c.saverefused) {
+            chmod(name.c_str(), 0600);
+            EXPECT_EQ(read_file(name), before);
+        }
+        if (c.result == cropread::missing) {
+            EXPECT_EQ(saved, 1) << crop_write_error();
+        }
+    }
+    // Reading another crop lifts the refusal: it was about what was shown.
+    read_crop_definition(path("whole.crp").c_str());
+    EXPECT_EQ(write_crop_definition(path("writeonly.crp").c_str()), 1) << crop_write_error();
 }
 
 TEST_F(CropFile, SavingAgainAfterAFailureSucceedsAndClearsTheReason) {

@@ -12,6 +12,7 @@
 
 #include "crop/asuser.h"
 #include "crop/croprecord.h"
+#include "crop/replaydir.h"
 #include "support/replay.h"
 
 namespace {
@@ -114,23 +115,12 @@ const char* START = "key x\n";  // leaves the title; the main loop only redraws 
 const char* AWAY = "move 620 0\n";
 const char* QUIT = "key Esc\n";
 
-class CropReplay : public ::testing::Test {
+class CropReplay : public ReplayDir {
 protected:
-    std::string dir;
-    void SetUp() override {
-        dir = make_temp_dir("cropreplay");
-        chmod(dir.c_str(), 0777);  // some runs are made as an ordinary user
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
     void run(const std::string& script, const std::string& file) {
         ReplayResult r = run_replay(dir, script, {file});
         ASSERT_EQ(r.status, 0) << r.output;
     }
-    IndexedImage snap(const std::string& name) { return read_snapshot(path(name)); }
     // A crop whose bars show the wanted numbers once read: the reference
     // for digits made by dragging.
     IndexedImage referencebars(const std::string& name, void (*set)(crop&)) {
@@ -185,7 +175,8 @@ TEST_F(CropReplay, ARecordShownFromAReadOnlyFileReachesANewName) {
     cropfile f = fixture();
     write_file(path("a.crp"), f.bytes);
     chmod(path("a.crp").c_str(), 0444);
-    run(std::string(START) + LOAD + "type new.crp\nkey Enter\n" + SAVE + "move 620 470\n" + QUIT,
+    // The click after the Load closes the box that says the crop is new.
+    run(std::string(START) + LOAD + "type new.crp\nkey Enter\nclick 620 470\n" + SAVE + "move 620 470\n" + QUIT,
         "a.crp");
     ASSERT_TRUE(file_exists(path("new.crp")));
     std::vector<uint8_t> saved = read_file(path("new.crp"));

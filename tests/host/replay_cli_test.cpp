@@ -86,6 +86,22 @@ TEST(ReplayProgram, UsageAndUnreadableScript)
     EXPECT_EQ(WEXITSTATUS(run("--snap-dir")), 3);
     EXPECT_EQ(WEXITSTATUS(run("missing.replay x.crp")), 3);
     EXPECT_NE(out().find("cannot read missing.replay"), std::string::npos) << out();
+    // Not a file that ends: refused at once, never read.
+    for (const char* special : {"/dev/zero", "."}) {
+        EXPECT_EQ(WEXITSTATUS(run(std::string(special) + " x.crp")), 3) << special;
+        EXPECT_NE(out().find(std::string(special) + " is not a regular file or a pipe"), std::string::npos) << out();
+    }
+}
+
+// A script may come through a pipe, read as it comes.
+TEST(ReplayProgram, AScriptFromAPipeRuns)
+{
+    const std::string dir = make_temp_dir("replay");
+    const std::string cmd = "cd " + dir + " && printf 'key x\\nkey Esc\\n' | " + VORNEL_REPLAY_BIN +
+                            " /dev/stdin new.crp >out.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::vector<uint8_t> b = read_file(dir + "/out.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << std::string(b.begin(), b.end());
 }
 
 }  // namespace

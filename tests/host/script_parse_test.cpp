@@ -102,6 +102,10 @@ TEST(ScriptParse, ErrorsNameTheLine)
         {"burst\nburst\n", 2, "cannot hold another"},
         {"burst\nend\n", 2, "empty burst"},
         {"burst x\n", 1, "takes 0 arguments"},
+        // The first bad word is named, whichever argument it is.
+        {"move a b\n", 1, "\"a\" is not a number"},
+        {"click x 5\n", 1, "\"x\" is not a number"},
+        {"drag 1 q 3 r\n", 1, "\"q\" is not a number"},
     };
     for (const auto& c : cases) {
         try {
@@ -111,6 +115,49 @@ TEST(ScriptParse, ErrorsNameTheLine)
             EXPECT_EQ(e.line, c.line) << c.script;
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
                 << "message \"" << e.what() << "\" for:\n" << c.script;
+        }
+    }
+}
+
+// A bad word is quoted up to 80 characters, however long it is.
+TEST(ScriptParse, ALongBadWordIsQuotedShort)
+{
+    const std::string word(5000, 'z');
+    for (const std::string& script : {"move 1 " + word + "\n", "key " + word + "\n", word + "\n"}) {
+        try {
+            parse_script(script);
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("\"" + std::string(80, 'z') + "...\""), std::string::npos) << what;
+            EXPECT_EQ(what.find(std::string(81, 'z')), std::string::npos) << what;
+        }
+    }
+}
+
+// The stream is read as it comes and refused past the limit, also when it
+// is one line that never ends; within the limit it parses as the text does.
+TEST(ScriptParse, AStreamPastTheLimitIsRefused)
+{
+    const struct {
+        std::string script;
+        size_t limit;
+        bool refused;
+    } cases[] = {
+        {"move 1 2\nkey a\n", 15, false},
+        {"move 1 2\nkey a\n", 14, true},
+        {std::string(20000, '#'), 10000, true},
+        {std::string(9000, ' ') + "key b", 10000, false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.script);
+        try {
+            const auto steps = parse_script(in, c.limit);
+            EXPECT_FALSE(c.refused) << c.script.size() << " bytes within " << c.limit;
+            EXPECT_EQ(steps.size(), parse_script(c.script).size());
+        } catch (const ScriptError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
         }
     }
 }

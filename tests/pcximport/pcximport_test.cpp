@@ -284,4 +284,21 @@ TEST_F(pcx_import, a_dump_that_cannot_be_written_still_imports_and_says_so)
     EXPECT_TRUE(fs::is_directory(path("eapicout.raw")));
 }
 
+// The dump is written as a crop is saved: a link of its name is replaced,
+// so the import cannot overwrite the file the link names.
+TEST_F(pcx_import, a_link_named_like_the_dump_leaves_its_target_untouched)
+{
+    const planar_image img = marker_image();
+    write_file(path("img.pcx"), img.pcx());
+    const std::vector<uint8_t> precious(777, 0x42);
+    write_file(path("precious.txt"), precious);
+    fs::create_symlink("precious.txt", path("eapicout.raw"));
+    run(import_steps("img.pcx", "imported.png"));
+
+    EXPECT_EQ(read_file(path("precious.txt")), precious);
+    EXPECT_FALSE(fs::is_symlink(path("eapicout.raw")));
+    EXPECT_EQ(read_file(path("eapicout.raw")), expected_pictures(img));
+    EXPECT_EQ(saved_pictures(), expected_pictures(img));
+}
+
 }  // namespace

@@ -174,6 +174,21 @@ TEST_F(VideoBios, ColourPagingSelectsTheBlock) {
     }
 }
 
+// In four blocks of 64 the block lands in bits 2-3 and bits 0-1 are cleared,
+// whatever a sixteen-block selection left there.
+TEST_F(VideoBios, SixtyFourColourPagingClearsTheLowSelectBits) {
+    const struct {
+        uint8_t before, block, want;
+    } cases[] = {{0x07, 1, 0x04}, {0x0F, 0, 0x00}, {0x03, 3, 0x0C}, {0x00, 2, 0x08}, {0x0D, 6, 0x08}};
+    for (const auto& c : cases) {
+        call(0x10, 0x1013, 0x0100);
+        call(0x10, 0x1013, uint16_t(c.before << 8 | 0x01));
+        call(0x10, 0x1013, 0x0000);
+        call(0x10, 0x1013, uint16_t(c.block << 8 | 0x01));
+        EXPECT_EQ(vga.attr_color_select, c.want) << "before " << int(c.before) << " block " << int(c.block);
+    }
+}
+
 TEST_F(VideoBios, TheShownHashAndRowsChangeOnlyWhenAColourChanges) {
     vga_take_changed_rows();
     uint64_t h = vga_shown_hash();

@@ -48,6 +48,11 @@ protected:
             shown = screenpixels();
             mousedrv_button(MOUSE_LEFT, true);
             phase = 2;
+        } else if (phase == 2) {
+            phase = 3;  // the box reads the press at this window
+        } else if (phase == 3) {
+            mousedrv_button(MOUSE_LEFT, false);
+            phase = 4;
         }
     }
     // Every pixel the box changed lies inside its place (the cursor's
@@ -67,7 +72,7 @@ protected:
 TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
     messagebox("Could not save wheat.crp: the disk is full");
     EXPECT_FALSE(drawnbeforerelease) << "the box came up before the button was let go";
-    ASSERT_EQ(phase, 2);
+    ASSERT_EQ(phase, 4) << "the box returns once the closing click is over";
     expect_inside_the_box();
     EXPECT_EQ(line(0, 44), " Could not save wheat.crp: the disk is full ");
     EXPECT_EQ(line(1, 10), "          ");
@@ -79,17 +84,43 @@ TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
         untouched += c == kBefore;
     EXPECT_LT(untouched, 640 * 480 / 2);
     EXPECT_EQ(mouselock, 0);
-    // The release of the opening press and the closing press wait in the
-    // queue for the main loop.
-    ASSERT_EQ(queued_events(), 2);
-    EXPECT_EQ(eventq[eventoutctr][1], 0x04);
-    EXPECT_EQ(eventq[(eventoutctr + 1) % EVENTQ_SLOTS][1], 0x02);
-    EXPECT_EQ(mousebtnstate.peek() & 1, 1);
+    // The closing click is the box's: nothing is left for the main loop to
+    // dispatch to what lay under it.
+    EXPECT_EQ(queued_events(), 0);
+    EXPECT_EQ(mousebtnstate.peek() & 1, 0);
+}
+
+// A word wider than the box (a long path) breaks at the box's edge and goes
+// on on the next line: every character is shown, in order, inside the box.
+TEST_F(TextBox, ALongPathIsShownWholeInsideTheBox) {
+    std::string path = "/home/grower";
+    while (path.size() < 255)
+        path += "/Crops_" + std::to_string(path.size()) + "-v2.d";
+    path.resize(255);
+    const std::string text = "Could not read " + path + ": Permission denied";
+    messagebox(text.c_str());
+    ASSERT_EQ(phase, 4);
+    expect_inside_the_box();
+    std::string all, want;
+    for (int n = 0; n < 15; ++n) {
+        const std::string l = line(n);
+        EXPECT_EQ(l[0], ' ') << "line " << n << " begins with a blank cell";
+        all += l;
+    }
+    const std::string shown = text + "Click to close this box.";
+    for (char c : shown)
+        if (c != ' ')
+            want += c;
+    std::string got;
+    for (char c : all)
+        if (c != ' ')
+            got += c;
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(TextBox, TheAboutTextFitsItsFifteenLines) {
     aboutbuttonhit(312, 424, 48, 24, 39);
-    ASSERT_EQ(phase, 2);
+    ASSERT_GE(phase, 2);
     expect_inside_the_box();
     // Text only where the fifteen lines of 46 cells are.
     for (int y = BOX_Y0; y < BOX_Y1; ++y)

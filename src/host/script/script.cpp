@@ -23,6 +23,15 @@ std::vector<std::string> split_words(const std::string& s)
     return words;
 }
 
+// A bad word as an error line quotes it: at most 80 characters of it.
+std::string quoted(const std::string& w)
+{
+    constexpr size_t MAX_QUOTED = 80;
+    if (w.size() <= MAX_QUOTED)
+        return "\"" + w + "\"";
+    return "\"" + w.substr(0, MAX_QUOTED) + "...\"";
+}
+
 struct line_parser {
     int line;
     std::vector<std::string> words;
@@ -34,7 +43,7 @@ struct line_parser {
         const size_t n = words.size() - 1;
         if (n < lo || n > hi) {
             std::string count = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-            fail("\"" + words[0] + "\" takes " + count + " argument" + (hi == 1 ? "" : "s") +
+            fail(quoted(words[0]) + " takes " + count + " argument" + (hi == 1 ? "" : "s") +
                  ", not " + std::to_string(n));
         }
     }
@@ -46,7 +55,7 @@ struct line_parser {
         errno = 0;
         long v = std::strtol(w.c_str(), &end, 10);
         if (w.empty() || *end != '\0' || errno == ERANGE || v < -32768 || v > 32767)
-            fail("\"" + w + "\" is not a number");
+            fail(quoted(w) + " is not a number");
         return int(v);
     }
 
@@ -59,7 +68,7 @@ struct line_parser {
             return MOUSE_RIGHT;
         if (w == "middle")
             return MOUSE_MIDDLE;
-        fail("\"" + w + "\" is not a button (left, right or middle)");
+        fail(quoted(w) + " is not a button (left, right or middle)");
     }
 
     uint16_t key(const std::string& w) const
@@ -75,7 +84,7 @@ struct line_parser {
         } else if (uint16_t code = bios_key_by_name(w)) {
             return code;
         }
-        fail("\"" + w + "\" is not a key");
+        fail(quoted(w) + " is not a key");
     }
 
     ScriptAction action(ScriptAction::Kind kind) const
@@ -123,15 +132,18 @@ std::vector<ScriptAction> line_actions(const line_parser& lp, const std::string&
 {
     const std::string& cmd = lp.words[0];
     std::vector<ScriptAction> out;
+    // Arguments are read left to right, so an error names the first bad one.
     if (cmd == "move") {
         lp.want_args(2, 2);
-        out.push_back(lp.move(lp.number(1), lp.number(2)));
+        const int x = lp.number(1), y = lp.number(2);
+        out.push_back(lp.move(x, y));
     } else if (cmd == "press" || cmd == "release") {
         lp.want_args(1, 1);
         out.push_back(lp.press(lp.button(1), cmd == "press"));
     } else if (cmd == "click") {
         lp.want_args(2, 2);
-        out.push_back(lp.move(lp.number(1), lp.number(2)));
+        const int x = lp.number(1), y = lp.number(2);
+        out.push_back(lp.move(x, y));
         out.push_back(lp.press(MOUSE_LEFT, true));
         out.push_back(lp.press(MOUSE_LEFT, false));
     } else if (cmd == "drag") {
@@ -165,22 +177,53 @@ std::vector<ScriptAction> line_actions(const line_parser& lp, const std::string&
         a.file = lp.words[1];
         out.push_back(a);
     } else {
-        lp.fail("unknown step \"" + cmd + "\"");
+        lp.fail("unknown step " + quoted(cmd));
     }
     return out;
 }
 
 }  // namespace
 
-std::vector<ScriptStep> parse_script(const std::string& text)
+std::vector<ScriptStep> parse_script(std::istream& in, size_t limit)
 {
     std::vector<ScriptStep> steps;
-    std::istringstream in(text);
-    std::string raw;
     int line = 0;
     int burst_line = 0;  // line of the open burst, 0 when none
     ScriptStep burst;
-    while (std::getline(in, raw)) {
+    size_t total = 0;
+    std::string raw;
+    // Line by line as the script comes, never more than the limit in all:
+    // a script may be a pipe, and a line need not end.
+    char block[4096];
+    std::string pending;
+    bool ended = false;
+    auto next_line = [&](std::string& out) -> bool {
+        for (;;) {
+            const size_t nl = pending.find('\n');
+            if (nl != std::string::npos) {
+                out.assign(pending, 0, nl);
+                pending.erase(0, nl + 1);
+                return true;
+            }
+            if (ended) {
+                if (pending.empty())
+                    return false;
+                out.swap(pending);
+                pending.clear();
+                return true;
+            }
+            in.read(block, sizeof block);
+            const size_t got = size_t(in.gcount());
+            total += got;
+            if (total > limit)
+                throw ScriptError(line + 1, "the script is longer than " + std::to_string(limit >> 20) +
+                                                " MiB; refused");
+            pending.append(block, got);
+            if (got < sizeof block)
+                ended = true;
+        }
+    };
+    while (next_line(raw)) {
         ++line;
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
@@ -216,7 +259,15 @@ std::vector<ScriptStep> parse_script(const std::string& text)
                 steps.push_back(ScriptStep{{std::move(a)}});
         }
     }
+    if (in.bad())
+        throw ScriptError(line, "the script could not be read");
     if (burst_line)
         throw ScriptError(burst_line, "\"burst\" without \"end\"");
     return steps;
+}
+
+std::vector<ScriptStep> parse_script(const std::string& text)
+{
+    std::istringstream in(text);
+    return parse_script(in, text.size());
 }

@@ -16,7 +16,9 @@
 // of any line from a '#' that follows a space, except after `type`, which
 // takes the rest of its line as it stands (so '#' can be typed).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,5 +45,8 @@ struct ScriptError : std::runtime_error {
     ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
 };
 
-// Throws ScriptError for the first line that is not a valid step.
+// Throws ScriptError for the first line that is not a valid step. The
+// stream is read as it comes; more than `limit` bytes in all are refused.
+constexpr size_t SCRIPT_LIMIT = size_t(64) << 20;
+std::vector<ScriptStep> parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
 std::vector<ScriptStep> parse_script(const std::string& text);

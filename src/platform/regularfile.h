@@ -1,0 +1,15 @@
+// Opening a file the user named, for reading, only when it is a regular file:
+// a FIFO without a writer, a device or a socket would block or misbehave.
+#pragma once
+#include <cstdio>
+
+// Why an open failed: an errno value, or NOT_REGULAR for a special file.
+constexpr int NOT_REGULAR = -1;
+
+// Opens name for reading in binary mode. Never blocks in open(): a FIFO,
+// device or socket is refused before it is opened (and again after, should
+// it have been swapped in between). Returns null with *fault set.
+std::FILE* fopen_regular(const char* name, int* fault);
+
+// The fault in words: "not a regular file", or the system's text.
+const char* open_fault_text(int fault);

@@ -1,0 +1,187 @@
+// What the editor tells about the files it is given, end to end: the
+// console lines at start-up, our message boxes, and special files that
+// must not freeze it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crop/asuser.h"
+#include "crop/croprecord.h"
+#include "crop/replaydir.h"
+#include "pcx/pcx_fixture.h"
+#include "support/replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* START = "key x\n";
+const char* AWAY = "move 620 0\n";  // on no control
+const char* LOAD = "click 528 436\n";
+const char* SAVE = "click 584 436\n";
+const char* PCX = "click 300 320\n";
+const char* QUIT = "key Esc\n";
+// Inside the box, on the buy text: a press that reached it would start
+// typing there.
+const char* UNDERBOX = "540 210";
+
+class Messages : public ReplayDir {
+protected:
+    ReplayResult run(const std::string& script, const std::string& crop, bool asuser = false) {
+        if (!asuser) return run_replay(dir, script, {crop});
+        asordinaryuser user;
+        EXPECT_TRUE(user.ok());
+        return run_replay(dir, script, {crop});
+    }
+};
+
+int differences(const IndexedImage& a, const IndexedImage& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+// A 640 x 480 16-colour image, all colour 0: a good import.
+std::vector<uint8_t> blankpcx() { return planar_image(480).pcx(); }
+
+// The click that closes one of our boxes is the box's: closed over the buy
+// text, it starts no typing; the screen ends as when closed on nothing.
+TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
+    struct boxcase {
+        const char* what;
+        std::function<void()> prepare;
+        std::string crop;
+        std::string opens;  // the steps that bring the box up
+        bool asuser;
+    };
+    const boxcase cases[] = {
+        {"Load of a missing name", [] {}, "a.crp", std::string(LOAD) + "type missing.crp\nkey Enter\n", false},
+        {"Load of a folder", [&] { fs::create_directory(path("adir")); }, "a.crp",
+         std::string(LOAD) + "type adir\nkey Enter\n", false},
+        {"a failed save", [] {}, "nowhere/a.crp", SAVE, false},
+        {"a failed import", [] {}, "a.crp", std::string(PCX) + "type missing.pcx\nkey Enter\n", false},
+        {"an import without dump",
+         [&] {
+             write_file(path("img.pcx"), blankpcx());
+             fs::create_directory(path("eapicout.raw"));
+         },
+         "a.crp", std::string(PCX) + "type img.pcx\nkey Enter\n", false},
+        {"a crop that could not be read",
+         [&] {
+             write_file(path("wo.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 0x11));
+             chmod(path("wo.crp").c_str(), 0200);
+         },
+         "wo.crp", "", true},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const std::string n = std::to_string(k++);
+        for (const char* closeat : {"620 0", UNDERBOX}) {
+            const std::string tag = (closeat == UNDERBOX ? "under" : "away") + n;
+            fs::remove(path("test.replay"));  // a run as another user writes it anew
+            const ReplayResult r = run(std::string(START) + c.opens + AWAY + "snap box" + tag + ".png\n" +
+                                           "click " + closeat + "\n" + AWAY + "snap " + tag + ".png\n" + QUIT + QUIT,
+                                       c.crop, c.asuser);
+            ASSERT_EQ(r.status, 0) << r.output;
+        }
+        EXPECT_GT(differences(snap("boxaway" + n + ".png"), snap("away" + n + ".png")), 2000) << "the box was shown";
+        EXPECT_EQ(differences(snap("away" + n + ".png"), snap("under" + n + ".png")), 0);
+    }
+    // Without a box the same click starts typing: the place is one where a
+    // click that got through would show.
+    fs::remove(path("test.replay"));
+    ASSERT_EQ(run(std::string(START) + AWAY + "snap plain.png\nclick " + UNDERBOX + "\n" + AWAY +
+                      "snap painted.png\n" + QUIT + QUIT,
+                  "a.crp")
+                  .status,
+              0);
+    EXPECT_GT(differences(snap("plain.png"), snap("painted.png")), 0);
+}
+
+// The console says what the named crop is, after the banner.
+TEST_F(Messages, StartUpSaysWhatTheCropFileIs) {
+    write_file(path("odd.crp"), std::vector<uint8_t>(12345, 1));
+    write_file(path("ok.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 1));
+    const struct {
+        const char* crop;
+        const char* says;  // empty: nothing but the banner
+    } cases[] = {
+        {"new.crp", "new.crp does not exist: starting a new crop\n"},
+        {"odd.crp", "odd.crp is 12345 bytes, not a crop file of 5890 bytes: shown as far as it goes\n"},
+        {"ok.crp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crop);
+        const ReplayResult r = run(std::string(START) + QUIT, c.crop);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const size_t banner = r.output.find("the vornel developers\n");
+        ASSERT_NE(banner, std::string::npos) << r.output;
+        const std::string after = r.output.substr(banner + std::strlen("the vornel developers\n"));
+        EXPECT_EQ(after, c.says);
+    }
+    EXPECT_FALSE(file_exists(path("new.crp"))) << "nothing is saved unasked";
+}
+
+// A FIFO with no writer as the crop, the Load name or the PCX name is
+// refused with a box at once: the editor goes on (a blocked open would
+// stop the run on its watchdog, status 3). The FIFO stays a FIFO.
+TEST_F(Messages, AFifoNeverFreezesTheEditor) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
+    write_file(path("a.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 3));
+    const struct {
+        const char* what;
+        std::string crop, steps;
+    } cases[] = {
+        {"as crop", "fifo", ""},
+        {"as Load name", "a.crp", std::string(LOAD) + "type fifo\nkey Enter\n"},
+        {"as PCX name", "a.crp", std::string(PCX) + "type fifo\nkey Enter\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReplayResult r = run(std::string(START) + c.steps + AWAY + "snap box.png\nclick 620 0\n" + AWAY +
+                                       "snap closed.png\n" + SAVE + "click 620 0\n" + QUIT,
+                                   c.crop);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(differences(snap("box.png"), snap("closed.png")), 2000) << "a box says so";
+        EXPECT_TRUE(fs::is_fifo(path("fifo")));
+    }
+    EXPECT_EQ(read_file(path("a.crp")).size(), size_t(CROPFILE_SIZE));
+}
+
+// A 255-character path in the box wraps inside it: the box's text runs over
+// many lines, and nothing of it lies outside the box.
+TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
+    std::string sub = "d";
+    while (sub.size() < 200) sub += "/Crops_" + std::to_string(sub.size()) + "-v2.d";
+    fs::create_directories(path(sub));
+    std::string name = sub + "/";
+    while (name.size() < 255) name += "w";
+    write_file(path(name), std::vector<uint8_t>(CROPFILE_SIZE, 0x11));
+    chmod(path(name).c_str(), 0200);
+    const ReplayResult r = run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT,
+                               name, true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Could not read " + name + ": Permission denied"), std::string::npos) << r.output;
+    const IndexedImage box = snap("box.png"), closed = snap("closed.png");
+    int textrows = 0;
+    for (int y = 0; y < 480; ++y) {
+        bool text = false;
+        for (int x = 0; x < 640; ++x) {
+            if (box.at(x, y) == closed.at(x, y) || (x >= 600 && y < 24)) continue;  // the pointer aside
+            ASSERT_TRUE(x >= 184 && x < 568 && y >= 128 && y < 256) << x << "," << y;
+            text = text || box.at(x, y) == 0;
+        }
+        textrows += text;
+    }
+    EXPECT_GE(textrows, 6 * 5) << "the path wraps over several lines";
+}
+
+}  // namespace

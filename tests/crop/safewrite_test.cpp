@@ -1,0 +1,279 @@
+// Writing a file so that nothing is lost: owner, group, links and special
+// files kept as they are, no temporary file left behind, whole or not at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crop/asuser.h"
+#include "crop/safewrite.h"
+#include "support/replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t OWNER = 2000, OTHER = 2001;
+constexpr gid_t SHARED = 3000, OWNERS_OWN = 3001;
+
+std::vector<uint8_t> bytes(size_t size, uint8_t seed) {
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < size; ++i) v[i] = uint8_t(i * 31 + seed + i / 256);
+    return v;
+}
+
+struct stat statof(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::vector<std::string> temps(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".vornel-", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+}
+
+void setage(const std::string& path, int seconds) {
+    utimbuf t{};
+    t.actime = t.modtime = time(nullptr) - seconds;
+    ASSERT_EQ(utime(path.c_str(), &t), 0);
+}
+
+class SafeWrite : public ::testing::Test {
+protected:
+    std::string dir;
+    const std::vector<uint8_t> old = bytes(5890, 1), now = bytes(5890, 99);
+    void SetUp() override {
+        dir = make_temp_dir("safewrite");
+        chmod(dir.c_str(), 0777);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    bool save(const std::string& name, std::string* why = nullptr,
+              safewrite_link link = safewrite_link::follow) {
+        return safe_write_file(path(name).c_str(), now.data(), now.size(), why, link);
+    }
+    void needroot() {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    }
+};
+
+// The saved file keeps its mode, owner and group, whoever saves it, and
+// whether it is replaced or written in place.
+TEST_F(SafeWrite, OwnerGroupAndModeAreKept) {
+    needroot();
+    struct savecase {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        uid_t saver;
+        gid_t savergroup;
+        std::vector<gid_t> savergroups;
+        bool root;  // saved as root, not as the user
+    };
+    const savecase cases[] = {
+        {"root saves a user's private file", OWNER, OWNERS_OWN, 0600, 0, 0, {}, true},
+        {"root saves a shared file", OWNER, SHARED, 0660, 0, 0, {}, true},
+        {"a group member saves a shared file", OWNER, SHARED, 0660, OTHER, OTHER, {SHARED}, false},
+        {"the owner saves a file of a group of theirs", OWNER, SHARED, 0640, OWNER, OWNERS_OWN, {SHARED}, false},
+        {"the owner saves a file of a group not theirs", OWNER, SHARED, 0604, OWNER, OWNERS_OWN, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("f.crp"), old);
+        ASSERT_EQ(chown(path("f.crp").c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path("f.crp").c_str(), c.mode), 0);
+        bool ok;
+        std::string why;
+        if (c.root) {
+            ok = save("f.crp", &why);
+        } else {
+            asordinaryuser user(c.saver, c.savergroup, c.savergroups);
+            ASSERT_TRUE(user.ok());
+            ok = save("f.crp", &why);
+        }
+        ASSERT_TRUE(ok) << why;
+        const struct stat st = statof(path("f.crp"));
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(read_file(path("f.crp")), now);
+        EXPECT_TRUE(temps(dir).empty());
+    }
+}
+
+// Where a new file would change what the old name means (a sticky folder
+// that refuses the rename, a hard link), the file is written where it is.
+TEST_F(SafeWrite, AStickyFolderAndHardLinksAreWrittenInPlace) {
+    needroot();
+    // Sticky folder: another user's file that we may write but not replace.
+    fs::create_directory(path("sticky"));
+    ASSERT_EQ(chmod(path("sticky").c_str(), 01777), 0);
+    write_file(path("sticky/f.crp"), old);
+    ASSERT_EQ(chown(path("sticky/f.crp").c_str(), OWNER, SHARED), 0);
+    ASSERT_EQ(chmod(path("sticky/f.crp").c_str(), 0666), 0);
+    const ino_t inode = statof(path("sticky/f.crp")).st_ino;
+    {
+        asordinaryuser user(OTHER, OTHER, {});
+        ASSERT_TRUE(user.ok());
+        std::string why;
+        EXPECT_TRUE(save("sticky/f.crp", &why)) << why;
+    }
+    EXPECT_EQ(read_file(path("sticky/f.crp")), now);
+    EXPECT_EQ(statof(path("sticky/f.crp")).st_ino, inode);
+    EXPECT_EQ(statof(path("sticky/f.crp")).st_uid, OWNER);
+    EXPECT_TRUE(temps(path("sticky")).empty());
+
+    // Hard links: every name sees the new content.
+    write_file(path("a.crp"), bytes(100, 7));  // a shorter old file: the rest is cut off
+    ASSERT_EQ(link(path("a.crp").c_str(), path("b.crp").c_str()), 0);
+    EXPECT_TRUE(save("a.crp"));
+    EXPECT_EQ(read_file(path("a.crp")), now);
+    EXPECT_EQ(read_file(path("b.crp")), now);
+    EXPECT_EQ(statof(path("a.crp")).st_nlink, nlink_t(2));
+}
+
+// A write in place that fails puts the old bytes back and says so.
+TEST_F(SafeWrite, AFailedWriteInPlacePutsTheOldBytesBack) {
+    const std::vector<uint8_t> small = bytes(1000, 5);
+    write_file(path("a.crp"), small);
+    ASSERT_EQ(link(path("a.crp").c_str(), path("b.crp").c_str()), 0);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 3000;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string why;
+    const bool ok = save("a.crp", &why);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why, "File too large; the old content was written back");
+    EXPECT_EQ(read_file(path("b.crp")), small);
+}
+
+// Only regular files are replaced: a FIFO, a socket or a device stays what
+// it is, and the write is refused at once (a FIFO is never opened).
+TEST_F(SafeWrite, SpecialFilesAreRefused) {
+    ASSERT_EQ(mkfifo(path("fifo.crp").c_str(), 0666), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockpath = path("sock.crp");
+    ASSERT_LT(sockpath.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, sockpath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    fs::create_symlink("/dev/null", path("null.crp"));
+    for (const char* name : {"fifo.crp", "sock.crp", "null.crp"}) {
+        SCOPED_TRACE(name);
+        std::string why;
+        EXPECT_FALSE(save(name, &why));
+        EXPECT_EQ(why, "not a regular file");
+    }
+    close(sock);
+    EXPECT_TRUE(fs::is_fifo(path("fifo.crp")));
+    EXPECT_TRUE(fs::is_socket(path("sock.crp")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(temps(dir).empty());
+}
+
+// Links: followed for a crop (a dangling one too: its target is created),
+// replaced for a dump of fixed name.
+TEST_F(SafeWrite, LinksAreFollowedOrReplacedAsAsked) {
+    fs::create_directory(path("sub"));
+    fs::create_symlink("sub/new.crp", path("dangling.crp"));
+    fs::create_symlink(path("dangling.crp"), path("chain.crp"));
+    EXPECT_TRUE(save("chain.crp"));
+    EXPECT_TRUE(fs::is_symlink(path("chain.crp")));
+    EXPECT_TRUE(fs::is_symlink(path("dangling.crp")));
+    EXPECT_EQ(read_file(path("sub/new.crp")), now);
+
+    write_file(path("victim.txt"), old);
+    fs::create_symlink("victim.txt", path("eapicout.raw"));
+    EXPECT_TRUE(save("eapicout.raw", nullptr, safewrite_link::replace));
+    EXPECT_FALSE(fs::is_symlink(path("eapicout.raw")));
+    EXPECT_EQ(read_file(path("eapicout.raw")), now);
+    EXPECT_EQ(read_file(path("victim.txt")), old);
+    // A hard link of that name is no way in either.
+    fs::remove(path("eapicout.raw"));
+    ASSERT_EQ(link(path("victim.txt").c_str(), path("eapicout.raw").c_str()), 0);
+    EXPECT_TRUE(save("eapicout.raw", nullptr, safewrite_link::replace));
+    EXPECT_EQ(read_file(path("eapicout.raw")), now);
+    EXPECT_EQ(read_file(path("victim.txt")), old);
+
+    fs::create_symlink("loop2.crp", path("loop1.crp"));
+    fs::create_symlink("loop1.crp", path("loop2.crp"));
+    std::string why;
+    EXPECT_FALSE(save("loop1.crp", &why));
+    EXPECT_EQ(why, std::strerror(ELOOP));
+}
+
+// Temporary files that a killed save left are removed by a later save once
+// they are stale; fresh ones (a save in progress) and other files stay.
+TEST_F(SafeWrite, StaleTemporaryFilesAreRemovedAtTheNextSave) {
+    for (const char* name : {".vornel-old001", ".vornel-new001", ".vornel-longername", "keep.vornel-abcdef"})
+        write_file(path(name), old);
+    setage(path(".vornel-old001"), STALE_TEMP_SECONDS + 60);
+    setage(path(".vornel-longername"), STALE_TEMP_SECONDS + 60);
+    setage(path("keep.vornel-abcdef"), STALE_TEMP_SECONDS + 60);
+    EXPECT_TRUE(save("f.crp"));
+    EXPECT_FALSE(file_exists(path(".vornel-old001")));
+    EXPECT_TRUE(file_exists(path(".vornel-new001")));
+    EXPECT_TRUE(file_exists(path(".vornel-longername")));
+    EXPECT_TRUE(file_exists(path("keep.vornel-abcdef")));
+}
+
+// Saves killed at any moment: the file is always one whole version, and
+// whatever a kill left behind is gone after the next save.
+TEST_F(SafeWrite, KilledSavesLeaveAWholeFileAndNoLitter) {
+    const std::vector<uint8_t> a = bytes(5890, 10), b = bytes(5890, 20);
+    write_file(path("f.crp"), a);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                const auto& v = i % 2 ? a : b;
+                safe_write_file(path("f.crp").c_str(), v.data(), v.size());
+            }
+        }
+        // Let it save a few times (the content changes), then kill it.
+        for (int seen = 0; seen < 3;) {
+            const std::vector<uint8_t> got = read_file(path("f.crp"));
+            ASSERT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
+            static std::vector<uint8_t> last;
+            if (got != last) ++seen;
+            last = got;
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::vector<uint8_t> got = read_file(path("f.crp"));
+        ASSERT_TRUE(got == a || got == b) << "round " << round;
+    }
+    for (const std::string& t : temps(dir)) setage(path(t), STALE_TEMP_SECONDS + 60);
+    EXPECT_TRUE(save("f.crp"));
+    EXPECT_TRUE(temps(dir).empty());
+    EXPECT_EQ(read_file(path("f.crp")), now);
+}
+
+}  // namespace
