@@ -185,7 +185,15 @@ protected:
                        dir + "/editor.log");
         ASSERT_GT(editor, 0);
 
-        const CommandResult found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - " + name + "$"}, WAIT_MS);
+        // A search that meets a window just going away (an editor run before)
+        // fails with BadWindow; another search then no longer sees it.
+        CommandResult found;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - " + name + "$"}, WAIT_MS);
+            if (found.status == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         ASSERT_EQ(found.status, 0) << found.output << editor_log();
         window = found.output.substr(0, found.output.find('\n'));
         const CommandResult geo = xdo({"getwindowgeometry", window});
