@@ -189,7 +189,7 @@ int main(int argc, char** argv)
     {
         Watchdog watchdog([&host] { return host.windows(); }, "the editor opened no interrupt window",
                           [&host, &script_path] {
-                              return host.stuck() ? script_path + ": " + ScriptHost::stuck_message() : std::string();
+                              return host.stuck() ? script_path + ": " + host.stuck_message() : std::string();
                           });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }

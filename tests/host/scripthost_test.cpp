@@ -292,6 +292,45 @@ TEST_F(ScriptHostTest, WorkBetweenPollsNeverTakesAStep)
     EXPECT_EQ(host.steps_done(), host.steps_total());
 }
 
+TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped)
+{
+    // Polls with a new picture at every one never make a wait: the host
+    // stops the run itself. Plain windows alone it cannot stop from inside;
+    // it says it is stuck, for the watchdog.
+    ScriptHost host(parse_script("key a\n"), dir, "test.replay");
+    host.set_stuck_windows(5000);
+    host_install(&host);
+    testing::internal::CaptureStderr();
+    int status = -1;
+    uint8_t c = 0;
+    try {
+        for (long i = 0; i < 640 * 400; ++i) {
+            // A pixel never painted before, so every picture is new; the
+            // routine ends in sti, a plain window.
+            setpoint(int16_t(i % 640), int16_t(5 + i / 640), c = uint8_t(c % 15 + 1));
+            chk_keyboard();
+        }
+    } catch (const host_quit& q) {
+        status = q.status;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, REPLAY_FAILED);
+    EXPECT_NE(err.find("test.replay: the editor has not waited for input in 5000 interrupt windows; stopped"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(host.steps_done(), 0u);
+
+    ScriptHost quiet(parse_script(""), dir, "test.replay");
+    quiet.set_stuck_windows(5000);
+    host_install(&quiet);
+    for (int i = 0; i < 4999; ++i)
+        sti();
+    EXPECT_FALSE(quiet.stuck());
+    sti();
+    EXPECT_TRUE(quiet.stuck());
+    host_install(nullptr);
+}
+
 TEST_F(ScriptHostTest, ScriptFaultsStopWithStatus3AndSaySo)
 {
     const struct {

@@ -54,12 +54,12 @@ void ScriptHost::deliver(const ScriptAction& a)
 
 bool ScriptHost::stuck() const
 {
-    return irq_windows_opened() - windows_at_wait_.load(std::memory_order_relaxed) >= STUCK_WINDOWS;
+    return irq_windows_opened() - windows_at_wait_.load(std::memory_order_relaxed) >= stuck_windows_;
 }
 
-std::string ScriptHost::stuck_message()
+std::string ScriptHost::stuck_message() const
 {
-    return "the editor has not waited for input in " + std::to_string(STUCK_WINDOWS) +
+    return "the editor has not waited for input in " + std::to_string(stuck_windows_) +
            " interrupt windows; stopped";
 }
 

@@ -37,12 +37,13 @@ public:
     size_t steps_total() const { return steps_.size(); }
     // Windows opened so far; the watchdog of vornel-replay watches it move.
     uint64_t windows() const { return irq_windows_opened(); }
-    // Whether the editor has opened STUCK_WINDOWS windows since it last
-    // waited; a poll finds out itself, a watchdog may ask for work between
-    // polls. Safe to call from another thread.
+    // Whether the editor has opened STUCK_WINDOWS windows (or the number
+    // set here, for tests) since it last waited; a poll finds out itself, a
+    // watchdog may ask between polls. Safe to call from another thread.
     bool stuck() const;
+    void set_stuck_windows(uint64_t windows) { stuck_windows_ = windows; }
     // What vornel-replay says when it stops a stuck editor.
-    static std::string stuck_message();
+    std::string stuck_message() const;
 
 private:
     [[noreturn]] void fail(int line, const std::string& what);
@@ -54,5 +55,6 @@ private:
     size_t next_ = 0;
     WaitRule rule_;
     std::atomic<uint64_t> windows_at_wait_;
+    uint64_t stuck_windows_ = STUCK_WINDOWS;
     bool stopped_ = false;  // failed once: the program is on its way out
 };
