@@ -12,7 +12,9 @@
 // WAIT_POLLS of them in a row. Plain windows (sti) never count.
 //
 // Use: call poll() at every Host::poll; at a wait, deliver input (then call
-// input_delivered()), present a new picture, or sleep. Checks cost O(1): the
+// input_delivered()), present a new picture (ShownFrame, below), or sleep.
+// Never sleep or present in Host::window; a host with nothing to do there
+// turns those calls off (hears_plain_windows_). Checks cost O(1): the
 // adapter keeps the identity of its picture (vga_shown_hash).
 #pragma once
 #include <array>
