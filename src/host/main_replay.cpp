@@ -36,10 +36,14 @@ void usage()
 // Stops the whole program when `progress` stands still for a long time:
 // the script does not come (a pipe with no writer), or the editor computes
 // in a loop that no script step can end (it opens no interrupt window).
+// `fault`, when given, is asked too: a message from it stops the program at
+// once (the editor opens windows but has long stopped waiting).
 class Watchdog {
 public:
-    Watchdog(std::function<uint64_t()> progress, std::string what)
-        : progress_(std::move(progress)), what_(std::move(what)), thread_([this] { run(); })
+    Watchdog(std::function<uint64_t()> progress, std::string what,
+             std::function<std::string()> fault = nullptr)
+        : progress_(std::move(progress)), what_(std::move(what)), fault_(std::move(fault)),
+          thread_([this] { run(); })
     {
     }
     ~Watchdog()
@@ -61,6 +65,14 @@ private:
         while (!cv_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
             const uint64_t now_seen = progress_();
             const auto now = std::chrono::steady_clock::now();
+            if (fault_) {
+                const std::string why = fault_();
+                if (!why.empty()) {
+                    std::fprintf(stderr, "vornel-replay: %s\n", why.c_str());
+                    std::fflush(stderr);
+                    _exit(REPLAY_FAILED);
+                }
+            }
             if (now_seen != seen) {
                 seen = now_seen;
                 since = now;
@@ -75,6 +87,7 @@ private:
 
     std::function<uint64_t()> progress_;
     std::string what_;
+    std::function<std::string()> fault_;
     std::mutex m_;
     std::condition_variable cv_;
     bool stop_ = false;
@@ -174,7 +187,10 @@ int main(int argc, char** argv)
     host_install(&host);
     int status;
     {
-        Watchdog watchdog([&host] { return host.windows(); }, "the editor opened no interrupt window");
+        Watchdog watchdog([&host] { return host.windows(); }, "the editor opened no interrupt window",
+                          [&host, &script_path] {
+                              return host.stuck() ? script_path + ": " + host.stuck_message() : std::string();
+                          });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }
     host_install(nullptr);

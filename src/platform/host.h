@@ -1,20 +1,37 @@
 // The connection from the machine stand-in to the outside: a window on the
-// desktop, or a replay script. The machine calls the host at every interrupt
-// window and when the video mode changes; the host delivers input through the
-// mouse driver (mousedrv.h) and the key buffer (keyboard.h).
+// desktop, a replay script, or a browser page. The machine calls the host at
+// every interrupt window (platform/irq.h tells the two kinds apart) and when
+// the video mode changes; the host delivers input through the mouse driver
+// (mousedrv.h) and the key buffer (keyboard.h). Whether a poll is a wait,
+// and what is new on the screen, is decided by host/common/idle.h, the same
+// for every host.
 #pragma once
 #include <cstdint>
 
 class Host {
 public:
     virtual ~Host() = default;
-    // An interrupt window is open: deliver pending input, present the screen
-    // when it changed, and wait a little when the program has been idle.
+    // A plain window (sti at the end of a routine): the program is at work.
+    // The host may deliver pending input; it never sleeps here, never counts
+    // this towards a wait, and presents nothing (the picture may be caught
+    // between a hide and a show of the cursor).
     virtual void window() = 0;
+    // The program polls an input source. Here alone it may be waiting: the
+    // host delivers its next input, presents a new picture, and sleeps on
+    // its events when nothing comes. A host that does not tell the two kinds
+    // apart treats a poll as a plain window.
+    virtual void poll() { window(); }
+    // Whether window() is called at plain windows at all. A host that has
+    // nothing to do there says no once: the fill's search opens one at every
+    // pixel it reads, and even an empty call costs there.
+    bool hears_plain_windows() const { return hears_plain_windows_; }
     // The video BIOS set a mode (12h or 10h graphics, or a text mode).
     virtual void mode_set(uint8_t mode) { (void)mode; }
     // What the window, where there is one, should be called.
     virtual void set_title(const char* title) { (void)title; }
+
+protected:
+    bool hears_plain_windows_ = true;
 };
 
 // The machine's one host; null until a backend installs itself.

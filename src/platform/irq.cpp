@@ -1,6 +1,8 @@
 // The interrupt flag, interrupt windows, and the machine's one host.
 #include "platform/irq.h"
 
+#include <atomic>
+
 #include "platform/host.h"
 #include "platform/mousedrv_internal.h"
 
@@ -10,12 +12,29 @@ bool flag = true;
 bool in_handler = false;
 bool in_window = false;
 Host* host = nullptr;
+std::atomic<uint64_t> opened{0};
 
 // Closes the window again even when the host ends the program from inside it.
 struct WindowGuard {
     WindowGuard() { in_window = true; }
     ~WindowGuard() { in_window = false; }
 };
+
+void open_window(bool poll) {
+    if (!flag || in_handler || in_window)
+        return;
+    // One writer: a plain store, no locked add; windows come at every routine.
+    opened.store(opened.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    WindowGuard guard;
+    // Input that arrived while interrupts were held off is delivered first.
+    mousedrv_deliver_pending();
+    if (!host)
+        return;
+    if (poll)
+        host->poll();
+    else if (host->hears_plain_windows())
+        host->window();
+}
 
 }  // namespace
 
@@ -35,15 +54,10 @@ void sti() {
 
 bool irq_enabled() { return flag; }
 
-void irq_window() {
-    if (!flag || in_handler || in_window)
-        return;
-    WindowGuard guard;
-    // Input that arrived while interrupts were held off is delivered first.
-    mousedrv_deliver_pending();
-    if (host)
-        host->window();
-}
+void irq_window() { open_window(false); }
+void irq_poll() { open_window(true); }
+
+uint64_t irq_windows_opened() { return opened.load(std::memory_order_relaxed); }
 
 bool irq_window_can_open() { return flag && !in_handler && !in_window && host; }
 

@@ -14,10 +14,15 @@ int head = 0, tail = 0;
 
 bool empty() { return head == tail; }
 
-// The BIOS enables interrupts while it works and gives the caller's flag back.
+// The BIOS enables interrupts while it works and gives the caller's flag
+// back. Both of its calls ask for input: they are polls.
 struct InterruptsOn {
     bool was = irq_enabled();
-    InterruptsOn() { if (!was) sti(); else irq_window(); }
+    InterruptsOn() {
+        if (!was)
+            sti();
+        irq_poll();
+    }
     ~InterruptsOn() { if (!was) cli(); }
 };
 
@@ -44,7 +49,7 @@ void int16_keyboard(regs16& r) {
             // Nothing could ever arrive: waiting would hang the program.
             if (!irq_window_can_open())
                 machine_fatal("keyboard BIOS: waiting for a key that nothing can deliver");
-            irq_window();
+            irq_poll();
         }
         r.ax = ring[head];
         head = (head + 1) % kSlots;

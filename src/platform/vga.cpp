@@ -18,8 +18,6 @@ VgaState vga = {
 
 namespace {
 
-uint64_t generation = 0;
-
 enum : uint8_t { FN_REPLACE = 0, FN_AND = 1, FN_OR = 2, FN_XOR = 3 };
 
 const char* const function_names[4] = {"replace", "AND", "OR", "exclusive-or"};
@@ -66,10 +64,6 @@ void gc_data(uint8_t value) {
 
 }  // namespace
 
-void vga_touch() { ++generation; }
-
-uint64_t vga_generation() { return generation; }
-
 void outpw(uint16_t port, uint16_t word) {
     const uint8_t index = word & 0xFF, value = word >> 8;
     switch (port) {
@@ -113,7 +107,6 @@ void vga_write(uint16_t offset, uint8_t value) {
     if ((vga.mode & 0x73) || (vga.data_rotate & 0x07) || fn == FN_AND || fn == FN_OR)
         refuse_write_mode();
     const uint8_t mask = vga.bit_mask;
-    bool changed = false;
     for (int p = 0; p < 4; ++p) {
         if (!(vga.map_mask & (1u << p)))
             continue;
@@ -125,10 +118,8 @@ void vga_write(uint16_t offset, uint8_t value) {
         const uint8_t stored = uint8_t((n & mask) | (vga.latch[p] & ~mask));
         uint8_t& cell = vga.planes[p][offset];
         if (cell != stored) {
+            vga_shown::byte_changed(unsigned(p), offset, cell, stored);
             cell = stored;
-            changed = true;
         }
     }
-    if (changed)
-        ++generation;
 }

@@ -48,12 +48,28 @@ int vga_shown_rows();
 // The picture as the adapter shows it: rows 0 to rows - 1, 640 pixels each.
 void vga_render_indices(uint8_t* out, int rows);   // colour index 0-15 per pixel
 void vga_render_rgb(uint32_t* out, int rows);      // 0x00RRGGBB per pixel
+// Rows first to last - 1 only, into out at their place in a 640-wide frame.
+void vga_render_rgb_rows(uint32_t* frame, int first, int last);
 // What colour index i shows: attribute palette and colour select, then the
 // DAC, six-bit values scaled to eight.
 uint32_t vga_index_rgb(int index);
 // A six-bit DAC level as eight bits, as every picture we write shows it.
 constexpr uint8_t dac_level8(uint8_t v) { return uint8_t((v & 0x3F) << 2 | (v & 0x3F) >> 4); }
 
-// Goes up whenever a byte of display memory, the attribute palette or the DAC
-// changes value; the host presents a frame only when it moved.
-uint64_t vga_generation();
+// The identity of the shown picture: a hash of the shown rows of the four
+// planes, the attribute palette and the DAC. It is kept up to date at every
+// changed byte and register, so a host may ask for it at every interrupt
+// window; two pictures that look alike have the same hash, whatever was
+// drawn and undrawn in between.
+uint64_t vga_shown_hash();
+// Recomputes the hash and marks every row changed, for code that wrote the
+// adapter's state directly (tests, tools) rather than through its ports.
+void vga_rehash();
+
+// Shown rows changed since the host last took them: rows first to last - 1,
+// none when first == last. A palette or DAC change marks every shown row.
+struct vga_rows {
+    int first = 0, last = 0;
+    bool empty() const { return first >= last; }
+};
+vga_rows vga_take_changed_rows();

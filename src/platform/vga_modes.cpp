@@ -17,7 +17,7 @@ void ega_colour(int i, uint8_t rgb[3]) {
     rgb[2] = level(0, 3);
 }
 
-// Copies only when the value differs, so an unchanged screen keeps its generation.
+// Copies only when the value differs, so an unchanged palette is not news.
 template <class T>
 void set_if_changed(T& dst, const T& src, bool& changed) {
     if (std::memcmp(&dst, &src, sizeof dst) != 0) {
@@ -38,8 +38,10 @@ bool memory_is_clear() {
 
 void vga_set_mode_defaults(uint8_t mode, bool clear_memory) {
     vga.video_mode = mode;
-    if (mode != 0x12 && mode != 0x10)
+    if (mode != 0x12 && mode != 0x10) {
+        vga_shown_restart();  // nothing shown from display memory now
         return;
+    }
     vga.map_mask = 0x0F;
     vga.set_reset = 0;
     vga.enable_set_reset = 0;
@@ -63,12 +65,12 @@ void vga_set_mode_defaults(uint8_t mode, bool clear_memory) {
         ega_colour(i, dac[i]);
     set_if_changed(vga.dac, dac, changed);
 
-    if (clear_memory && !memory_is_clear()) {
+    if (clear_memory && !memory_is_clear())
         std::memset(vga.planes, 0, sizeof vga.planes);
-        changed = true;
-    }
     if (changed)
         vga_touch();
+    // The shown rows may differ from the last mode's.
+    vga_shown_restart();
 }
 
 int vga_shown_rows() {

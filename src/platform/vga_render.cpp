@@ -61,7 +61,9 @@ void vga_render_indices(uint8_t* out, int rows) {
     }
 }
 
-void vga_render_rgb(uint32_t* out, int rows) {
+void vga_render_rgb(uint32_t* out, int rows) { vga_render_rgb_rows(out, 0, rows); }
+
+void vga_render_rgb_rows(uint32_t* frame, int first, int last) {
     // Two pixels at a time: pair[lo | hi << 4] holds the colours of a left
     // pixel lo and a right pixel hi, in memory order.
     uint32_t colour[16];
@@ -72,7 +74,8 @@ void vga_render_rgb(uint32_t* out, int rows) {
         const uint32_t two[2] = {colour[i & 0x0F], colour[i >> 4]};
         std::memcpy(&pair[i], two, 8);
     }
-    for (int y = 0; y < rows; ++y) {
+    uint32_t* out = frame + size_t(first) * kWidth;
+    for (int y = first; y < last; ++y) {
         uint16_t off = row_offset(y);
         for (int b = 0; b < kBytesPerRow; ++b, ++off, out += 8) {
             const uint64_t px = eight_indices(off);

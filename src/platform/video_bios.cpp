@@ -24,7 +24,7 @@ void set_mode(uint8_t al) {
     if (mode == 0x12 || mode == 0x10)
         vga_set_mode_defaults(mode, !keep_memory);
     else if (is_text_mode(mode))
-        vga.video_mode = mode;
+        vga_set_mode_defaults(mode, false);
     else
         machine_fatal("video BIOS: video mode %02Xh is not emulated", mode);
     if (Host* h = host_current())

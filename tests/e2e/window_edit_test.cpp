@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "e2e/xsession.h"
+#include "support/layouts.h"
 #include "support/replay.h"
 
 namespace {
@@ -169,6 +171,63 @@ protected:
         return state + "\neditor output:\n" + std::string(log.begin(), log.end());
     }
 
+    // Writes `content` to DIR/name, starts the editor on it in the X server,
+    // finds its window and leaves the title screen; returns once a Save has
+    // written the file back unchanged, so the main screen is up.
+    void start_editor(const std::string& name, const std::vector<uint8_t>& content)
+    {
+        const std::string crop_path = dir + "/" + name;
+        write_file(crop_path, content);
+        editor = spawn({VORNEL_EDITOR_BIN, name}, dir,
+                       {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
+                        // No OpenGL under Xvfb: the software renderer shows the same pixels.
+                        "SDL_RENDER_DRIVER=software"},
+                       dir + "/editor.log");
+        ASSERT_GT(editor, 0);
+
+        // A search that meets a window just going away (an editor run before)
+        // fails with BadWindow; another search then no longer sees it.
+        CommandResult found;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - " + name + "$"}, WAIT_MS);
+            if (found.status == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_EQ(found.status, 0) << found.output << editor_log();
+        window = found.output.substr(0, found.output.find('\n'));
+        const CommandResult geo = xdo({"getwindowgeometry", window});
+        int w = 0, h = 0;
+        const size_t g = geo.output.find("Geometry: ");
+        ASSERT_NE(g, std::string::npos) << geo.output;
+        ASSERT_EQ(std::sscanf(geo.output.c_str() + g, "Geometry: %dx%d", &w, &h), 2) << geo.output;
+        scale = std::min(w / 640, h / 480);
+        ASSERT_GE(scale, 1) << geo.output;
+        EXPECT_EQ(scale, 2) << "the largest whole scale on a 1280x1024 desktop";
+        offx = (w - 640 * scale) / 2;
+        offy = (h - 480 * scale) / 2;
+
+        // Into the window (keys go where the pointer and focus are), then a key
+        // ends the title screen.
+        ASSERT_EQ(xdo(at(600, 470)).status, 0);
+        xdo({"windowfocus", "--sync", window});
+        key("x");
+
+        // A save with nothing edited writes the file back as it was: this is
+        // also how we know the main screen is up and the crop is read.
+        // A click made while the window is brand new is now and then lost on the
+        // way through the X server; saving again is harmless, so try a few times.
+        const int64_t before = mtime_ns(crop_path);
+        bool saved = false;
+        for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+            click(560 + 24, 424 + 12);
+            saved = poll_until([&] { return mtime_ns(crop_path) != before; }, WAIT_MS / 5);
+        }
+        ASSERT_TRUE(saved) << "no save" << editor_log();
+        ASSERT_TRUE(poll_until([&] { return read_if_there(crop_path) == content; }, WAIT_MS))
+            << differences(read_if_there(crop_path), content) << editor_log();
+    }
+
     std::string xdotool, dir, crop;
     std::vector<uint8_t> sample;
     XServer x;
@@ -194,46 +253,7 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
     ASSERT_GE(px, 0) << "the sample's big picture is all colour 15";
     const char name_char = sample[CROPNAME_AT] == 'q' ? 'k' : 'q';
 
-    editor = spawn({VORNEL_EDITOR_BIN, "wheat.crp"}, dir,
-                   {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
-                    // No OpenGL under Xvfb: the software renderer shows the same pixels.
-                    "SDL_RENDER_DRIVER=software"},
-                   dir + "/editor.log");
-    ASSERT_GT(editor, 0);
-
-    const CommandResult found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - wheat.crp$"}, WAIT_MS);
-    ASSERT_EQ(found.status, 0) << found.output << editor_log();
-    window = found.output.substr(0, found.output.find('\n'));
-    const CommandResult geo = xdo({"getwindowgeometry", window});
-    int w = 0, h = 0;
-    const size_t g = geo.output.find("Geometry: ");
-    ASSERT_NE(g, std::string::npos) << geo.output;
-    ASSERT_EQ(std::sscanf(geo.output.c_str() + g, "Geometry: %dx%d", &w, &h), 2) << geo.output;
-    scale = std::min(w / 640, h / 480);
-    ASSERT_GE(scale, 1) << geo.output;
-    EXPECT_EQ(scale, 2) << "the largest whole scale on a 1280x1024 desktop";
-    offx = (w - 640 * scale) / 2;
-    offy = (h - 480 * scale) / 2;
-
-    // Into the window (keys go where the pointer and focus are), then a key
-    // ends the title screen.
-    ASSERT_EQ(xdo(at(600, 470)).status, 0);
-    xdo({"windowfocus", "--sync", window});
-    key("x");
-
-    // A save with nothing edited writes the file back as it was: this is
-    // also how we know the main screen is up and the crop is read.
-    // A click made while the window is brand new is now and then lost on the
-    // way through the X server; saving again is harmless, so try a few times.
-    const int64_t before = mtime_ns(crop);
-    bool saved = false;
-    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
-        click(560 + 24, 424 + 12);
-        saved = poll_until([&] { return mtime_ns(crop) != before; }, WAIT_MS / 5);
-    }
-    ASSERT_TRUE(saved) << "no save" << editor_log();
-    ASSERT_TRUE(poll_until([&] { return read_if_there(crop) == sample; }, WAIT_MS))
-        << differences(read_if_there(crop), sample) << editor_log();
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
     EXPECT_EQ(title_becomes("vornel - wheat.crp"), "");
 
     // Point tool and colour 15 are the start-up choices: one click paints
@@ -265,6 +285,47 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
     editor = -1;
     EXPECT_EQ(status, 0) << editor_log();
     EXPECT_EQ(read_file(crop), want) << "nothing is saved on exit";
+}
+
+// A fill whose search reads thousands of pixels between two paints must not
+// be taken for an editor that waits: the fill and the Save behind it are
+// done at once, not after a sleep in every routine the search calls.
+TEST_F(RealWindow, LongFillSearchesReachTheSavedFileAtOnce)
+{
+    ASSERT_TRUE(x.ok()) << x.error();
+    const struct {
+        const char* name;
+        layouts::layout big;
+    } cases[] = {
+        {"serpentine.crp", layouts::serpentine()},
+        {"comb.crp", layouts::comb(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start_editor(c.name, layouts::crop_with(c.big)));
+        click(452, 324);  // the fill tool; colour 15 is the start-up colour
+        const std::string path = dir + "/" + c.name;
+        std::vector<uint8_t> want = layouts::crop_with(layouts::opened_in(c.big, 15));
+        const auto clicked = std::chrono::steady_clock::now();
+        click(layouts::BIG_X, layouts::BIG_Y);
+        click(560 + 24, 424 + 12);  // Save
+        bool filled = poll_until([&] {
+            const std::vector<uint8_t> now = read_if_there(path);
+            return now.size() == want.size() &&
+                   std::equal(now.begin(), now.begin() + layouts::PICTURES_SIZE, want.begin());
+        }, WAIT_MS);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
+        ASSERT_TRUE(filled) << "the fill never reached the file" << editor_log();
+        EXPECT_LT(ms, 2000) << "from the fill click to the saved file";
+        std::printf("%s: fill to saved file in %lld ms\n", c.name, static_cast<long long>(ms));
+
+        key("Escape");
+        int status = -1;
+        ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << "the editor did not end on Escape";
+        editor = -1;
+        EXPECT_EQ(status, 0) << editor_log();
+    }
 }
 
 }  // namespace

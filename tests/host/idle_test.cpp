@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/common/idle.h"
+#include "platform/regs.h"
 #include "platform/vga.h"
 
 namespace {
@@ -11,64 +14,106 @@ class IdleTest : public ::testing::Test {
 protected:
     void SetUp() override { vga_set_mode_defaults(0x12, true); }
     static void put(uint16_t offset, uint8_t value) { vga_write(offset, value); }
-    IdleDetector idle;
+    WaitRule rule;
 };
 
-TEST_F(IdleTest, CountsWindowsInWhichNothingHappens)
+TEST_F(IdleTest, PollsWithNothingNewBecomeAWaitAfterAFew)
 {
-    idle.observe();  // the first look sees a picture it never saw
-    for (uint32_t i = 1; i <= 300; ++i)
-        EXPECT_EQ(idle.observe(), i);
+    EXPECT_FALSE(rule.poll());  // the first look sees a picture it never saw
+    for (uint32_t i = 1; i <= 300; ++i) {
+        EXPECT_EQ(rule.poll(), i >= WaitRule::WAIT_POLLS) << i;
+        EXPECT_EQ(rule.quiet(), i);
+    }
 }
 
 TEST_F(IdleTest, ANewPictureOrDeliveredInputStartsTheCountAgain)
 {
     for (int i = 0; i < 50; ++i)
-        idle.observe();
+        rule.poll();
     put(80 * 100 + 10, 0xFF);
-    EXPECT_EQ(idle.observe(), 0u);
-    EXPECT_EQ(idle.observe(), 1u);
-    idle.input_delivered();
-    EXPECT_EQ(idle.quiet(), 0u);
-    EXPECT_EQ(idle.observe(), 1u);
+    EXPECT_FALSE(rule.poll());
+    EXPECT_EQ(rule.quiet(), 0u);
+    rule.poll();
+    EXPECT_EQ(rule.quiet(), 1u);
+    rule.input_delivered();
+    EXPECT_FALSE(rule.poll());  // the program has the input to look at
+    EXPECT_EQ(rule.quiet(), 0u);
+    rule.poll();
+    EXPECT_EQ(rule.quiet(), 1u);
     put(80 * 479 + 79, 0x01);  // the last shown pixel counts
-    EXPECT_EQ(idle.observe(), 0u);
+    EXPECT_FALSE(rule.poll());
+    EXPECT_EQ(rule.quiet(), 0u);
 }
 
 TEST_F(IdleTest, FlippingBetweenKnownPicturesIsStillWaiting)
 {
     // As a loop that hides the cursor, plots the pixel it plotted before and
-    // shows the cursor again: the screen changes at every pass, yet nothing
-    // new appears after the first pass.
-    idle.observe();
-    uint32_t last = 0;
+    // shows the cursor again, polling now and then: the screen changes all
+    // the time, yet nothing new appears after the first pass.
+    rule.poll();
+    bool waits = false;
     for (int pass = 0; pass < 100; ++pass) {
         put(800, 0x00);  // cursor off
-        idle.observe();
+        rule.poll();
         put(800, 0xF0);  // cursor on
-        last = idle.observe();
+        waits = rule.poll();
     }
-    EXPECT_GE(last, 190u);
+    EXPECT_TRUE(waits);
+    EXPECT_GE(rule.quiet(), 190u);
 }
 
 TEST_F(IdleTest, WritesThatChangeNothingShownAreNotNew)
 {
-    idle.observe();
+    rule.poll();
     put(0x9600, 0xAA);  // off-screen storage, behind the last shown row
     put(0x9600, 0x55);
-    idle.observe();
+    rule.poll();
     put(0x9601, 0x11);
-    EXPECT_GE(idle.observe(), 2u);
+    rule.poll();
+    EXPECT_EQ(rule.quiet(), 2u);
 }
 
 TEST_F(IdleTest, AChangedPaletteIsANewPicture)
 {
-    idle.observe();
-    idle.observe();
-    vga.dac[3][0] ^= 0x3F;  // as the BIOS sets it, with the generation moved
-    put(0, 0xFF);
-    put(0, 0x00);
-    EXPECT_EQ(idle.observe(), 0u);
+    rule.poll();
+    rule.poll();
+    regs16 r;
+    r.ax = 0x1000;  // palette register 3 := 3Fh, through the video BIOS
+    r.bx = 0x3F03;
+    int86(0x10, r);
+    EXPECT_FALSE(rule.poll());
+    EXPECT_EQ(rule.quiet(), 0u);
+}
+
+TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
+{
+    ShownFrame frame;
+    EXPECT_TRUE(frame.is_new());
+    const vga_rows first = frame.update();  // the first update converts everything
+    EXPECT_EQ(first.first, 0);
+    EXPECT_EQ(first.last, 480);
+    EXPECT_FALSE(frame.is_new());
+
+    put(80 * 200 + 3, 0x18);
+    EXPECT_TRUE(frame.is_new());
+    const vga_rows one = frame.update();
+    EXPECT_EQ(one.first, 200);
+    EXPECT_EQ(one.last, 201);
+    std::vector<uint32_t> whole(640 * 480);
+    vga_render_rgb(whole.data(), 480);
+    EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
+
+    // Hidden and shown again: the same picture, nothing to present.
+    put(80 * 300, 0xFF);
+    put(80 * 300, 0x00);
+    EXPECT_FALSE(frame.is_new());
+
+    vga_set_mode_defaults(0x10, true);  // another mode: every row again
+    EXPECT_TRUE(frame.is_new());
+    const vga_rows all = frame.update();
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.last, 350);
+    EXPECT_EQ(frame.rows(), 350);
 }
 
 }  // namespace

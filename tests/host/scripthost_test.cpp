@@ -186,7 +186,7 @@ TEST_F(ScriptHostTest, APressIsHeldUntilTheReleaseComesAtTheNextWait)
     // Each state stands until the program has polled a good while: a handler
     // started by the press sees the button down.
     for (size_t i = 1; i + 1 < polls.size(); ++i)
-        EXPECT_GE(polls[i], long(ScriptHost::WAIT_WINDOWS) / 4) << "state " << i;
+        EXPECT_GE(polls[i], long(WaitRule::WAIT_POLLS) / 4) << "state " << i;
 
     // Every step went through the handler into the event queue.
     ASSERT_EQ(eventcounter.peek(), 4);
@@ -251,13 +251,84 @@ TEST_F(ScriptHostTest, ABurstGoesInAtOneWait)
             waiting_at_first = n;
             events_at_first = eventcounter.peek();
         }
-        irq_window();
+        irq_poll();
     });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, REPLAY_FAILED);
     EXPECT_EQ(waiting_at_first, 3);
     EXPECT_EQ(events_at_first, 3);  // move, press, release
     EXPECT_EQ(mousebtnstate.peek(), 0);
+}
+
+TEST_F(ScriptHostTest, WorkBetweenPollsNeverTakesAStep)
+{
+    // As the fill's search does: thousands of routines that each end in sti,
+    // and no picture change, between two polls. No step may go in during
+    // them, however long they take; the next poll after the work may.
+    hook_mouse();
+    size_t steps_during_work = 0;
+    int works = 0;
+    ScriptHost* host_seen = nullptr;
+    testing::internal::CaptureStderr();
+    ScriptHost host(parse_script("move 10 10\nmove 20 20\nmove 30 30\n"), dir, "test.replay");
+    host_install(&host);
+    host_seen = &host;
+    try {
+        for (long i = 0; i < MAX_PASSES; ++i) {
+            if (mousex == 20 && works < 3) {
+                ++works;
+                const size_t before = host_seen->steps_done();
+                for (int w = 0; w < 100000; ++w)
+                    sti();
+                steps_during_work += host_seen->steps_done() - before;
+            }
+        }
+    } catch (const host_quit&) {
+    }
+    host_install(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(works, 3);  // the pointer stood at 20 for more than one pass
+    EXPECT_EQ(steps_during_work, 0u);
+    EXPECT_EQ(host.steps_done(), host.steps_total());
+}
+
+TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped)
+{
+    // Polls with a new picture at every one never make a wait: the host
+    // stops the run itself. Plain windows alone it cannot stop from inside;
+    // it says it is stuck, for the watchdog.
+    ScriptHost host(parse_script("key a\n"), dir, "test.replay");
+    host.set_stuck_windows(5000);
+    host_install(&host);
+    testing::internal::CaptureStderr();
+    int status = -1;
+    uint8_t c = 0;
+    try {
+        for (long i = 0; i < 640 * 400; ++i) {
+            // A pixel never painted before, so every picture is new; the
+            // routine ends in sti, a plain window.
+            setpoint(int16_t(i % 640), int16_t(5 + i / 640), c = uint8_t(c % 15 + 1));
+            chk_keyboard();
+        }
+    } catch (const host_quit& q) {
+        status = q.status;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, REPLAY_FAILED);
+    EXPECT_NE(err.find("test.replay: the editor has not waited for input in 5000 interrupt windows; stopped"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(host.steps_done(), 0u);
+
+    ScriptHost quiet(parse_script(""), dir, "test.replay");
+    quiet.set_stuck_windows(5000);
+    host_install(&quiet);
+    for (int i = 0; i < 4999; ++i)
+        sti();
+    EXPECT_FALSE(quiet.stuck());
+    sti();
+    EXPECT_TRUE(quiet.stuck());
+    host_install(nullptr);
 }
 
 TEST_F(ScriptHostTest, ScriptFaultsStopWithStatus3AndSaySo)
@@ -274,7 +345,7 @@ TEST_F(ScriptHostTest, ScriptFaultsStopWithStatus3AndSaySo)
     for (const auto& c : cases) {
         kbd_clear();
         testing::internal::CaptureStderr();
-        const int status = run(c.script, [] { irq_window(); });  // never takes a key
+        const int status = run(c.script, [] { irq_poll(); });  // never takes a key
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, REPLAY_FAILED) << c.script;
         EXPECT_NE(err.find(c.says), std::string::npos) << "stderr: " << err;
@@ -291,7 +362,7 @@ TEST_F(ScriptHostTest, TheSameScriptGivesTheSameSnapshot)
     std::vector<uint8_t> first_a, first_b;
     for (int round = 0; round < 2; ++round) {
         testing::internal::CaptureStderr();
-        run(script, [] { irq_window(); });
+        run(script, [] { irq_poll(); });
         testing::internal::GetCapturedStderr();
         const std::vector<uint8_t> a = read_file(dir + "/a.png"), b = read_file(dir + "/b.png");
         EXPECT_NE(a, b);  // the cursor moved

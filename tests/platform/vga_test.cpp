@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "machine.h"
 #include "platform/vga.h"
@@ -171,24 +172,80 @@ TEST_F(VgaDeathTest, UnknownPortsAndRegistersStop) {
     EXPECT_EXIT(outpw(0x3CE, 0x0006), ::testing::ExitedWithCode(70), "Graphics Controller register 06h");
 }
 
-TEST_F(Vga, GenerationMovesOnlyWhenMemoryChangesValue) {
+TEST_F(Vga, TheShownHashIsThePictureNotItsHistory) {
     gc(1, 0x0F);
     gc(0, 0x00);
     gc(8, 0xFF);
-    uint64_t g = vga_generation();
+    const uint64_t blank = vga_shown_hash();
     vga_write(10, 0);  // already 0 in every plane
     vga_read(10);
-    EXPECT_EQ(vga_generation(), g);
+    EXPECT_EQ(vga_shown_hash(), blank);
     gc(0, 0x04);
     vga_write(10, 0);
-    EXPECT_GT(vga_generation(), g);
-    g = vga_generation();
+    const uint64_t red = vga_shown_hash();
+    EXPECT_NE(red, blank);
     vga_write(10, 0);  // the same colour again
-    EXPECT_EQ(vga_generation(), g);
+    EXPECT_EQ(vga_shown_hash(), red);
     map_mask(0x10);
     gc(0, 0x0F);
     vga_write(10, 0);  // reaches no plane
-    EXPECT_EQ(vga_generation(), g);
+    EXPECT_EQ(vga_shown_hash(), red);
+    map_mask(0x0F);
+    gc(0, 0x04);
+    vga_write(80 * 480 + 5, 0);  // off-screen storage behind the last shown row
+    EXPECT_EQ(vga_shown_hash(), red);
+    gc(0, 0x00);
+    vga_write(10, 0);  // drawn back: the same picture as before
+    EXPECT_EQ(vga_shown_hash(), blank);
+    gc(0, 0x04);
+    vga_write(11, 0);  // the same byte one place on is another picture
+    EXPECT_NE(vga_shown_hash(), red);
+    EXPECT_NE(vga_shown_hash(), blank);
+}
+
+TEST_F(Vga, TheKeptHashEqualsOneComputedAfresh) {
+    // Random writes through every write path the adapter has, then the hash
+    // it kept against one computed from the memory as it stands.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, uint8_t(seed >> 16); };
+    for (int i = 0; i < 20000; ++i) {
+        const uint16_t off = uint16_t((next() << 8 | next()) % 40000);  // some past the shown rows
+        map_mask(next() & 0x0F);
+        gc(0, next() & 0x0F);
+        gc(1, next() & 0x0F);
+        gc(3, (next() & 1) ? 0x18 : 0x00);
+        gc(8, next());
+        vga_read(off);
+        vga_write(off, next());
+    }
+    gc(3, 0x00);
+    const uint64_t kept = vga_shown_hash();
+    vga_rehash();
+    EXPECT_EQ(vga_shown_hash(), kept);
+}
+
+TEST_F(Vga, ChangedRowsAreTheRowsWrittenWithANewValue) {
+    vga_take_changed_rows();
+    gc(1, 0x0F);
+    gc(8, 0xFF);
+    gc(0, 0x0F);
+    const struct {
+        const char* what;
+        std::vector<uint16_t> offsets;
+        int first, last;
+    } cases[] = {
+        {"one byte", {80 * 100 + 7}, 100, 101},
+        {"the same value again", {80 * 100 + 7}, 0, 0},
+        {"two rows far apart", {80 * 3, 80 * 479 + 79}, 3, 480},
+        {"off-screen only", {80 * 480, 0xFFFF}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (uint16_t off : c.offsets)
+            vga_write(off, 0);
+        const vga_rows r = vga_take_changed_rows();
+        EXPECT_EQ(r.first, c.first) << c.what;
+        EXPECT_EQ(r.last, c.last) << c.what;
+    }
 }
 
 // Row 0: pixels 0-15 in colours 0-15; pixel (639, 1) in colour 9.

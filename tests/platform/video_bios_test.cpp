@@ -189,15 +189,19 @@ TEST_F(VideoBios, SixtyFourColourPagingClearsTheLowSelectBits) {
     }
 }
 
-TEST_F(VideoBios, GenerationMovesOnlyWhenAColourChanges) {
-    uint64_t g = vga_generation();
+TEST_F(VideoBios, TheShownHashAndRowsChangeOnlyWhenAColourChanges) {
+    vga_take_changed_rows();
+    uint64_t h = vga_shown_hash();
     call(0x10, 0x1000, 0x0303);  // already 3
     call(0x10, 0x1013, 0x0000);  // already four blocks
     call(0x10, 0x0012);          // memory already clear, defaults already loaded
-    EXPECT_EQ(vga_generation(), g);
+    EXPECT_EQ(vga_shown_hash(), h);
     call(0x10, 0x1000, 0x0403);
-    EXPECT_GT(vga_generation(), g);
-    g = vga_generation();
+    EXPECT_NE(vga_shown_hash(), h);
+    const vga_rows all = vga_take_changed_rows();  // every pixel may show another colour
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.last, 480);
+    h = vga_shown_hash();
     const uint8_t same[3] = {0, 0, 42};  // DAC 1 as it is
     regs16 r;
     r.ax = 0x1012;
@@ -205,9 +209,11 @@ TEST_F(VideoBios, GenerationMovesOnlyWhenAColourChanges) {
     r.cx = 1;
     r.esdx = same;
     int86(0x10, r);
-    EXPECT_EQ(vga_generation(), g);
+    EXPECT_EQ(vga_shown_hash(), h);
     call(0x10, 0x1013, 0x0100);
-    EXPECT_GT(vga_generation(), g);
+    EXPECT_NE(vga_shown_hash(), h);
+    call(0x10, 0x1013, 0x0000);  // back to four blocks: the picture as before
+    EXPECT_EQ(vga_shown_hash(), h);
 }
 
 TEST_F(VideoBiosDeathTest, ServicesNotProvidedStop) {

@@ -1,36 +1,65 @@
-// Tells when the program waits for input. At every interrupt window the host
-// asks whether anything new happened since the last one: input delivered, or
-// a picture on the screen that was not there before. The program waits when
-// many windows in a row bring nothing new.
+// The one rule by which every host tells that the program waits for input,
+// and the picture a host shows, kept up to date at no more cost than what
+// changed.
 //
-// "New" is judged on what is shown, not on every write: a loop that hides the
-// cursor, plots the same pixels and shows the cursor again flips the screen
-// between a few known pictures and is waiting all the same.
+// The program waits when it polls an input source (Host::poll) and gets
+// nothing new: no input delivered since the last poll, and no picture on the
+// screen that was not there at a poll since the last input. "Not new" is
+// judged on what is shown: a loop that hides the cursor, plots the pixels it
+// plotted before and shows the cursor again comes back to a known picture at
+// every poll and waits all the same. A few such polls can be part of work
+// (dispatch reads the pointer before it runs a handler), so a wait is
+// WAIT_POLLS of them in a row. Plain windows (sti) never count.
+//
+// Use: call poll() at every Host::poll; at a wait, deliver input (then call
+// input_delivered()), present a new picture (ShownFrame, below), or sleep.
+// Never sleep or present in Host::window; a host with nothing to do there
+// turns those calls off (hears_plain_windows_). Checks cost O(1): the
+// adapter keeps the identity of its picture (vga_shown_hash).
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-class IdleDetector {
+#include "platform/vga.h"
+
+class WaitRule {
 public:
-    // Called once per window; returns how many windows in a row, this one
-    // included, brought nothing new.
-    uint32_t observe();
-    // The host delivered input in this window: the program has work again.
+    static constexpr uint32_t WAIT_POLLS = 8;
+
+    // At every poll: true when the program waits at this one.
+    bool poll();
+    // The host delivered input: the program has work again.
     void input_delivered();
+    // Polls in a row, the last one included, that brought nothing new.
     uint32_t quiet() const { return quiet_; }
 
 private:
     static constexpr size_t SEEN = 8;  // pictures remembered since the last input
-    bool seen_before(uint64_t hash);
+    bool seen_before(uint64_t hash);   // remembers it when not
 
-    uint64_t last_generation_ = ~uint64_t(0);
+    bool input_ = true;
     uint32_t quiet_ = 0;
     std::array<uint64_t, SEEN> seen_{};
     size_t seen_count_ = 0;
     size_t seen_next_ = 0;
 };
 
-// A hash of what the adapter shows: the shown rows of the four planes, the
-// attribute palette and the DAC.
-uint64_t shown_screen_hash();
+// The shown picture as 0x00RRGGBB pixels, 640 to a row, for a host to
+// present. A host keeps one: it takes the adapter's changed rows.
+class ShownFrame {
+public:
+    // Whether the adapter shows a picture other than the one last converted.
+    bool is_new() const { return rows_ != vga_shown_rows() || hash_ != vga_shown_hash(); }
+    // Converts the rows that changed since the last update (all of them
+    // after a mode change) and returns them; empty when none did.
+    vga_rows update();
+    const uint32_t* pixels() const { return rgb_.data(); }
+    int rows() const { return rows_ < 0 ? 0 : rows_; }
+
+private:
+    std::vector<uint32_t> rgb_;
+    int rows_ = -1;
+    uint64_t hash_ = 0;
+};

@@ -13,27 +13,37 @@
 #include "host/common/idle.h"
 #include "host/script/script.h"
 #include "platform/host.h"
+#include "platform/irq.h"
 
 constexpr int REPLAY_FAILED = 3;
 
 class ScriptHost : public Host {
 public:
-    // Windows in a row with nothing new after which the editor is taken to
-    // be waiting for input.
-    static constexpr uint32_t WAIT_WINDOWS = 200;
-    // Windows without a wait after which the editor is taken to be stuck.
+    // Windows of either kind without a wait after which the editor is taken
+    // to be stuck.
     static constexpr uint64_t STUCK_WINDOWS = 200'000'000;
 
     // `name` is how messages name the script (its file name).
     ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name = "script");
 
-    void window() override;
+    // Never called: the editor is at work in a plain window, so nothing is
+    // delivered there (the machine counts them, irq_windows_opened).
+    void window() override {}
+    // At a wait, delivers the next step.
+    void poll() override;
 
     // Steps delivered so far, and how many the script has.
     size_t steps_done() const { return next_; }
     size_t steps_total() const { return steps_.size(); }
     // Windows opened so far; the watchdog of vornel-replay watches it move.
-    uint64_t windows() const { return windows_.load(std::memory_order_relaxed); }
+    uint64_t windows() const { return irq_windows_opened(); }
+    // Whether the editor has opened STUCK_WINDOWS windows (or the number
+    // set here, for tests) since it last waited; a poll finds out itself, a
+    // watchdog may ask between polls. Safe to call from another thread.
+    bool stuck() const;
+    void set_stuck_windows(uint64_t windows) { stuck_windows_ = windows; }
+    // What vornel-replay says when it stops a stuck editor.
+    std::string stuck_message() const;
 
 private:
     [[noreturn]] void fail(int line, const std::string& what);
@@ -43,8 +53,8 @@ private:
     std::string snap_dir_;
     std::string name_;
     size_t next_ = 0;
-    IdleDetector idle_;
-    std::atomic<uint64_t> windows_{0};
-    uint64_t windows_since_wait_ = 0;
+    WaitRule rule_;
+    std::atomic<uint64_t> windows_at_wait_;
+    uint64_t stuck_windows_ = STUCK_WINDOWS;
     bool stopped_ = false;  // failed once: the program is on its way out
 };

@@ -12,20 +12,17 @@ namespace {
 
 constexpr int SCREEN_W = 640;
 
-// Windows in a row with nothing new after which the program is taken to be
-// waiting: from then on each window sleeps on the event queue.
-constexpr uint32_t IDLE_WINDOWS = 1000;
-constexpr int IDLE_SLEEP_MS = 12;
-// While busy, the event queue is looked at about once a millisecond; the
-// clock itself only every so many windows, since windows come very often.
+// While the program works, the desktop is looked at about once a
+// millisecond; the clock itself only every so many windows, since windows
+// come very often.
 constexpr uint32_t CLOCK_EVERY = 32;
-constexpr uint64_t POLL_MS = 1;
-// After a press, a release or a key, the next one waits until the program
-// has answered (it polls again with nothing new on the screen), so that a
-// quick click still reaches a handler that watches the button even while
-// the program is busy repainting. The time limit only keeps input flowing
-// should the program never settle.
-constexpr uint32_t ANSWERED_WINDOWS = 200;
+constexpr uint64_t LOOK_MS = 1;
+// A wait sleeps on the desktop's events and wakes at once on input; the
+// limit only bounds a sleep should a wake-up ever be missed.
+constexpr int IDLE_SLEEP_MS = 250;
+// A press, a release or a key goes in at a wait, so that a quick click still
+// reaches a handler that watches the button; this long without a wait, it
+// goes in anyway, so that input keeps flowing should the program never settle.
 constexpr uint64_t ANSWER_MAX_MS = 3000;
 // Presenting a frame takes a while where the drawing is done in software;
 // while the program draws, frames leave it at least this many times the
@@ -84,7 +81,6 @@ void SdlHost::cannot_open()
 void SdlHost::open_window(int rows)
 {
     rows_ = rows;
-    rgb_.assign(size_t(SCREEN_W) * size_t(rows), 0);
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -121,6 +117,7 @@ void SdlHost::open_window(int rows)
     if (!tex_)
         cannot_open();
     must_present_ = true;
+    texture_blank_ = true;
     last_present_ms_ = 0;
 }
 
@@ -139,7 +136,6 @@ void SdlHost::close_window()
     // the X11 and D-Bus libraries it opened, after which what they still
     // hold is reported as leaks of unknown origin, hiding any of ours.
     pending_.clear();
-    pacing_ = false;
 }
 
 void SdlHost::mode_set(uint8_t mode)
@@ -254,46 +250,58 @@ void SdlHost::take_events()
         handle(e);
 }
 
-void SdlHost::deliver_pending(uint64_t now_ms)
+void SdlHost::take_events_now_and_then(uint64_t now_ms)
 {
-    while (!pending_.empty()) {
-        if (pacing_) {
-            if (idle_.quiet() < ANSWERED_WINDOWS && now_ms - paced_since_ms_ < ANSWER_MAX_MS)
-                return;
-            pacing_ = false;
-        }
+    if (now_ms - last_look_ms_ < LOOK_MS)
+        return;
+    take_events();
+    last_look_ms_ = now_ms;
+}
+
+bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
+{
+    bool delivered = false, answered_one = false;
+    while (!pending_.empty() && !answered_one) {
         const input in = pending_.front();
+        if (in.kind != input::MOVE) {
+            if (waiting_since_ms_ == 0)
+                waiting_since_ms_ = now_ms;
+            if (!waiting && now_ms - waiting_since_ms_ < ANSWER_MAX_MS)
+                break;
+            waiting_since_ms_ = 0;
+            answered_one = true;
+        }
         pending_.pop_front();
         switch (in.kind) {
-        case input::MOVE:
-            mousedrv_move_to(in.x, in.y);
-            break;
-        case input::BUTTON:
-            mousedrv_button(in.button, in.down);
-            pacing_ = true;
-            break;
-        case input::KEY:
-            kbd_push(in.code);  // a full buffer loses the key, as the BIOS does
-            pacing_ = true;
-            break;
+        case input::MOVE: mousedrv_move_to(in.x, in.y); break;
+        case input::BUTTON: mousedrv_button(in.button, in.down); break;
+        case input::KEY: kbd_push(in.code); break;  // a full buffer loses the key, as the BIOS does
         }
-        idle_.input_delivered();
-        paced_since_ms_ = now_ms;
+        delivered = true;
     }
+    if (delivered)
+        rule_.input_delivered();
+    return delivered;
 }
 
 int SdlHost::present_if_due(uint64_t now_ms)
 {
-    const uint64_t gen = vga_generation();
-    if (gen == presented_generation_ && !must_present_)
+    if (!must_present_ && !frame_.is_new())
         return -1;
     const uint64_t gap = std::max(frame_ms_, WORK_PER_FRAME * present_cost_ms_);
     if (last_present_ms_ != 0 && now_ms < last_present_ms_ + gap)
         return int(last_present_ms_ + gap - now_ms);
-    const int rows = std::min(rows_, vga_shown_rows());
-    if (rows > 0) {
-        vga_render_rgb(rgb_.data(), rows);
-        SDL_UpdateTexture(tex_, nullptr, rgb_.data(), SCREEN_W * int(sizeof(uint32_t)));
+    // Only the rows that changed are converted and sent.
+    vga_rows changed = frame_.update();
+    if (texture_blank_) {  // a new texture holds nothing yet
+        changed = vga_rows{0, frame_.rows()};
+        texture_blank_ = false;
+    }
+    const int first = std::min(changed.first, rows_), last = std::min(changed.last, rows_);
+    if (first < last) {
+        const SDL_Rect rows{0, first, SCREEN_W, last - first};
+        SDL_UpdateTexture(tex_, &rows, frame_.pixels() + size_t(first) * SCREEN_W,
+                          SCREEN_W * int(sizeof(uint32_t)));
     }
     int dw = 0, dh = 0;
     SDL_GetRendererOutputSize(ren_, &dw, &dh);
@@ -303,38 +311,56 @@ int SdlHost::present_if_due(uint64_t now_ms)
     SDL_RenderClear(ren_);
     SDL_RenderCopy(ren_, tex_, nullptr, &dst);
     SDL_RenderPresent(ren_);
-    presented_generation_ = gen;
     must_present_ = false;
     last_present_ms_ = SDL_GetTicks64();
     present_cost_ms_ = last_present_ms_ - now_ms;
     return -1;
 }
 
+void SdlHost::sleep_for_events(int timeout_ms)
+{
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout_ms)) {
+        handle(e);
+        take_events();
+    }
+    last_look_ms_ = SDL_GetTicks64();
+}
+
 void SdlHost::window()
+{
+    // The program is at work: input may go in, nothing is presented.
+    if (!win_ || quitting_ || (++window_count_ % CLOCK_EVERY) != 0)
+        return;
+    const uint64_t now = SDL_GetTicks64();
+    take_events_now_and_then(now);
+    deliver_pending(now, false);
+}
+
+void SdlHost::poll()
 {
     if (!win_ || quitting_)
         return;
-    const uint32_t quiet = idle_.observe();
-    const bool idle = quiet >= IDLE_WINDOWS;
-    if (!idle && pending_.empty() && (++window_count_ % CLOCK_EVERY) != 0)
+    if (!rule_.poll()) {
+        // Polls in the middle of work: as a plain window, and a frame when
+        // one is due (a program that never settles still shows its screen).
+        if (pending_.empty() && !must_present_ && (++window_count_ % CLOCK_EVERY) != 0)
+            return;
+        const uint64_t now = SDL_GetTicks64();
+        take_events_now_and_then(now);
+        deliver_pending(now, false);
+        present_if_due(now);
         return;
+    }
+    // The program waits: show what it shows, give it the next input, or
+    // sleep until input comes or the next frame falls due.
     uint64_t now = SDL_GetTicks64();
-    if (idle || now - last_poll_ms_ >= POLL_MS) {
-        take_events();
-        last_poll_ms_ = now;
-    }
-    deliver_pending(now);
     const int next_frame = present_if_due(now);
-    if (!idle || !pending_.empty())
+    take_events();
+    last_look_ms_ = now;
+    if (deliver_pending(now, true))
         return;
-    // Nothing to do: sleep until input comes or a frame falls due.
-    SDL_Event e;
-    const int timeout = next_frame >= 0 ? std::min(next_frame, IDLE_SLEEP_MS) : IDLE_SLEEP_MS;
-    if (SDL_WaitEventTimeout(&e, timeout)) {
-        handle(e);
-        take_events();
-        now = SDL_GetTicks64();
-        last_poll_ms_ = now;
-        deliver_pending(now);
-    }
+    sleep_for_events(next_frame >= 0 ? std::min(next_frame, IDLE_SLEEP_MS) : IDLE_SLEEP_MS);
+    now = SDL_GetTicks64();
+    deliver_pending(now, true);
 }

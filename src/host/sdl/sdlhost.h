@@ -24,6 +24,7 @@ public:
     SdlHost& operator=(const SdlHost&) = delete;
 
     void window() override;
+    void poll() override;
     void mode_set(uint8_t mode) override;
     void set_title(const char* title) override;
 
@@ -42,12 +43,19 @@ private:
     [[noreturn]] void cannot_open();
 
     void take_events();
+    // Looks at the desktop when a millisecond has passed since the last look.
+    void take_events_now_and_then(uint64_t now_ms);
     void handle(const SDL_Event& e);
     void queue_move(int wx, int wy);
-    void deliver_pending(uint64_t now_ms);
-    // Presents when the screen changed and a frame is due; returns the ms
+    // Moves go in at any window; a press, a release or a key only at a wait
+    // (`waiting`), one per wait, so each is answered before the next.
+    // Returns whether anything went in.
+    bool deliver_pending(uint64_t now_ms, bool waiting);
+    // At a poll: presents a new picture when a frame is due; returns the ms
     // until the next frame may go out when one is waiting, else -1.
     int present_if_due(uint64_t now_ms);
+    // Sleeps on the desktop's events for at most `timeout_ms`.
+    void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
 
     std::string title_ = "vornel";
@@ -58,19 +66,18 @@ private:
     bool quitting_ = false;  // the window was closed: the program is ending
     int rows_ = 0;
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before fullscreen
-    std::vector<uint32_t> rgb_;
 
-    uint64_t presented_generation_ = 0;
+    ShownFrame frame_;
     bool must_present_ = true;  // exposed, resized, or never presented
+    bool texture_blank_ = true;
     uint64_t last_present_ms_ = 0;
     uint64_t frame_ms_ = 16;
     uint64_t present_cost_ms_ = 0;  // how long the last frame took
 
-    IdleDetector idle_;
+    WaitRule rule_;
     uint32_t window_count_ = 0;
-    uint64_t last_poll_ms_ = 0;
+    uint64_t last_look_ms_ = 0;
 
     std::deque<input> pending_;
-    bool pacing_ = false;  // a press, release or key went in: wait for the answer
-    uint64_t paced_since_ms_ = 0;
+    uint64_t waiting_since_ms_ = 0;  // when the front press, release or key could first go in
 };

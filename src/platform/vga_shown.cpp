@@ -1,0 +1,76 @@
+// The identity of the shown picture and the rows changed since the host last
+// looked: kept at every change, so that checking the picture costs nothing.
+#include <cstring>
+
+#include "platform/vga.h"
+#include "platform/vga_internal.h"
+
+namespace vga_shown {
+uint64_t memory_hash = 0;
+uint32_t shown_bytes = 0;
+int changed_first = 0, changed_last = 0;
+}  // namespace vga_shown
+
+namespace {
+
+using namespace vga_shown;
+
+// The registers are few and change seldom (palette loads): their part of the
+// hash is computed again on the first look after a change.
+bool registers_changed = true;
+uint64_t registers_hash = 0;
+
+uint64_t hash_registers() {
+    uint8_t regs[16 + 2 + sizeof vga.dac];
+    std::memcpy(regs, vga.attr_palette, 16);
+    regs[16] = vga.attr_mode;
+    regs[17] = vga.attr_color_select;
+    std::memcpy(regs + 18, vga.dac, sizeof vga.dac);
+    // Keys of their own, above every plane byte's.
+    uint64_t h = 0;
+    for (unsigned i = 0; i < sizeof regs; ++i)
+        h ^= mix(uint64_t(1) << 40 | uint64_t(i) << 8 | regs[i]);
+    return h;
+}
+
+void all_rows_changed() {
+    changed_first = 0;
+    changed_last = vga_shown_rows();
+}
+
+}  // namespace
+
+void vga_touch() {
+    registers_changed = true;
+    all_rows_changed();
+}
+
+void vga_shown_restart() {
+    shown_bytes = uint32_t(vga_shown_rows()) * 80;
+    memory_hash = 0;
+    for (unsigned p = 0; p < 4; ++p)
+        for (unsigned off = 0; off < shown_bytes; ++off)
+            memory_hash ^= cell(p, off, vga.planes[p][off]);
+    vga_touch();
+}
+
+void vga_rehash() { vga_shown_restart(); }
+
+uint64_t vga_shown_hash() {
+    if (registers_changed) {
+        registers_hash = hash_registers();
+        registers_changed = false;
+    }
+    return memory_hash ^ registers_hash;
+}
+
+vga_rows vga_take_changed_rows() {
+    vga_rows r{changed_first, changed_last};
+    changed_first = vga_shown_rows();
+    changed_last = 0;
+    if (r.last > vga_shown_rows())
+        r.last = vga_shown_rows();
+    if (r.empty())
+        r = vga_rows{};
+    return r;
+}
