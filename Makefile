@@ -8,8 +8,10 @@ BUILD   ?= build
 ASAN    ?= build-asan
 SAMPLE  ?= wheat
 RUNDIR  ?= $(BUILD)/run
+WEB     ?= build-web
+WEBPORT ?= 8015
 
-.PHONY: all deps build build-editor build-asan test test-normal test-asan run bench clean
+.PHONY: all deps build build-editor build-asan test test-normal test-asan run bench clean web web-serve
 
 all: build
 
@@ -47,8 +49,24 @@ run: build-editor
 	cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp
 	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
 
+# The editor as a static web page in $(WEB)/site. The fixed data files come
+# from the native build's mkdata. Debian's emscripten brings its libraries
+# prebuilt; node finds Debian's acorn only through NODE_PATH.
+export NODE_PATH := /usr/share/nodejs
+$(WEB)/CMakeCache.txt:
+	emcmake cmake -S . -B $(WEB) -DVORNEL_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DVORNEL_WEB_DATA_DIR=$(abspath $(BUILD))/data
+
+web: deps $(BUILD)/CMakeCache.txt $(WEB)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
+	cmake --build $(WEB) -j $(JOBS)
+
+# A local look at the page: http://127.0.0.1:$(WEBPORT)/
+web-serve: web
+	cd $(WEB)/site && python3 -m http.server --bind 127.0.0.1 $(WEBPORT)
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(WEB)
