@@ -302,7 +302,13 @@ var Module = (function () {
     dropCover.hidden = true;
     var items = Array.from(e.dataTransfer.items || []).filter(function (it) { return it.kind === 'file'; });
     // Handles first: they must be asked for before the drop event ends.
-    var handlePromises = items.map(function (it) { return it.getAsFileSystemHandle ? it.getAsFileSystemHandle() : null; });
+    var handlePromises = items.map(function (it) {
+      try {
+        return it.getAsFileSystemHandle ? it.getAsFileSystemHandle() : null;
+      } catch (err) {
+        return null;  // the browser gives no handle: downloads it is
+      }
+    });
     var files = Array.from(e.dataTransfer.files);
     var handleList = await Promise.all(handlePromises.map(function (p) { return p ? p.catch(function () { return null; }) : null; }));
     await openFiles(files, handleList.map(function (h) { return h && h.kind === 'file' ? h : null; }));

@@ -1,0 +1,152 @@
+// The built page in a real browser: a crop opened through the page's file
+// input, edited with the pointer and the keys, and saved, must come down as
+// a download equal byte for byte to what vornel-replay saves for the same
+// steps. Also: the page's folder lists what it holds, a dropped file lands
+// there, and leaving the page with unsaved work asks first.
+//
+// node page_test.mjs SITE_DIR VORNEL_REPLAY SAMPLE.crp
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { launchBrowser, serveSite, until } from './harness.mjs';
+
+const [siteDir, replayBin, samplePath] = process.argv.slice(2);
+if (!siteDir || !replayBin || !samplePath) {
+  console.error('usage: node page_test.mjs SITE_DIR VORNEL_REPLAY SAMPLE.crp');
+  process.exit(2);
+}
+
+const CROP_NAME = path.basename(samplePath);
+const SCALE = 2;  // the viewport below fits the screen twice over
+
+// One list of steps for both: screen pixels, as the replay script names them.
+const steps = [
+  ['click', 600, 470],            // leave the title
+  ['drag', 20, 330, 60, 330],     // the pest resistance bar
+  ['key', '4'],                   // paint colour 4
+  ['click', 210, 66],             // one cell of the big picture
+  ['click', 456, 328],            // the fill tool
+  ['click', 300, 150],            // fill in the big picture
+  ['click', 250, 282],            // the name box
+  ['type', 'Rye'],
+  ['key', 'Enter'],
+  ['click', 584, 436],            // Save
+];
+
+function replayScript() {
+  return steps.map(([op, ...a]) => `${op} ${a.join(' ')}`).join('\n') + '\nkey Esc\n';
+}
+
+function replaySaved(work) {
+  const dir = path.join(work, 'replay');
+  fs.mkdirSync(dir);
+  fs.copyFileSync(samplePath, path.join(dir, CROP_NAME));
+  fs.writeFileSync(path.join(dir, 'steps.txt'), replayScript());
+  const run = spawnSync(replayBin, ['steps.txt', CROP_NAME], { cwd: dir, encoding: 'utf8', timeout: 60000 });
+  assert.equal(run.status, 0, `vornel-replay failed: ${run.stderr}`);
+  return fs.readFileSync(path.join(dir, CROP_NAME));
+}
+
+async function onCanvas(page) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return (sx, sy) => [box.x + (sx + 0.5) * SCALE, box.y + (sy + 0.5) * SCALE];
+}
+
+const KEY_NAMES = { Enter: 'Enter', Esc: 'Escape' };
+
+async function perform(page, at) {
+  for (const [op, ...a] of steps) {
+    if (op === 'click') {
+      await page.mouse.click(...at(a[0], a[1]));
+    } else if (op === 'drag') {
+      await page.mouse.move(...at(a[0], a[1]));
+      await page.mouse.down();
+      await page.mouse.move(...at(a[2], a[3]), { steps: 8 });
+      await page.mouse.up();
+    } else if (op === 'key') {
+      await page.keyboard.press(KEY_NAMES[a[0]] || a[0]);
+    } else if (op === 'type') {
+      await page.keyboard.type(a.join(' '));
+    }
+  }
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-web-'));
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  const server = await serveSite(siteDir);
+  const browser = await launchBrowser(puppeteer, work);
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
+    page.on('request', (r) => {
+      if (!r.url().startsWith(server.url)) problems.push('fetched from elsewhere: ' + r.url());
+    });
+    await page.setViewport({ width: 1700, height: 1100 });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+    await page.goto(server.url, { waitUntil: 'load' });
+    await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+    const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
+    assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
+
+    // The sample, picked while the title shows, is the crop the editor starts on.
+    await (await page.$('#file-input')).uploadFile(samplePath);
+    await until(() => page.$eval('#files', (l) => l.textContent.includes('wheat.crp')), 'the opened crop in the list');
+    assert.match(await page.$eval('#status', (s) => s.textContent), /wheat\.crp: the editor starts on it/);
+
+    // A dropped picture lands in the folder under its own name; a file of
+    // another kind is refused.
+    const dropped = await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array([10, 5, 1, 1])], 'field.pcx'));
+      dt.items.add(new File(['x'], 'notes.txt'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      return true;
+    });
+    assert.ok(dropped);
+    await until(() => page.$eval('#files', (l) => l.textContent.includes('field.pcx')), 'the dropped picture in the list');
+    assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
+
+    const at = await onCanvas(page);
+    await perform(page, at);
+
+    const saved = path.join(downloads, CROP_NAME);
+    await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
+    const got = fs.readFileSync(saved);
+    const want = replaySaved(work);
+    const original = fs.readFileSync(samplePath);
+    assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
+    assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
+      got.findIndex((b, i) => b !== want[i])}`);
+
+    // Saved: leaving asks nothing. Then a stroke without a Save: it asks.
+    const asks = () => page.evaluate(() => {
+      const e = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    assert.equal(await asks(), false, 'leaving asks after everything was saved');
+    await page.mouse.click(...at(220, 70));
+    assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
+
+    assert.deepEqual(problems, []);
+    console.log('web page test: the download equals vornel-replay\'s save (' + got.length + ' bytes)');
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
