@@ -7,6 +7,7 @@
 #include "crop/bargraph.h"
 #include "crop/hotboxvalues.h"
 #include "crop/cropscreen.h"
+#include "support/planar.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ std::vector<bool> digitmask(int16_t box) {
     std::vector<bool> mask;
     for (uint8_t c : rectpixels(hb.xloc, hb.yloc, 64, 8)) mask.push_back(c == DIGITS);
     return mask;
+}
+
+// A toggle's face as the tile set holds it: tile 0 on, tile 1 off.
+constexpr int TILE_ON = 0, TILE_OFF = 1;
+std::vector<uint8_t> tileface(int tile) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px.push_back(uint8_t(planar_pixel(tiles + 128 * tile, 16, 16, x, y)));
+    return px;
 }
 
 class BarGraph : public CropScreen {
@@ -252,11 +262,13 @@ TEST_F(BarGraph, TwoClicksOnAToggleRestoreItsStateAndTile) {
         hboxlist[box].bgvalue = 0;
         refreshabargraph(box);
         std::vector<uint8_t> off = rectpixels(hb.xloc, hb.yloc, 16, 16);
+        EXPECT_EQ(off, tileface(TILE_OFF));
         cursorptr = &fillcursor;
         handlers[i](hb.xloc, hb.yloc, hb.xsize, hb.ysize, box);
         EXPECT_EQ(cursorptr, &cursor);
         EXPECT_EQ(hb.bgvalue, 1);
         std::vector<uint8_t> on = rectpixels(hb.xloc, hb.yloc, 16, 16);
+        EXPECT_EQ(on, tileface(TILE_ON));
         EXPECT_NE(on, off);
         handlers[i](hb.xloc, hb.yloc, hb.xsize, hb.ysize, box);
         EXPECT_EQ(hb.bgvalue, 0);

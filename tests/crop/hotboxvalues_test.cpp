@@ -279,6 +279,9 @@ TEST(CarryBack, WaterKeepsItsSpreadOrFallsBackToTheMean) {
         {20, 30, 31, 26, 36},
         {65535, 1, 5, 5, 5},         // the sum wrapped: moving by a step cannot fix it
         {0, 60, 31, 1, 61},
+        // The stored sum 80010 leaves 16 bits: the bar shows its low bits' mean,
+        // so a step from the true mean would land on 5 and 15.
+        {40000, 40010, 10, 10, 10},
     };
     for (const auto& tc : cases) {
         crop c = typical();

@@ -306,6 +306,8 @@ TEST_F(CropReplay, APressReleasedBeforeItsTurnAndTwoToggleClicksChangeNothing) {
 // same numbers and the same faces.
 TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
     cropfile f = fixture();
+    f.record().minwater = 40000;  // the stored sum leaves 16 bits
+    f.record().maxwater = 40010;
     write_file(path("crop.crp"), f.bytes);
     std::string script = START;
     const int offsets[] = {40, 6, 62, 20, 30, 50, 8, 16, 44, 58, 26, 36};
@@ -325,6 +327,8 @@ TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
     EXPECT_EQ(c.weed_resistance, 24);
     EXPECT_EQ(c.market_value, 10 * (30 * 1024 / 40));  // the yield 40 is kept
     EXPECT_EQ(c.harvest_yield_peracre, 40);
+    EXPECT_EQ(c.minwater, offsets[21 - 14] * 1024 / 2048);  // both the dragged mean
+    EXPECT_EQ(c.maxwater, offsets[21 - 14] * 1024 / 2048);
     EXPECT_EQ(c.replant_status, 0x05 ^ 0x07);
     EXPECT_EQ(c.harvest_method, 0x11);
     EXPECT_EQ(c.special_status, 0x20);

@@ -10,6 +10,7 @@
 #include "crop/croprecord.h"
 #include "crop/cropscreen.h"
 #include "crop/texteditors.h"
+#include "shell/screentext.h"
 
 namespace {
 
@@ -65,6 +66,13 @@ struct textcase {
     std::vector<std::pair<int, uint8_t>> changed;  // cell of the text, new byte
 };
 
+// The cells from `first` on holding s, one character each.
+std::vector<std::pair<int, uint8_t>> cellsfrom(int first, const std::string& s) {
+    std::vector<std::pair<int, uint8_t>> cells;
+    for (char c : s) cells.push_back({first++, uint8_t(c)});
+    return cells;
+}
+
 void expecttext(const uint8_t* text, size_t size, const textcase& tc) {
     for (size_t i = 0; i < size; ++i) {
         uint8_t want = '.';
@@ -84,6 +92,8 @@ TEST_F(TextEditor, BuyTextKeysMoveAndStoreWithinTheGrid) {
         {"Backspace steps back and blanks", chars("ab") + std::vector{BACKSPACE, ENTER}, {{0, 'a'}, {1, ' '}}},
         {"column 15 of line 2 wraps to line 3",
          repeat(DOWN, 2) + repeat(RIGHT, 15) + chars("AB") + std::vector{ENTER}, {{47, 'A'}, {48, 'B'}}},
+        {"the 16th character fills column 15, the 17th starts line 1",
+         chars("abcdefghijklmnopq") + std::vector{ENTER}, cellsfrom(0, "abcdefghijklmnopq")},
         {"column 15 of line 7 stays on line 7",
          repeat(DOWN, 7) + repeat(RIGHT, 15) + chars("AB") + std::vector{ENTER}, {{127, 'A'}, {112, 'B'}}},
         {"Right stops at the last column", repeat(RIGHT, 20) + chars("R") + std::vector{ENTER}, {{15, 'R'}}},
@@ -111,6 +121,9 @@ TEST_F(TextEditor, BureauTextUsesItsWiderGrid) {
          repeat(DOWN, 7) + repeat(RIGHT, 40) + chars("AB") + std::vector{ENTER},
          {{383, 'A'}, {128 + 224, 'B'}}},
         {"typing starts at the first cell", chars("hi") + std::vector{ESC}, {{128, 'h'}, {129, 'i'}}},
+        {"the 32nd character fills column 31, the 33rd starts line 1",
+         chars("abcdefghijklmnopqrstuvwxyzABCDEFG") + std::vector{ENTER},
+         cellsfrom(128, "abcdefghijklmnopqrstuvwxyzABCDEFG")},
     };
     for (const auto& tc : cases) {
         std::memset(worktextdata, '.', sizeof worktextdata);
@@ -137,6 +150,38 @@ TEST_F(TextEditor, CellsWithoutAGlyphShowBlank) {
     // The margin around the grid is box colour.
     EXPECT_EQ(shownpixel(184, 128), 12);
     EXPECT_EQ(shownpixel(184 + 143, 128 + 79), 12);
+}
+
+// Each stored line in its own row, each byte in its own column: every cell
+// is compared with its byte drawn alone.
+TEST_F(TextEditor, EveryCellShowsTheByteStoredForIt) {
+    struct gridcase {
+        const char* what;
+        hboxhandler editor;
+        size_t first;
+        int columns;
+    };
+    const gridcase cases[] = {{"buy text", editbuytext, 0, 16}, {"bureau text", editburotext, 128, 32}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        // Lines that differ everywhere, a cell without a glyph here and there.
+        for (size_t i = 0; i < sizeof worktextdata; ++i)
+            worktextdata[i] = i % 13 == 5 ? ' ' : uint8_t(0x21 + (i * 7) % 90);
+        // Two ignored keys let the drawing finish before the screen is kept.
+        run(tc.editor, std::vector{F1, F1, ENTER});
+        set_window(0, 0, 639, 479);
+        for (int line = 0; line < 8; ++line)
+            for (int col = 0; col < tc.columns; ++col) {
+                uint8_t byte = worktextdata[tc.first + size_t(line * tc.columns + col)];
+                eclpclrblk(12, 0, 0, 8, 8, SCREEN_SEG);
+                if (byte >= 0x21 && byte <= 0x7A) ceclrmtile8x8(0, 0, uint16_t(byte - 32), fontbase, SCREEN_SEG, 0);
+                if (line == 0 && col == 0) gcinvertblk(0, 0, 8, 8);  // the cursor
+                std::vector<uint8_t> want = rectpixels(0, 0, 8, 8), shown;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) shown.push_back(shownpixel(192 + 8 * col + x, 136 + 8 * line + y));
+                ASSERT_EQ(shown, want) << "line " << line << ", column " << col;
+            }
+    }
 }
 
 struct namecase {

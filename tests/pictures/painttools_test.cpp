@@ -79,16 +79,19 @@ protected:
 
 TEST_F(PaintTools, ThePointToolPaintsTheCellUnderThePointerOnlyInsideItsArea) {
     currentcolor = 9;
-    // In the big picture, out to its left, back in, and on into the harvest
-    // picture with the button still held.
-    MouseHand hand({{210, 60, 1}, {180, 60, 1}, {214, 60, 1}, {520, 60, 1}, {520, 60, 0}});
+    // In the big picture, out to its left, back in, on its last cell, just
+    // past its right edge, and on into the harvest picture with the button
+    // still held.
+    MouseHand hand({{210, 60, 1}, {180, 60, 1}, {214, 60, 1}, {422, 60, 1}, {424, 60, 1}, {520, 60, 1},
+                    {520, 60, 0}});
     const std::vector<uint8_t> before = screenpixels();
     drawinarea(BIGAREA.x, BIGAREA.y, BIGAREA.w, BIGAREA.h, 3);
 
     const std::vector<uint8_t> after = screenpixels();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            bool painted = (x == 210 || x == 211 || x == 214 || x == 215) && (y == 60 || y == 61);
+            bool painted = (x == 210 || x == 211 || x == 214 || x == 215 || x == 422 || x == 423) &&
+                           (y == 60 || y == 61);
             ASSERT_EQ(screenat(after, x, y), painted ? 9 : screenat(before, x, y)) << x << "," << y;
         }
     expectfullwindow();
