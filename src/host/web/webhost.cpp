@@ -22,15 +22,6 @@ constexpr int IDLE_SLEEP_MS = 1000;
 // The clock is read only every so many polls while the program works.
 constexpr uint32_t CLOCK_EVERY = 64;
 
-int rows_of_mode(uint8_t mode)
-{
-    switch (mode) {
-    case 0x12: return 480;
-    case 0x10: return 350;
-    default: return 0;
-    }
-}
-
 mouse_button button_of(int b)
 {
     switch (b) {
@@ -42,9 +33,9 @@ mouse_button button_of(int b)
 
 }  // namespace
 
-void WebHost::mode_set(uint8_t mode)
+void WebHost::mode_set(uint8_t)
 {
-    rows_ = rows_of_mode(mode);
+    rows_ = vga_shown_rows();  // the adapter is in the new mode already
     must_present_ = true;
     if (rows_ == 0) {
         pending_.clear();

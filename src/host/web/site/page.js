@@ -39,7 +39,12 @@ var Module = (function () {
   }
 
   function heard(e) {
-    M.vornelEvents.push(e);
+    if (ended) return;
+    var q = M.vornelEvents;
+    // Moves nobody has taken yet are one move: the queue stays short while
+    // the editor works.
+    if (e.kind === 1 && q.length && q[q.length - 1].kind === 1) q[q.length - 1] = e;
+    else q.push(e);
     if (M.vornelWake) M.vornelWake();
   }
 
@@ -99,10 +104,7 @@ var Module = (function () {
     });
   }
 
-  canvas.addEventListener('pointermove', function (e) {
-    // Only the newest place of a burst matters; the host merges moves too.
-    pointer(1, e);
-  });
+  canvas.addEventListener('pointermove', function (e) { pointer(1, e); });
   canvas.addEventListener('pointerdown', function (e) {
     if (e.button > 2) return;
     canvas.focus();
@@ -116,6 +118,8 @@ var Module = (function () {
     pointer(3, e);
     e.preventDefault();
   });
+  // The browser took the pointer away (a gesture, a dialog): the button is up.
+  canvas.addEventListener('pointercancel', function (e) { pointer(3, e); });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   document.addEventListener('keydown', function (e) {
