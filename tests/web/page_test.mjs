@@ -127,6 +127,11 @@ async function main() {
     assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
       got.findIndex((b, i) => b !== want[i])}`);
 
+    // With the title gone, an opened crop waits in the folder for Load.
+    await (await page.$('#file-input')).uploadFile(samplePath);
+    await until(() => page.$eval('#status', (s) => s.textContent.includes('in the folder, for Load')),
+      'the second opening of the crop');
+
     // Saved: leaving asks nothing. Then a stroke without a Save: it asks.
     const asks = () => page.evaluate(() => {
       const e = new Event('beforeunload', { cancelable: true });

@@ -7,6 +7,7 @@ var Module = (function () {
   var FOLDER = '/crops';
   var IMPORT_DUMP = 'eapicout.raw';  // written by every PCX import: listed, not offered
   var ACCEPTED = /\.(crp|pcx|png)$/i;
+  var PROMPT_CHARS = 13;  // what the editor's file-name prompt holds
 
   var canvas = document.getElementById('screen');
   var ctx = canvas.getContext('2d', { alpha: false });
@@ -242,6 +243,9 @@ var Module = (function () {
     listFiles();
     if (/\.crp$/i.test(name) && withHeapString(name, M._vornel_open_at_start))
       say('Opened ' + name + ': the editor starts on it when you leave the title.');
+    else if (name.length > PROMPT_CHARS)
+      say('Opened ' + name + ': in the folder, but the Load and Import prompts take only ' + PROMPT_CHARS +
+        ' characters; rename it, or open it while the title screen shows.', true);
     else
       say('Opened ' + name + ': in the folder, for Load or Import.');
   }
