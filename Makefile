@@ -1,5 +1,6 @@
 # vornel: the two commands of the README, and the builds behind them.
 #   make run   installs what is missing, builds, and opens the editor on a copy of a sample crop
+#              (made once and kept; FRESH=1 starts over, SAMPLE=maize opens another)
 #   make test  installs what is missing, builds, and runs every test twice:
 #              a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer
 
@@ -43,10 +44,22 @@ test-asan: build-asan
 
 test: test-normal test-asan
 
-# The editor works on a copy, so the bundled sample stays as it is.
-run: build-editor
-	mkdir -p $(RUNDIR)
-	cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp
+# The editor works on a copy, so the bundled sample stays as it is. The copy
+# is made once and then kept with the user's work in it; FRESH=1 starts over.
+run:
+	@if [ ! -f data/samples/$(SAMPLE).txt ]; then \
+	  echo "There is no sample crop \"$(SAMPLE)\". The samples are:"; \
+	  for f in data/samples/*.txt; do n=$${f##*/}; echo "  make run SAMPLE=$${n%.txt}"; done; \
+	  exit 1; \
+	fi
+	@$(MAKE) --no-print-directory build-editor
+	@mkdir -p $(RUNDIR)
+	@if [ "$(FRESH)" = 1 ] || [ ! -e $(RUNDIR)/$(SAMPLE).crp ]; then \
+	  cp $(BUILD)/data/samples/$(SAMPLE).crp $(RUNDIR)/$(SAMPLE).crp; \
+	  echo "Opening a fresh copy of the sample: $(RUNDIR)/$(SAMPLE).crp"; \
+	else \
+	  echo "Opening $(RUNDIR)/$(SAMPLE).crp as you left it (make run FRESH=1 starts over)"; \
+	fi
 	cd $(RUNDIR) && ../vornel $(SAMPLE).crp
 
 # The editor as a static web page in $(WEB)/site. The fixed data files come

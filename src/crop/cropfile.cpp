@@ -11,6 +11,7 @@
 #include <string>
 
 #include "crop/bargraph.h"
+#include "crop/ondisk.h"
 #include "crop/safewrite.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
@@ -65,14 +66,18 @@ int16_t read_crop_definition(const char* filename) {
     infp = isdirectory(filename) ? nullptr : fopen(filename, "rb");
     if (!infp) {
         clearbutton(0, 0, 0, 0, 0);
+        ondisk_read(false);
         return 0;
     }
     // Byte-wise reads: a short file fills each block as far as it goes and the
     // rest of the buffer keeps what it held.
-    for (const auto& b : cropblocks) fread(b.data, 1, b.size, infp);
+    size_t got = 0;
+    for (const auto& b : cropblocks) got += fread(b.data, 1, b.size, infp);
+    const bool wholefile = got == size_t(CROPFILE_SIZE) && fgetc(infp) == EOF;
     fclose(infp);
     infp = nullptr;
     derive_hotbox_values(workcropdata);
+    ondisk_read(wholefile);
     return 1;
 }
 
@@ -81,7 +86,10 @@ int16_t write_crop_definition(const char* filename) {
     lastwriteerror.clear();
     uint8_t bytes[CROPFILE_SIZE];
     crop_file_bytes(bytes);
-    if (safe_write_file(filename, bytes, sizeof bytes)) return 1;
+    if (safe_write_file(filename, bytes, sizeof bytes)) {
+        ondisk_saved(bytes);
+        return 1;
+    }
     lastwriteerror = std::string("Could not save ") + filename + ": " + std::strerror(errno);
     return 0;
 }
@@ -89,8 +97,7 @@ int16_t write_crop_definition(const char* filename) {
 const char* crop_write_error() { return lastwriteerror.c_str(); }
 
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
-    // getfilename edits in place and needs a NUL behind its 13 positions;
-    // the copy is zero beyond the name, and as long as any name we keep.
+    // A working copy: a cancelled prompt leaves the file name as it was.
     char name[WORKFILENAME_MAX + 1] = {};
     std::memcpy(name, workfilename, strnlen(workfilename, WORKFILENAME_MAX));
     if (getfilename(name, "Read .CRP file") == 0) {

@@ -21,7 +21,7 @@ constexpr uint8_t KEY_ENTER = 13;
 constexpr uint8_t KEY_ESCAPE = 27;
 constexpr uint8_t SCAN_UP = 0x48, SCAN_DOWN = 0x50, SCAN_LEFT = 0x4B, SCAN_RIGHT = 0x4D;
 
-constexpr int16_t NAME_X = 248, NAME_Y = 280, NAME_W = 128;
+constexpr int16_t NAME_X = 248, NAME_Y = 280;
 constexpr int NAME_LEN = sizeof workcropdata.cropname;
 
 constexpr int16_t EDIT_X = 184, EDIT_Y = 128, EDIT_H = 80;
@@ -45,15 +45,6 @@ uint16_t waitkey() {
 }
 
 void invertcell(int16_t x, int16_t y) { gcinvertblk(x, y, 8, 8); }
-
-// The name without a terminator may fill all 16 characters; the text
-// writer needs one, so it gets a terminated copy.
-void drawnamebox() {
-    char name[CROPNAME_SHOWN + 1];
-    cropnametext(name);
-    eclpclrblk(BOX_COLOR, NAME_X, NAME_Y, NAME_W, 8, SCREEN_SEG);
-    cbgtextstr(NAME_X, NAME_Y, name, TEXT_COLOR);
-}
 
 bool shown(uint8_t ch) { return ch >= 0x21 && ch <= 0x7A; }
 
@@ -147,7 +138,7 @@ int16_t vornelname(int16_t, int16_t, int16_t, int16_t, int16_t) {
         uint8_t ch = uint8_t(waitkey() & 0xFF);
         if (ch == KEY_ESCAPE || ch == KEY_ENTER) {
             donestatus = 0;
-            drawnamebox();
+            drawcropname();
             continue;
         }
         if (ch == KEY_BACKSPACE) {
@@ -158,7 +149,8 @@ int16_t vornelname(int16_t, int16_t, int16_t, int16_t, int16_t) {
             workcropdata.cropname[curpos] = char(ch);
             if (++curpos >= NAME_LEN) curpos = 0;
         }
-        drawnamebox();
+        // The title line follows the name as it is typed.
+        drawcropname();
         invertcell(int16_t(NAME_X + 8 * curpos), NAME_Y);
     }
     freemouse();

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    SdlHost host(argc > 1 ? argv[1] : "");
+    SdlHost host;
     host_install(&host);
     const int status = vornel_main(argc, argv);
     host_install(nullptr);

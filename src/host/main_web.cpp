@@ -32,11 +32,6 @@ EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vornel_start_name() { return start_name; }
-
-// Whether the title screen is gone: from then on the user edits the crop.
-EMSCRIPTEN_KEEPALIVE int vornel_title_left() { return host.title_left() ? 1 : 0; }
-
 // The BIOS code of a key the page heard (KeyboardEvent.key), 0 for none.
 EMSCRIPTEN_KEEPALIVE int vornel_key_code(const char* key, int ctrl_alt_or_meta)
 {

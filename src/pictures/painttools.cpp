@@ -85,10 +85,14 @@ int16_t colorchange(int16_t, int16_t, int16_t, int16_t, int16_t) {
     row = clampto(row, 0, PALETTE_ROWS - 1);
     column = clampto(column, 0, PALETTE_COLUMNS - 1);
     currentcolor = uint8_t(PALETTE_COLUMNS * row + column);
+    drawswatch();
+    return 0;
+}
+
+void drawswatch() {
     killmouse();
     eclearblk(currentcolor, SWATCH_X, SWATCH_Y, PALETTE_SQUARE, PALETTE_SQUARE, SCREEN_SEG);
     freemouse();
-    return 0;
 }
 
 int16_t clearbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {

@@ -98,7 +98,7 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
 {
-    char name[16] = {};
+    char name[WORKFILENAME_MAX + 1] = {};
     if (!getfilename(name, "Read .PCX file")) {
         repaintmainscreen();
         return 0;
@@ -111,7 +111,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     if (why != nullptr) {
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.
-        char text[160];
+        char text[WORKFILENAME_MAX + 160];
         std::snprintf(text, sizeof text, "Could not import %s: %s", name, why);
         messagebox(text);
         return 1;

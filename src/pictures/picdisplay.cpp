@@ -69,6 +69,9 @@ int16_t cropnametext(char (&name)[CROPNAME_SHOWN + 1]) {
 void drawcropname() {
     char name[CROPNAME_SHOWN + 1];
     const int16_t len = cropnametext(name);
+    // Both strips are as wide as the longest name shown.
+    eclpclrblk(TITLE_PLATE_COLOR, 248, 45, 8 * CROPNAME_SHOWN, 8, SCREEN_SEG);
+    eclpclrblk(NAME_BOX_COLOR, 248, 280, 8 * CROPNAME_SHOWN, 8, SCREEN_SEG);
     // Centred about x = 312 on a multiple of 8: an odd length rounds down.
     const int16_t even = int16_t(len & ~1);
     cbgtextstr(int16_t(312 - 4 * even), 45, name, 15);

@@ -11,8 +11,12 @@ int16_t get_crop_pics();
 constexpr int16_t CROPNAME_SHOWN = 16;
 int16_t cropnametext(char (&name)[CROPNAME_SHOWN + 1]);
 // The name on the title line (centred, colour 15) and in the name box
-// (colour 0). The caller hides the cursor.
+// (colour 0), each on its strip cleared first, so a shorter name leaves
+// nothing of the one before. The caller hides the cursor.
 void drawcropname();
+// The colours of those strips on the main screen picture.
+constexpr uint8_t TITLE_PLATE_COLOR = 1;
+constexpr uint8_t NAME_BOX_COLOR = 12;
 
 // Where one crop picture lives: its buffer and picture number there, and the
 // screen rectangle that shows it at double size. Drawing, read-back and Clear

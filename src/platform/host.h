@@ -23,11 +23,15 @@ public:
     virtual void poll() { window(); }
     // The video BIOS set a mode (12h or 10h graphics, or a text mode).
     virtual void mode_set(uint8_t mode) { (void)mode; }
+    // What the window, where there is one, should be called.
+    virtual void set_title(const char* title) { (void)title; }
 };
 
 // The machine's one host; null until a backend installs itself.
 void host_install(Host* h);
 Host* host_current();
+// Names the window through the host, if any.
+void host_set_title(const char* title);
 
 // Thrown by a host from window() to end the program at once (the window was
 // closed, the script ran out); the editor's entry point catches it, restores

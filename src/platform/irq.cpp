@@ -35,6 +35,10 @@ void open_window(bool poll) {
 
 void host_install(Host* h) { host = h; }
 Host* host_current() { return host; }
+void host_set_title(const char* title) {
+    if (host)
+        host->set_title(title);
+}
 
 void cli() { flag = false; }
 

@@ -101,8 +101,10 @@ int16_t doevent() {
             hittest();
         if (condition & LEFT_RELEASED)
             readbackpictures();
-        if (condition & RIGHT_PRESSED)
+        if (condition & RIGHT_PRESSED) {
             currentcolor = uint8_t((currentcolor + 1) % 16);
+            drawswatch();
+        }
         if (condition & RIGHT_RELEASED)
             readbackpictures();
     }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "mouse/mouse.h"
 #include "crop/bargraph.h"
+#include "mouse/mouse.h"
 #include "pictures/picdisplay.h"
 #include "shell/vornel.h"
 #include "video/ega.h"
@@ -32,18 +32,26 @@ bool iswordchar(char ch) {
 // The file-name prompt's box and its input line.
 constexpr int16_t PROMPT_X = 192, PROMPT_Y = 256, PROMPT_W = 144, PROMPT_H = 72;
 constexpr int16_t INPUT_X = 200, INPUT_Y = 288;
-// Thirteen cells: every position the cursor can reach is cleared.
-constexpr int16_t INPUT_CELLS = 13;
+// The cells between the box's margins. A longer name scrolls: its end and
+// the text cursor behind it stay in view.
+constexpr int INPUT_CELLS = (PROMPT_X + PROMPT_W - 8 - INPUT_X) / 8;
 
-// A long path (Load edits the current file name) is shown as far as the
-// box reaches, not over the screen beside it.
-constexpr int INPUT_SHOWN = (PROMPT_X + PROMPT_W - INPUT_X) / 8;
+constexpr uint8_t KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27;
 
-void showinputline(const char* filename) {
-    char shown[INPUT_SHOWN + 1] = {};
-    std::strncpy(shown, filename, INPUT_SHOWN);
+// The input line: as much of the end of the name as fits, then the cursor
+// cell. A name not yet typed over is shown inverted with the cursor, since
+// the first key replaces it.
+void showinputline(const char* name, int len, bool cursor, bool selected) {
+    const int first = len >= INPUT_CELLS ? len - (INPUT_CELLS - 1) : 0;
+    char shown[INPUT_CELLS + 1] = {};
+    std::memcpy(shown, name + first, size_t(len - first));
     eclpclrblk(BOXCOLOR, INPUT_X, INPUT_Y, int16_t(8 * INPUT_CELLS), 8, SCREEN_SEG);
     cbgtextstr(INPUT_X, INPUT_Y, shown, TEXTCOLOR);
+    const int16_t at = int16_t(len - first);
+    if (selected)
+        gcinvertblk(INPUT_X, INPUT_Y, int16_t(8 * (at + 1)), 8);
+    else if (cursor)
+        gcinvertblk(int16_t(INPUT_X + 8 * at), INPUT_Y, 8, 8);
 }
 
 // The About box's place; the message box uses the same.
@@ -139,36 +147,50 @@ int16_t gcinvertblk(int16_t xoff, int16_t yoff, int16_t xlen, int16_t ylen) {
     return 1;
 }
 
-int16_t getfilename(char* filename, const char* desc) {
+int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
     killmouse();
     eclpclrblk(BOXCOLOR, PROMPT_X, PROMPT_Y, PROMPT_W, PROMPT_H, SCREEN_SEG);
     cbgtextstr(200, 264, "Enter Filename:", TEXTCOLOR);
     cbgtextstr(200, 272, desc, TEXTCOLOR);
-    int16_t pos = 0;
-    gcinvertblk(INPUT_X, INPUT_Y, 8, 8);
+    int len = int(strnlen(filename, WORKFILENAME_MAX));
+    filename[len] = '\0';
+    bool fresh = len > 0;  // the name shown is not typed over yet
+    showinputline(filename, len, true, fresh);
     for (;;) {
         while (!chk_keyboard()) {
         }
         const uint8_t c = uint8_t(get_keyboard() & 0xFF);
-        if (c == 27)
+        if (c == KEY_ESCAPE)
             return 0;  // the caller repaints the screen
-        if (c == 13) {
-            showinputline(filename);
+        if (c == KEY_ENTER) {
+            // Trailing spaces never counted in a DOS name.
+            while (len > 0 && filename[len - 1] == ' ')
+                --len;
+            filename[len] = '\0';
+            if (len == 0)
+                return 0;  // no name names no file: as Escape
+            showinputline(filename, len, false, false);
             freemouse();
             return 1;
         }
-        if (c == 8) {
-            if (pos > 0)
-                --pos;
-            filename[pos] = ' ';
+        if (c == KEY_BACKSPACE) {
+            // Also as the first key: the rest of the name stays to be edited.
+            if (len > 0)
+                --len;
+            fresh = false;
+        } else if (c == 0) {
+            fresh = false;  // a cursor key: go on editing the name shown
+        } else if (c >= 32 && c < 127) {
+            if (fresh)
+                len = 0;
+            fresh = false;
+            if (len < WORKFILENAME_MAX)
+                filename[len++] = char(c);
         } else {
-            // Thirteen positions; the fourteenth key overwrites the first.
-            filename[pos] = char(c);
-            if (++pos > 12)
-                pos = 0;
+            continue;  // a control key has no place in a name
         }
-        showinputline(filename);
-        gcinvertblk(int16_t(INPUT_X + 8 * pos), INPUT_Y, 8, 8);
+        filename[len] = '\0';
+        showinputline(filename, len, true, fresh);
     }
 }
 

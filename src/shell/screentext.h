@@ -2,11 +2,17 @@
 #pragma once
 #include <cstdint>
 
+#include "crop/croprecord.h"
+
 int16_t cbgtextstr(int16_t x, int16_t y, const char* string, uint8_t fgclr);
 int16_t wraptext(int16_t x, int16_t y, int16_t xsize, const char* string);
 uint8_t getnxtwordlen(const char* string);
 int16_t gcinvertblk(int16_t xoff, int16_t yoff, int16_t xlen, int16_t ylen);
-int16_t getfilename(char* filename, const char* desc);
+// The file-name prompt. The name shown is replaced by the first character
+// typed, or kept by Enter; Backspace removes the last character (the first
+// Backspace, or a cursor key, keeps the rest of the name for editing). Returns 1 with the confirmed name
+// (trailing spaces dropped), 0 on Escape or an empty name.
+int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc);
 int16_t aboutbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
 int16_t exitbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
 

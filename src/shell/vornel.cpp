@@ -7,14 +7,18 @@
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
 #include "crop/croprecord.h"
+#include "crop/ondisk.h"
 #include "mouse/mouse.h"
+#include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "platform/datafile.h"
 #include "platform/host.h"
 #include "platform/irq.h"
 #include "platform/regs.h"
+#include "shell/cmdline.h"
 #include "shell/hotbox.h"
 #include "shell/screentext.h"
+#include "shell/windowtitle.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
@@ -71,9 +75,22 @@ const char* missing_fixed_file() {
     return nullptr;
 }
 
+const char versionline[] = "vornel " VORNEL_VERSION " - crop definition editor\n";
+
 void banner() {
-    std::printf("vornel " VORNEL_VERSION " - crop definition editor\n");
+    std::printf("%s", versionline);
     std::printf("Copyright (c) 2026 the vornel developers\n");
+}
+
+const char usageline[] = "Use: vornel cropname.crp\n";
+
+void usage() {
+    std::printf("%s", usageline);
+    std::printf("     vornel -- -cropname.crp   a name that starts with \"-\"\n"
+                "A name that does not exist starts a new crop; Save creates it.\n"
+                "Options:\n"
+                "  -h, --help   show this and exit\n"
+                "  --version    show the version and exit\n");
 }
 
 uint16_t query_video_mode() {
@@ -107,14 +124,24 @@ int16_t loadscreen(const char* filename) {
 }
 
 void mainloop() {
+    // Only the handlers of mouse events change the crop; the title is judged
+    // again once they are done and the queue is empty.
+    bool titlestale = true;
     while (exitstatus == 0) {
-        doevent();
+        if (doevent()) {
+            titlestale = true;
+        } else if (titlestale) {
+            showwindowtitle(workfilename, crop_differs_from_disk());
+            titlestale = false;
+        }
         if (chk_keyboard()) {
             const int8_t c = int8_t(get_keyboard() & 0xFF);
-            if (c >= '0' && c <= '9')
+            if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
-            else if (c == 27)
+                drawswatch();
+            } else if (c == 27) {
                 exitstatus = 1;
+            }
             refreshbargraphs();
         }
     }
@@ -141,6 +168,7 @@ int run(const char* cropname) {
     killmouse();
     readmainscreen();
     freemouse();
+    drawswatch();  // the picture's swatch is blank
 
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
@@ -229,18 +257,33 @@ void repaintmainscreen() {
     killmouse();
     readmainscreen();
     freemouse();
+    drawswatch();
     refreshcroppics();
     refreshbargraphs();
 }
 
 int vornel_main(int argc, char** argv) {
+    const cmdline args = parsecmdline(argc, argv);
+    if (args.what == cmdline::VERSION) {
+        std::printf("%s", versionline);
+        return 0;
+    }
     banner();
-    if (argc < 2) {
-        std::printf("Error you must supply a filename.\n");
-        std::printf("Use: vornel cropname.crp\n");
+    if (args.what == cmdline::HELP) {
+        usage();
+        return 0;
+    }
+    if (args.what == cmdline::REFUSED) {
+        std::printf("Error unknown option %s\n", args.bad);
+        usage();
         return 1;
     }
-    if (std::strlen(argv[1]) > size_t(WORKFILENAME_MAX)) {
+    if (!args.name) {
+        std::printf("Error you must supply a filename.\n");
+        std::printf("%s", usageline);
+        return 1;
+    }
+    if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
         std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
@@ -250,9 +293,10 @@ int vornel_main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
+    showwindowtitle(args.name, false);  // before the window opens
     int status;
     try {
-        status = run(argv[1]);
+        status = run(args.name);
     } catch (const host_quit& q) {
         status = q.status;
     }

@@ -15,6 +15,7 @@
 #include "crop/asuser.h"
 #include "crop/cropfile.h"
 #include "crop/hotboxvalues.h"
+#include "crop/ondisk.h"
 #include "shell/hotbox.h"
 #include "support/editor.h"
 #include "support/replay.h"
@@ -159,6 +160,61 @@ TEST_F(CropFile, ALongFileIsReadAsFarAsTheCropGoes) {
     EXPECT_EQ(memoryimage(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + CROPFILE_SIZE));
     EXPECT_EQ(worktextdata[386], 0x33);
     EXPECT_EQ(worktextdata[387], 0x33);
+}
+
+// The window title's "*": the crop differs from its file exactly when what
+// Save would write is not what the file was read or saved with.
+TEST_F(CropFile, TheCropDiffersFromItsFileWhenSaveWouldChangeIt) {
+    const std::vector<uint8_t> bytes = fixturebytes(CROPFILE_SIZE);
+    write_file(path("crop.crp"), bytes);
+    ASSERT_NE(read_crop_definition(path("crop.crp").c_str()), 0);
+    EXPECT_FALSE(crop_differs_from_disk());
+
+    struct edit {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    const uint16_t bar = hboxlist[14].bgvalue, toggle = hboxlist[34].bgvalue;
+    const edit edits[] = {
+        {"a picture byte", [] { bigpicture[100] ^= 0x10; }, [] { bigpicture[100] ^= 0x10; }},
+        {"a text byte", [] { worktextdata[3] ^= 1; }, [] { worktextdata[3] ^= 1; }},
+        {"a bar moved", [] { hboxlist[14].bgvalue = uint16_t(hboxlist[14].bgvalue + 256); },
+         [bar] { hboxlist[14].bgvalue = bar; }},
+        {"a toggle flipped", [] { hboxlist[34].bgvalue ^= 1; }, [toggle] { hboxlist[34].bgvalue = toggle; }},
+    };
+    for (const edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.make();
+        EXPECT_TRUE(crop_differs_from_disk());
+        e.undo();
+        EXPECT_FALSE(crop_differs_from_disk()) << "the same bytes again";
+    }
+    const std::vector<uint8_t> record(reinterpret_cast<uint8_t*>(&workcropdata),
+                                      reinterpret_cast<uint8_t*>(&workcropdata) + sizeof workcropdata);
+    hboxlist[14].bgvalue = uint16_t(bar + 256);
+    EXPECT_TRUE(crop_differs_from_disk());
+    EXPECT_EQ(std::memcmp(record.data(), &workcropdata, sizeof workcropdata), 0) << "judging changes nothing";
+
+    // A save that fails leaves the file as it was; one that works matches.
+    EXPECT_EQ(write_crop_definition(path("no/such/folder.crp").c_str()), 0);
+    EXPECT_TRUE(crop_differs_from_disk());
+    ASSERT_EQ(write_crop_definition(path("crop.crp").c_str()), 1);
+    EXPECT_FALSE(crop_differs_from_disk());
+    EXPECT_NE(read_file(path("crop.crp")), bytes);
+}
+
+// No file, or one that is not one crop file long: Save would change it.
+TEST_F(CropFile, ACropNotReadFromAWholeFileDiffersFromIt) {
+    write_file(path("short.crp"), fixturebytes(CROPFILE_SIZE - 1));
+    write_file(path("long.crp"), fixturebytes(CROPFILE_SIZE + 1));
+    write_file(path("whole.crp"), fixturebytes(CROPFILE_SIZE));
+    for (const char* name : {"missing.crp", "short.crp", "long.crp", "."}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(read_crop_definition(path("whole.crp").c_str()), 0);
+        ASSERT_FALSE(crop_differs_from_disk());
+        read_crop_definition(path(name).c_str());
+        EXPECT_TRUE(crop_differs_from_disk());
+    }
 }
 
 // Every failed save: returns 0, says why, leaves what was there and no

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,94 @@ TEST_F(CropReplay, NameJourneys) {
             for (int x = 248 + 8 * cell; x < 256 + 8 * cell; ++x) ink += img.at(x, y) == 0;
         EXPECT_EQ(ink > 0, cell == 0) << cell;
     }
+}
+
+// ---- the Load prompt, the swatch and the title line ----
+
+std::set<std::string> filesin(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Each Load opens exactly the name typed, whatever name was shown before:
+// Save right after it writes back the same bytes (a name that could not be
+// read would be saved blank), and no file of a mixed-up name appears.
+TEST_F(CropReplay, LoadOpensExactlyTheTypedName) {
+    const std::string longname = "a-long-name-for-the-first-crop.crp";
+    const std::string longer = "an-even-longer-name-for-the-third-crop.crp";
+    const std::string deep = "crops/autumn-sowing/early-fields/m12.crp";
+    ASSERT_EQ(deep.size(), 40u);
+    std::filesystem::create_directories(path("crops/autumn-sowing/early-fields"));
+    const cropfile first = fixture(1), second = fixture(2), third = fixture(3), fourth = fixture(4);
+    write_file(path(longname), first.bytes);
+    write_file(path("b.crp"), second.bytes);
+    write_file(path(longer), third.bytes);
+    write_file(path(deep), fourth.bytes);
+    run(std::string(START) +                                                     //
+            LOAD + "type b.crpp\nkey Backspace\nkey Enter\n" + SAVE +            // shorter, Backspace shortens
+            LOAD + "type " + longer + "\nkey Enter\n" + SAVE +                   // longer
+            LOAD + "type " + deep + "\nkey Enter\n" + SAVE +                     // a path
+            LOAD + "key Enter\n" + "click 16 216\n" + SAVE + "move 620 470\n" +  // Enter keeps the name
+            QUIT,
+        longname);
+    EXPECT_EQ(filesin(dir), (std::set<std::string>{longname, "b.crp", longer, "crops", "test.replay"}));
+    EXPECT_EQ(read_file(path(longname)), first.bytes);
+    EXPECT_EQ(read_file(path("b.crp")), second.bytes);
+    EXPECT_EQ(read_file(path(longer)), third.bytes);
+    std::vector<uint8_t> flipped = fourth.bytes;
+    flipped[5376 + offsetof(crop, replant_status)] ^= 0x01;
+    EXPECT_EQ(read_file(path(deep)), flipped);
+    EXPECT_EQ(filesin(path("crops/autumn-sowing/early-fields")), std::set<std::string>{"m12.crp"});
+}
+
+bool swatchis(const IndexedImage& img, uint8_t colour) {
+    for (int y = 372; y < 396; ++y)
+        for (int x = 400; x < 424; ++x)
+            if (img.at(x, y) != colour) return false;
+    return true;
+}
+
+// The swatch shows the paint colour after whatever changed or repainted it.
+TEST_F(CropReplay, TheSwatchShowsThePaintColour) {
+    write_file(path("crop.crp"), fixture().bytes);
+    write_file(path("other.crp"), fixture(7).bytes);
+    run(std::string(START) + AWAY + "snap start.png\n" +                      // 15 at start
+            "key 5\n" + AWAY + "snap digit.png\n" +                           // a digit key
+            "move 620 10\npress right\nrelease right\n" + "snap right.png\n" +  // the right button
+            SAVE + "move 620 470\nsnap saved.png\n" +                         // a Save repaints
+            LOAD + "type other.crp\nkey Enter\n" + AWAY + "snap loaded.png\n" +  // so does a Load
+            "click 548 220\nkey Esc\n" + AWAY + "snap text.png\n" +           // and a text edit
+            QUIT,
+        "crop.crp");
+    EXPECT_TRUE(swatchis(snap("start.png"), 15));
+    EXPECT_TRUE(swatchis(snap("digit.png"), 5));
+    EXPECT_TRUE(swatchis(snap("right.png"), 6));
+    EXPECT_TRUE(swatchis(snap("saved.png"), 6));
+    EXPECT_TRUE(swatchis(snap("loaded.png"), 6));
+    EXPECT_TRUE(swatchis(snap("text.png"), 6));
+}
+
+// The title line after a shorter name is typed shows that name alone: the
+// same pixels as a start on the crop saved with it.
+TEST_F(CropReplay, TheTitleLineShowsOnlyTheNewName) {
+    cropfile f = fixture();
+    std::memcpy(f.record().cropname, "Winterweizen\0\0\0\0", 16);
+    write_file(path("crop.crp"), f.bytes);
+    // Two spaces blank the rest of the name field's shown part.
+    run(std::string(START) + "click 312 284\ntype Oat         \nkey Enter\n" + AWAY + "snap typed.png\n" + SAVE +
+            "move 620 470\n" + QUIT,
+        "crop.crp");
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(read_file(path("crop.crp")).data() + 5376), 12),
+              "Oat         ");
+    run(std::string(START) + AWAY + "snap reread.png\n" + QUIT, "crop.crp");
+    IndexedImage typed = snap("typed.png"), reread = snap("reread.png");
+    for (int y = 38; y < 56; ++y)
+        for (int x = 199; x < 425; ++x) ASSERT_EQ(typed.at(x, y), reread.at(x, y)) << x << "," << y;
+    int ink = 0;
+    for (int y = 45; y < 53; ++y)
+        for (int x = 248; x < 376; ++x) ink += typed.at(x, y) == 15;
+    EXPECT_GT(ink, 20) << "the new name is shown";
 }
 
 }  // namespace

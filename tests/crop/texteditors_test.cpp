@@ -218,11 +218,11 @@ TEST_F(TextEditor, TheNameTakesEveryCodeAndWrapsAfter16) {
                 EXPECT_EQ(inked, cell < tc.shownlength) << cell;
             }
         }
-        // Only the name box is drawn.
+        // Only the name box and the name's strip on the title line are drawn.
         std::vector<uint8_t> after = screenpixels();
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                if (x < 248 || x >= 376 || y < 280 || y >= 288) {
+                if (x < 248 || x >= 376 || ((y < 280 || y >= 288) && (y < 45 || y >= 53))) {
                     ASSERT_EQ(screenat(after, x, y), screenat(before, x, y)) << x << "," << y;
                 }
     }

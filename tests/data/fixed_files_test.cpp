@@ -2,7 +2,9 @@
 // the editor's screens depend on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <sstream>
 
 #include "built.h"
 
@@ -94,4 +96,31 @@ TEST(Tiles, OnAndOffTogglesDifferAtAGlance) {
         EXPECT_EQ(planar_pixel(&tiles[0], 16, 16, i, 0), planar_pixel(&tiles[128], 16, 16, i, 0));
         EXPECT_EQ(planar_pixel(&tiles[0], 16, 16, 0, i), planar_pixel(&tiles[128], 16, 16, 0, i));
     }
+}
+
+// The README's table of the sixteen colours is what the palette file holds,
+// with the RGB that the window shows (each 6-bit level v as v << 2 | v >> 4).
+TEST_F(PaletteTest, TheReadmeListsTheSixteenColours) {
+    const std::vector<uint8_t> readme = read_file(std::string(VORNEL_SOURCE_DIR) + "/README.md");
+    std::istringstream lines(std::string(readme.begin(), readme.end()));
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        int i, r, g, b;
+        unsigned rgb;
+        char name[64];
+        if (std::sscanf(line.c_str(), "| %d | %63[^|]| %d, %d, %d | #%x |", &i, name, &r, &g, &b, &rgb) != 6)
+            continue;
+        SCOPED_TRACE(line);
+        ASSERT_EQ(i, rows) << "in index order";
+        const int want[3] = {pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]};
+        EXPECT_EQ(r, want[0]);
+        EXPECT_EQ(g, want[1]);
+        EXPECT_EQ(b, want[2]);
+        unsigned shown = 0;
+        for (int v : want) shown = shown << 8 | unsigned(v << 2 | v >> 4);
+        EXPECT_EQ(rgb, shown);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 16);
 }

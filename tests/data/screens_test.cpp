@@ -5,6 +5,7 @@
 #include <set>
 
 #include "built.h"
+#include "pictures/picdisplay.h"
 #include "shell/hotbox.h"
 
 namespace {
@@ -42,10 +43,11 @@ TEST(MainScreen, NothingIsDrawnWhereTheProgramPaints) {
 }
 
 TEST(MainScreen, TheNameBoxIsAPanelAndTheTitleLineIsDark) {
-    EXPECT_EQ(colours_in(248, 280, 128, 8), std::set<int>{12});
+    // The editor clears these strips in these colours before it draws a name.
+    EXPECT_EQ(colours_in(248, 280, 128, 8), std::set<int>{NAME_BOX_COLOR});
     // The crop name is drawn in colour 15 at y 45, x 248 to 375 at the widest.
     std::set<int> band = colours_in(248, 45, 128, 8);
-    ASSERT_EQ(band.size(), 1u);
+    ASSERT_EQ(band, std::set<int>{TITLE_PLATE_COLOR});
     std::vector<uint8_t> pal = read_file(built("gralden.pal"));
     EXPECT_GE(contrast(palette_colour(pal, 15), palette_colour(pal, *band.begin())), 7.0);
 }

@@ -1,12 +1,14 @@
 // The editor in a real window: an X server of its own, the real pointer
 // and keyboard driven by xdotool. Paints one pixel of the big picture,
-// types the first character of the name, saves, and leaves with Escape.
+// types the first character of the name, saves, loads another crop, and
+// leaves with Escape; the window's title follows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -98,6 +100,8 @@ protected:
         sample = read_file(sample_crop_path("wheat"));
         ASSERT_EQ(sample.size(), size_t(CROP_BYTES));
         write_file(crop, sample);
+        std::filesystem::create_directory(dir + "/sub");
+        write_file(dir + "/sub/maize.crp", read_file(sample_crop_path("maize")));
         // X11 and SDL keep some memory to the end; the editor's own leaks
         // are the other tests' business.
         write_file(dir + "/lsan.supp", bytes("leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n"
@@ -136,6 +140,22 @@ protected:
     {
         const CommandResult r = xdo({"key", k});
         ASSERT_EQ(r.status, 0) << r.output;
+    }
+
+    std::string title()
+    {
+        const CommandResult r = xdo({"getwindowname", window});
+        return r.output.substr(0, r.output.find('\n'));
+    }
+
+    // Waits for the title the editor should show by now; "" when it came,
+    // else what was shown.
+    std::string title_becomes(const std::string& want)
+    {
+        std::string seen;
+        if (poll_until([&] { return (seen = title()) == want; }, WAIT_MS))
+            return "";
+        return "title \"" + seen + "\" instead of \"" + want + "\"";
     }
 
     // What the editor printed, and whether it is still running.
@@ -226,10 +246,12 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
     const char name_char = sample[CROPNAME_AT] == 'q' ? 'k' : 'q';
 
     ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+    EXPECT_EQ(title_becomes("vornel - wheat.crp"), "");
 
     // Point tool and colour 15 are the start-up choices: one click paints
     // one cell of the doubled picture, one pixel of the picture.
     click(BIGPICTURE_X + 2 * px, BIGPICTURE_Y + 2 * py);
+    EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "") << "the paint is not saved yet";
     click(248 + 2, 280 + 2);  // the name box
     key(std::string(1, name_char));
     key("Return");
@@ -240,6 +262,14 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
     want[CROPNAME_AT] = uint8_t(name_char);
     ASSERT_TRUE(poll_until([&] { return read_if_there(crop) == want; }, WAIT_MS))
         << differences(read_if_there(crop), want) << editor_log();
+    EXPECT_EQ(title_becomes("vornel - wheat.crp"), "") << "saved";
+
+    // Load another crop by its path: the title names its file.
+    click(504 + 24, 424 + 12);
+    for (const char* k : {"s", "u", "b", "slash", "m", "a", "i", "z", "e", "period", "c", "r", "p"})
+        key(k);
+    key("Return");
+    EXPECT_EQ(title_becomes("vornel - maize.crp"), "") << editor_log();
 
     key("Escape");
     int status = -1;

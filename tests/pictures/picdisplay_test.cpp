@@ -54,6 +54,10 @@ bool inanypicture(int x, int y) {
     return false;
 }
 
+// The strips a name is drawn on: cleared first, 16 cells wide.
+bool intitlestrip(int x, int y) { return x >= 248 && x < 376 && y >= 45 && y < 53; }
+bool innamebox(int x, int y) { return x >= 248 && x < 376 && y >= 280 && y < 288; }
+
 using PictureDisplay = PictureScreen;
 
 TEST_F(PictureDisplay, ZeroBuffersShowFifteenRectanglesOfColourZero) {
@@ -62,7 +66,11 @@ TEST_F(PictureDisplay, ZeroBuffersShowFifteenRectanglesOfColourZero) {
     const std::vector<uint8_t> px = screenpixels();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(screenat(px, x, y), inanypicture(x, y) ? 0 : 7) << x << "," << y;
+            ASSERT_EQ(screenat(px, x, y), inanypicture(x, y)  ? 0
+                                          : intitlestrip(x, y) ? TITLE_PLATE_COLOR
+                                          : innamebox(x, y)    ? NAME_BOX_COLOR
+                                                               : 7)
+                << x << "," << y;
 }
 
 TEST_F(PictureDisplay, OneBitShowsAsOneCell) {
@@ -178,6 +186,9 @@ TEST_F(CropName, IsCentredOnTheTitleLineAndLeftInTheNameBox) {
     for (const namecase& c : cases) {
         SCOPED_TRACE(c.name);
         paintrect(0, 0, 640, 480, 7);
+        // A longer name shown before must leave nothing behind.
+        std::memcpy(workcropdata.cropname, "WWWWWWWWWWWWWWWW", 16);
+        refreshcroppics();
         std::memset(workcropdata.cropname, 0, sizeof workcropdata.cropname);
         std::memcpy(workcropdata.cropname, c.field.data(), c.field.size());
         workcropdata.type = 0x4141;  // what follows the field must not show
@@ -186,12 +197,14 @@ TEST_F(CropName, IsCentredOnTheTitleLineAndLeftInTheNameBox) {
         for (int y = 45; y < 53; ++y)
             for (int x = 200; x < 440; ++x) {
                 bool inname = x >= c.titlex && x < c.titlex + 8 * c.length;
-                ASSERT_EQ(screenat(px, x, y), inname ? 15 : 7) << "title line at " << x << "," << y;
+                ASSERT_EQ(screenat(px, x, y), inname ? 15 : intitlestrip(x, y) ? TITLE_PLATE_COLOR : 7)
+                    << "title line at " << x << "," << y;
             }
         for (int y = 280; y < 288; ++y)
             for (int x = 232; x < 400; ++x) {
                 bool inname = x >= 248 && x < 248 + 8 * c.length;
-                ASSERT_EQ(screenat(px, x, y), inname ? 0 : 7) << "name box at " << x << "," << y;
+                ASSERT_EQ(screenat(px, x, y), inname ? 0 : innamebox(x, y) ? NAME_BOX_COLOR : 7)
+                    << "name box at " << x << "," << y;
             }
     }
 }

@@ -91,6 +91,58 @@ TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
     EXPECT_EQ(r.output.find(BANNER), 0u);
 }
 
+// Options are answered or refused before anything else; none of them opens
+// a crop, so none creates a file.
+TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
+    const std::string use = "Use: vornel cropname.crp\n";
+    const struct {
+        std::string args;
+        int status;
+        std::string starts;  // the output's beginning
+    } cases[] = {
+        {"--help", 0, BANNER + use},
+        {"-h", 0, BANNER + use},
+        {"wheat.crp --help", 0, BANNER + use},
+        {"--version", 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
+        {"-x", 1, BANNER + "Error unknown option -x\n" + use},
+        {"--helpme wheat.crp", 1, BANNER + "Error unknown option --helpme\n" + use},
+        {"-", 1, BANNER + "Error unknown option -\n" + use},
+        {"--", 1, BANNER + USAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string dir = make_temp_dir("options");
+        const ReplayResult r = run_command("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                           std::string(VORNEL_EDITOR_BIN) + "' " + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.output.substr(0, c.starts.size()), c.starts) << r.output;
+        if (c.args == "--version") {
+            EXPECT_EQ(r.output, c.starts);
+        } else if (c.starts != BANNER + USAGE) {
+            EXPECT_NE(r.output.find("--version"), std::string::npos) << "the options are listed\n" << r.output;
+        }
+        EXPECT_TRUE(fs::is_empty(dir)) << "a file was created";
+    }
+    // Even a script that would save finds no editor to save from.
+    const std::string dir = make_temp_dir("options");
+    const ReplayResult r = run_replay(dir, "key x\nclick 584 436\nmove 620 470\nkey Esc\n", {"--help"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(file_exists(in_dir(dir, "--help")));
+}
+
+// After "--" a name may start with "-".
+TEST(StartUp, ANameAfterTwoDashesIsOpened) {
+    const std::string dir = make_temp_dir("dashname");
+    fs::copy_file(sample_crop_path("wheat"), in_dir(dir, "-w.crp"));
+    fs::copy_file(sample_crop_path("maize"), in_dir(dir, "maize.crp"));
+    // Save writes what was read: the crop of that name, not a blank one.
+    const ReplayResult r = run_replay(dir, "key x\nclick 584 436\nmove 620 470\nkey Esc\n", {"--", "-w.crp", "maize.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(in_dir(dir, "-w.crp")), read_file(sample_crop_path("wheat")));
+    EXPECT_EQ(read_file(in_dir(dir, "maize.crp")), read_file(sample_crop_path("maize")));
+    EXPECT_FALSE(file_exists(in_dir(dir, "--")));
+}
+
 TEST(StartUp, AMissingOrShortDataFileIsNamed) {
     for (const char* missing : DATAFILES) {
         for (bool shortened : {false, true}) {

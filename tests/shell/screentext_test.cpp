@@ -1,5 +1,6 @@
 // Screen text: the one-line writer, word wrapping, the inverted text
 // cursor and the file-name prompt.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -133,87 +134,153 @@ void typed(const char* text) {
         ASSERT_TRUE(kbd_push(uint16_t(*p & 0xFF)));
 }
 
+constexpr uint16_t KEY_TAB = 0x0F09, KEY_RIGHT = 0x4D00;
+
+// The prompt's buffer, as Load and the PCX import pass it.
+struct namebuffer {
+    char text[WORKFILENAME_MAX + 1] = {};
+    explicit namebuffer(const std::string& start) { std::strncpy(text, start.c_str(), WORKFILENAME_MAX); }
+};
+
+constexpr int INPUT_CELLS = 16;  // from x = 200 to the box's right margin
+
+// Runs the prompt on `buffer` with `text` typed and then the keys `then`.
+// The key buffer holds 15 keys, so they go in as the prompt polls. Returns
+// the prompt's result; all keys must have been taken.
+int16_t prompt(TestHost& host, namebuffer& buffer, const std::string& text, const std::vector<uint16_t>& then) {
+    std::vector<uint16_t> feed;
+    for (char ch : text)
+        feed.push_back(uint16_t(ch & 0xFF));
+    feed.insert(feed.end(), then.begin(), then.end());
+    size_t next = 0;
+    host.on_window = [&] {
+        while (next < feed.size() && kbd_push(feed[next]))
+            ++next;
+    };
+    const int16_t result = getfilename(buffer.text, "Crop to load");
+    host.on_window = nullptr;
+    EXPECT_EQ(next, feed.size());
+    EXPECT_EQ(kbd_waiting(), 0);
+    return result;
+}
+
 struct PromptCase {
     const char* what;
-    const char* start;   // the buffer before
-    const char* text;    // typed first
+    std::string start;   // the buffer before
+    std::string text;    // typed first
     std::vector<uint16_t> then;
     int16_t result;
-    const char* after;   // the buffer after
+    std::string after;   // the buffer after
 };
 
 TEST_F(ScreenText, FileNamePrompt) {
+    const std::string path40 = "../data/samples/autumn/early/maize12.crp";
     const PromptCase cases[] = {
         {"Enter first keeps the name", "wheat.crp", "", {KEY_ENTER}, 1, "wheat.crp"},
-        {"typing overwrites from the start", "wheat.crp", "oat", {KEY_ENTER}, 1, "oatat.crp"},
-        {"Backspace at the start makes a space", "wheat.crp", "", {KEY_BACKSPACE, KEY_ENTER}, 1, " heat.crp"},
-        {"Backspace steps back and blanks", "", "ab", {KEY_BACKSPACE, 'c', KEY_ENTER}, 1, "ac"},
-        {"the fourteenth key goes to position 0", "", "abcdefghijklmn", {KEY_ENTER}, 1, "nbcdefghijklm"},
-        {"Escape cancels and keeps what was typed", "wheat.crp", "x", {KEY_ESC}, 0, "xheat.crp"},
-        {"an extended key ends the name", "wheat.crp", "ab", {0x4800, KEY_ENTER}, 1, "ab"},
+        {"the first key replaces a longer name", "tomato.crp", "oat.crp", {KEY_ENTER}, 1, "oat.crp"},
+        {"the first key replaces a shorter name", "oat.crp", "wheat.crp", {KEY_ENTER}, 1, "wheat.crp"},
+        {"a 40-character path is kept whole", "wheat.crp", path40, {KEY_ENTER}, 1, path40},
+        {"Backspace removes the last character", "", "abc", {KEY_BACKSPACE, 'd', KEY_ENTER}, 1, "abd"},
+        {"Backspace first keeps the rest for editing", "wheat.crp", "",
+         {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, 'x', KEY_ENTER}, 1, "wheat.x"},
+        {"Backspace on nothing stays at nothing", "", "", {KEY_BACKSPACE, 'a', KEY_ENTER}, 1, "a"},
+        {"a cursor key keeps the name for editing", "wheat.crp", "",
+         {KEY_RIGHT, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, 'p', 'c', 'x', KEY_ENTER}, 1, "wheat.pcx"},
+        {"trailing spaces are dropped", "", "oat.crp  ", {KEY_ENTER}, 1, "oat.crp"},
+        {"inner spaces stay", "", "my crop.crp", {KEY_ENTER}, 1, "my crop.crp"},
+        {"an empty name is a cancel", "ab", "", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER}, 0, ""},
+        {"a name of spaces is a cancel", "", "   ", {KEY_ENTER}, 0, ""},
+        {"Escape cancels", "wheat.crp", "x", {KEY_ESC}, 0, "x"},
+        {"a control key is not stored", "", "a", {KEY_TAB, 'b', KEY_ENTER}, 1, "ab"},
+        {"255 characters fit, the 256th is dropped", "", std::string(256, 'n'), {KEY_ENTER}, 1,
+         std::string(255, 'n')},
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
         kbd_clear();
-        char buffer[16] = {};
-        std::strcpy(buffer, c.start);
-        typed(c.text);
-        keys(c.then);
-        EXPECT_EQ(getfilename(buffer, "Crop to load"), c.result);
-        EXPECT_STREQ(buffer, c.after);
-        EXPECT_EQ(kbd_waiting(), 0);
+        namebuffer buffer(c.start);
+        EXPECT_EQ(prompt(host, buffer, c.text, c.then), c.result);
+        EXPECT_EQ(std::string(buffer.text), c.after);
     }
 }
 
 TEST_F(ScreenText, FileNamePromptShowsTheBox) {
     fill_screen(7);
-    char buffer[16] = "wheat.crp";
+    namebuffer buffer("wheat.crp");
     typed("oat");
     keys({KEY_ENTER});
-    ASSERT_EQ(getfilename(buffer, "Crop to load"), 1);
+    ASSERT_EQ(getfilename(buffer.text, "Crop to load"), 1);
     EXPECT_EQ(textat(200, 264, 15), "Enter Filename:");
     EXPECT_EQ(textat(200, 272, 12), "Crop to load");
-    EXPECT_EQ(textat(200, 288, 13), "oatat.crp    ");
+    EXPECT_EQ(textat(200, 288, INPUT_CELLS), "oat             ");
     EXPECT_EQ(pixelat(192, 256), 12);
     EXPECT_EQ(pixelat(335, 327), 12);
     EXPECT_EQ(pixelat(336, 327), 7);
     EXPECT_EQ(pixelat(191, 256), 7);
 }
 
-// Load edits the current file name, which may be a long path: it is shown
-// as far as the box reaches and kept whole.
-TEST_F(ScreenText, FileNamePromptShowsALongPathOnlyInsideTheBox) {
-    fill_screen(7);
-    char buffer[64] = "../crops/autumn/winterwheat.crp";
-    keys({KEY_ENTER});
-    ASSERT_EQ(getfilename(buffer, ""), 1);
-    EXPECT_STREQ(buffer, "../crops/autumn/winterwheat.crp");
-    EXPECT_EQ(textat(200, 288, 17), "../crops/autumn/w");
-    for (int y = 288; y < 296; ++y)
-        for (int x = 336; x < 640; ++x)
-            ASSERT_EQ(pixelat(x, y), 7) << x << "," << y;
-}
-
-TEST_F(ScreenText, FileNamePromptCursorFollowsThePosition) {
-    char buffer[16] = "wheat.crp";
-    typed("oa");
+// Before the first key the name is shown inverted, the cursor cell after it:
+// typing replaces it.
+TEST_F(ScreenText, FileNamePromptShowsTheNameToBeReplaced) {
+    namebuffer buffer("wheat.crp");
     keys({KEY_ESC});
-    ASSERT_EQ(getfilename(buffer, ""), 0);
-    // Escape leaves the box as it was: the text cursor on position 2.
-    EXPECT_EQ(pixelat(216, 289), 3);  // an inverted background pixel
-    EXPECT_EQ(pixelat(208, 289), 12);
+    ASSERT_EQ(getfilename(buffer.text, ""), 0);
+    EXPECT_EQ(textat(200, 288, 9, 15), "wheat.crp");  // text 0 inverted is 15
+    for (int cell = 0; cell <= 9; ++cell)
+        EXPECT_EQ(pixelat(200 + 8 * cell + 7, 295), 3) << cell;  // background 12 inverted
+    EXPECT_EQ(pixelat(200 + 8 * 10, 295), 12);
 }
 
-// The input line is cleared over all thirteen positions before it is
-// written again, so nothing of the text cursor stays in the last cell.
-TEST_F(ScreenText, FileNamePromptClearsTheThirteenthCell) {
-    char buffer[16] = {};
-    typed("abcdefghijklm");  // the cursor was on cell 12 before the 13th key
-    keys({KEY_ENTER});
-    ASSERT_EQ(getfilename(buffer, ""), 1);
-    EXPECT_EQ(textat(200, 288, 13), "abcdefghijklm");
+TEST_F(ScreenText, FileNamePromptCursorFollowsTheEnd) {
+    namebuffer buffer("wheat.crp");
+    typed("oa");
+    keys({KEY_BACKSPACE, 't', KEY_ESC});
+    ASSERT_EQ(getfilename(buffer.text, ""), 0);
+    EXPECT_EQ(textat(200, 288, 4), "ot  ");
+    EXPECT_EQ(pixelat(216, 289), 3);  // the cursor on cell 2
+    EXPECT_EQ(pixelat(208, 289), 12);
+    EXPECT_EQ(pixelat(224, 289), 12);
+}
+
+// A name longer than the line scrolls: its last characters and the cursor
+// cell are in view, and nothing is drawn outside the box.
+TEST_F(ScreenText, FileNamePromptScrollsALongName) {
+    struct Case {
+        const char* what;
+        std::string start, text;
+        uint16_t last;
+        std::string shown;  // the line's first 15 cells
+        bool cursor;        // inverted 16th cell
+    } cases[] = {
+        {"typing", "", "../crops/autumn/maize.crp", KEY_ESC, "utumn/maize.crp", true},
+        {"typed and confirmed", "", "../crops/autumn/maize.crp", KEY_ENTER, "utumn/maize.crp", false},
+        {"a long name shown at the start", "../crops/autumn/winterwheat.crp", "", KEY_ENTER, "winterwheat.crp",
+         false},
+        {"fifteen characters need no scrolling", "", "abcdefghijklmno", KEY_ESC, "abcdefghijklmno", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_screen(7);
+        kbd_clear();
+        namebuffer buffer(c.start);
+        prompt(host, buffer, c.text, {c.last});
+        EXPECT_EQ(textat(200, 288, INPUT_CELLS - 1), c.shown);
+        EXPECT_EQ(pixelat(200 + 8 * (INPUT_CELLS - 1), 289), c.cursor ? 3 : 12) << "the cursor cell";
+        for (int y = 288; y < 296; ++y)
+            for (int x = 328; x < 640; ++x)
+                ASSERT_EQ(pixelat(x, y), x < 336 ? 12 : 7) << x << "," << y;
+    }
+}
+
+// The line is cleared whole before it is drawn again, so no old character
+// or cursor cell stays behind when the name gets shorter.
+TEST_F(ScreenText, FileNamePromptLeavesNothingBehind) {
+    namebuffer buffer("");
+    ASSERT_EQ(prompt(host, buffer, "abcdefghijklmnopq", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER}), 1);
+    EXPECT_STREQ(buffer.text, "abcdefghijklmn");
+    EXPECT_EQ(textat(200, 288, INPUT_CELLS), "abcdefghijklmn  ");
     for (int y = 288; y < 296; ++y)
-        for (int x = 296; x < 304; ++x)
+        for (int x = 200; x < 328; ++x)
             EXPECT_NE(pixelat(x, y), 3) << x << "," << y;
 }
 

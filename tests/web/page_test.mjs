@@ -128,18 +128,24 @@ async function main() {
       got.findIndex((b, i) => b !== want[i])}`);
 
     // With the title gone, an opened crop waits in the folder for Load.
-    await (await page.$('#file-input')).uploadFile(samplePath);
-    await until(() => page.$eval('#status', (s) => s.textContent.includes('in the folder, for Load')),
-      'the second opening of the crop');
+    const other = path.join(work, 'other.crp');
+    fs.copyFileSync(samplePath, other);
+    await (await page.$('#file-input')).uploadFile(other);
+    await until(() => page.$eval('#status', (s) => s.textContent.includes('other.crp: in the folder, for Load')),
+      'the crop opened after the title');
 
-    // Saved: leaving asks nothing. Then a stroke without a Save: it asks.
+    // Saved: leaving asks nothing. Then a fill in another colour, not saved:
+    // the page names the crop as changed, and leaving asks.
     const asks = () => page.evaluate(() => {
       const e = new Event('beforeunload', { cancelable: true });
       window.dispatchEvent(e);
       return e.defaultPrevented;
     });
+    await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
     assert.equal(await asks(), false, 'leaving asks after everything was saved');
-    await page.mouse.click(...at(220, 70));
+    await page.keyboard.press('9');
+    await page.mouse.click(...at(300, 150));
+    await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
     assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 
     assert.deepEqual(problems, []);

@@ -51,22 +51,18 @@ bool shows_on_a_desktop()
     return false;
 }
 
-std::string file_part(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
-
-SdlHost::SdlHost(const std::string& crop_file)
-    : title_(crop_file.empty() ? "vornel" : "vornel - " + file_part(crop_file))
-{
-}
 
 SdlHost::~SdlHost()
 {
     close_window();
+}
+
+void SdlHost::set_title(const char* title)
+{
+    title_ = title;
+    if (win_)
+        SDL_SetWindowTitle(win_, title_.c_str());
 }
 
 void SdlHost::cannot_open()

@@ -18,8 +18,7 @@
 
 class SdlHost : public Host {
 public:
-    // `crop_file` names the window ("vornel - wheat.crp"); may be empty.
-    explicit SdlHost(const std::string& crop_file);
+    SdlHost() = default;
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -27,6 +26,7 @@ public:
     void window() override;
     void poll() override;
     void mode_set(uint8_t mode) override;
+    void set_title(const char* title) override;
 
 private:
     void open_window(int rows);
@@ -47,7 +47,7 @@ private:
     void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
 
-    std::string title_;
+    std::string title_ = "vornel";
     SDL_Window* win_ = nullptr;
     SDL_Renderer* ren_ = nullptr;
     SDL_Texture* tex_ = nullptr;

@@ -40,6 +40,9 @@ mergeInto(LibraryManager.library, {
   web_now_ms: function () {
     return performance.now();
   },
+  web_set_title: function (title) {
+    if (Module.vornelTitle) Module.vornelTitle(UTF8ToString(title));
+  },
   web_ended: function (status) {
     if (Module.vornelEnded) Module.vornelEnded(status);
   },

@@ -43,6 +43,11 @@ void WebHost::mode_set(uint8_t)
     }
 }
 
+void WebHost::set_title(const char* title)
+{
+    web_set_title(title);
+}
+
 void WebHost::take_events()
 {
     int32_t ints[5];

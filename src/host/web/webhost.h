@@ -19,6 +19,7 @@ public:
     void window() override;
     void poll() override;
     void mode_set(uint8_t mode) override;
+    void set_title(const char* title) override;
 
     // The first click or key went in: the title screen is left.
     bool title_left() const { return title_left_; }

@@ -18,6 +18,9 @@ void web_sleep(int ms);
 // The program waits after input: the page looks for files it saved.
 void web_settled();
 double web_now_ms();
+// The editor's title for its crop: the file's name, "*" in front while a
+// Save would change the file.
+void web_set_title(const char* title);
 // The editor has ended with this status.
 void web_ended(int status);
 }

@@ -22,7 +22,7 @@ var Module = (function () {
   var keyBuffer = 0;           // 32 bytes in the editor's memory for a key's name
   var known = {};              // name -> what the folder held last time we looked
   var handles = {};            // name -> FileSystemFileHandle, where the browser gave one
-  var unsaved = false;         // the user worked in the editor since the last Save
+  var unsaved = false;         // a Save would change the crop's file (the editor's "*")
   var writesInFlight = 0;
   var ended = false;
 
@@ -110,7 +110,6 @@ var Module = (function () {
     if (e.button > 2) return;
     canvas.focus();
     canvas.setPointerCapture(e.pointerId);  // a drag that leaves the canvas still ends
-    if (M._vornel_title_left && M._vornel_title_left()) unsaved = true;
     pointer(2, e);
     e.preventDefault();
   });
@@ -130,7 +129,6 @@ var Module = (function () {
     var code = M._vornel_key_code(keyBuffer, e.ctrlKey || e.altKey || e.metaKey ? 1 : 0);
     if (!code) return;
     e.preventDefault();  // Tab, Backspace, space and the arrows stay in the editor
-    if (M._vornel_title_left()) unsaved = true;
     heard({ kind: 4, code: code });
   });
 
@@ -228,7 +226,6 @@ var Module = (function () {
       if (known[name] === now) return;
       known[name] = now;
       if (name === IMPORT_DUMP) return;
-      unsaved = false;
       offer(name);
     });
     known = seen;
@@ -322,6 +319,8 @@ var Module = (function () {
     await openFiles(files, handleList.map(function (h) { return h && h.kind === 'file' ? h : null; }));
   });
 
+  // The folder goes with the tab: changes not saved, or a save still on its
+  // way to the user's file, would be lost.
   window.addEventListener('beforeunload', function (e) {
     if (!ended && (unsaved || writesInFlight > 0)) {
       e.preventDefault();
@@ -332,6 +331,11 @@ var Module = (function () {
   M.onRuntimeInitialized = function () {
     keyBuffer = M._malloc(32);
     listFiles();
+  };
+
+  M.vornelTitle = function (title) {
+    document.title = title;
+    unsaved = title.startsWith('*');
   };
 
   M.vornelEnded = function (status) {

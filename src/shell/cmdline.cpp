@@ -1,0 +1,33 @@
+// The command line: the crop file's name and the few options around it.
+#include "shell/cmdline.h"
+
+#include <cstring>
+
+cmdline parsecmdline(int argc, char** argv) {
+    cmdline c;
+    bool optionsdone = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!optionsdone && a[0] == '-') {
+            if (std::strcmp(a, "--") == 0) {
+                optionsdone = true;
+                continue;
+            }
+            // The first option answers for the whole line. No option is ever
+            // taken for a name: "vornel --help" once opened, and Save then
+            // created, a crop named "--help".
+            if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+                c.what = cmdline::HELP;
+            } else if (std::strcmp(a, "--version") == 0) {
+                c.what = cmdline::VERSION;
+            } else {
+                c.what = cmdline::REFUSED;
+                c.bad = a;
+            }
+            return c;
+        }
+        if (!c.name)
+            c.name = a;
+    }
+    return c;
+}

@@ -1,0 +1,13 @@
+// The command line: the crop file's name and the few options around it.
+#pragma once
+
+struct cmdline {
+    enum action { RUN, HELP, VERSION, REFUSED } what = RUN;
+    const char* name = nullptr;  // the crop file; null when none was given
+    const char* bad = nullptr;   // the option refused
+};
+
+// Options come before a "--"; after it every argument is a name, so a file
+// whose name starts with "-" can be opened. The first name counts; any
+// further ones are ignored.
+cmdline parsecmdline(int argc, char** argv);

@@ -1,0 +1,24 @@
+// The window's title: the crop file's name, with a "*" in front while the
+// crop in memory would change that file when saved.
+#include "shell/windowtitle.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
+
+namespace {
+
+std::string shown;
+
+}  // namespace
+
+void showwindowtitle(const char* filename, bool changed) {
+    // The file's own name: a path would push it out of a narrow title bar.
+    const char* slash = std::strrchr(filename, '/');
+    const std::string title = std::string(changed ? "*" : "") + "vornel - " + (slash ? slash + 1 : filename);
+    if (title == shown)
+        return;
+    shown = title;
+    host_set_title(title.c_str());
+}
