@@ -5,7 +5,7 @@
 // The program keeps its polling loops. At a wait the host gives the browser
 // its turn: it sleeps until the page hears input or the next frame is due,
 // so an idle editor costs the tab nothing. The page's side (canvas, input
-// listeners, files) is web/page.js; the calls between the two are in
+// listeners, files) is site/page.js; the calls between the two are in
 // webpage.h.
 #pragma once
 #include <cstdint>
