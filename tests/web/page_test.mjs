@@ -74,6 +74,69 @@ async function perform(page, at) {
   }
 }
 
+// Where the browser hands out a handle to a dropped file, Save writes back
+// into it after asking once, and offers no download. The handle stands in
+// for the browser's file system access: it grants on request and records
+// what is written.
+async function writesBackToADroppedFile(browser, server, work, problems) {
+  const downloads = path.join(work, 'downloads-b');
+  fs.mkdirSync(downloads);
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.evaluateOnNewDocument(() => {
+    window.fileWrites = [];
+    window.permissionAsks = 0;
+    DataTransferItem.prototype.getAsFileSystemHandle = async function () {
+      const file = this.getAsFile();
+      let granted = false;
+      return {
+        kind: 'file',
+        name: file.name,
+        queryPermission: async () => (granted ? 'granted' : 'prompt'),
+        requestPermission: async () => {
+          window.permissionAsks++;
+          granted = true;
+          return 'granted';
+        },
+        createWritable: async () => {
+          const parts = [];
+          return {
+            write: async (b) => parts.push(...new Uint8Array(b)),
+            close: async () => window.fileWrites.push({ name: file.name, bytes: parts }),
+          };
+        },
+      };
+    };
+  });
+  await page.setViewport({ width: 1700, height: 1100 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  const sample = Array.from(fs.readFileSync(samplePath));
+  await page.evaluate((name, bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], name));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, CROP_NAME, sample);
+  await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the dropped crop');
+
+  const at = await onCanvas(page);
+  await page.keyboard.press('x');  // leaves the title
+  for (let save = 1; save <= 2; ++save) {
+    await page.mouse.click(...at(584, 436));
+    await until(() => page.evaluate((n) => window.fileWrites.length === n, save), `write-back ${save}`);
+  }
+  const result = await page.evaluate(() => ({ writes: window.fileWrites, asks: window.permissionAsks }));
+  assert.equal(result.asks, 1, 'asked once, and only once');
+  for (const w of result.writes) {
+    assert.equal(w.name, CROP_NAME);
+    assert.ok(Buffer.from(w.bytes).equals(Buffer.from(sample)), 'an unchanged crop saved back as it was');
+  }
+  assert.deepEqual(fs.readdirSync(downloads), [], 'a download besides the write-back');
+  await page.close();
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-web-'));
   const downloads = path.join(work, 'downloads');
@@ -147,6 +210,8 @@ async function main() {
     await page.mouse.click(...at(300, 150));
     await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
     assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
+
+    await writesBackToADroppedFile(browser, server, work, problems);
 
     assert.deepEqual(problems, []);
     console.log('web page test: the download equals vornel-replay\'s save (' + got.length + ' bytes)');
