@@ -25,6 +25,8 @@ var Module = (function () {
   var unsaved = false;         // a Save would change the crop's file (the editor's "*")
   var writesInFlight = 0;
   var ended = false;
+  var readyNow = null;         // called once the editor's memory and folder are there
+  var ready = new Promise(function (resolve) { readyNow = resolve; });
 
   var M = {
     canvas: canvas,
@@ -260,6 +262,7 @@ var Module = (function () {
   }
 
   async function openFiles(files, handleList) {
+    await ready;  // a file dropped while the page still loads waits for the folder
     for (var i = 0; i < files.length; ++i) {
       var f = files[i];
       if (!ACCEPTED.test(f.name)) {
@@ -331,6 +334,7 @@ var Module = (function () {
   M.onRuntimeInitialized = function () {
     keyBuffer = M._malloc(32);
     listFiles();
+    readyNow();
   };
 
   M.vornelTitle = function (title) {
