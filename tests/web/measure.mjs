@@ -1,7 +1,7 @@
 // The page's figures, measured on this machine: the first frame after the
 // page has loaded, the idle CPU of the browser with the main screen
-// showing (all of chromium's processes, over 10 s), and the page's
-// screenshots for the README.
+// showing (all of chromium's processes, over 10 s, beside the same for a
+// blank tab), and the page's screenshots for the README.
 //
 // tests/web/run measure.mjs WORKDIR SITE_DIR SAMPLE.crp [IMAGES_DIR]
 import fs from 'node:fs';
@@ -46,6 +46,21 @@ function cpuTicks(pids) {
   return per;
 }
 
+// CPU of all of the browser's processes over IDLE_S seconds.
+async function idleCpu(browser) {
+  const pids = descendants(browser.process().pid);
+  const before = cpuTicks(pids);
+  await new Promise((r) => setTimeout(r, IDLE_S * 1000));
+  const after = cpuTicks(pids);
+  let total = 0;
+  const parts = Object.keys(after).map((k) => {
+    const used = (after[k] - (before[k] || 0)) / TICKS / IDLE_S * 100;
+    total += used;
+    return `${k} ${used.toFixed(2)}%`;
+  });
+  return `${total.toFixed(2)}% of one core (${parts.join(', ')})`;
+}
+
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-measure-'));
 const server = await serveSite(siteDir);
 const browser = await launchBrowser(puppeteer, work);
@@ -69,17 +84,10 @@ try {
   await new Promise((r) => setTimeout(r, 1500));  // the main screen settles
   if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-main.png') });
 
-  const pids = descendants(browser.process().pid);
-  const before = cpuTicks(pids);
-  await new Promise((r) => setTimeout(r, IDLE_S * 1000));
-  const after = cpuTicks(pids);
-  let total = 0;
-  const parts = Object.keys(after).map((k) => {
-    const used = (after[k] - (before[k] || 0)) / TICKS / IDLE_S * 100;
-    total += used;
-    return `${k} ${used.toFixed(2)}%`;
-  });
-  console.log(`idle CPU over ${IDLE_S} s, main screen showing: ${total.toFixed(2)}% of one core (${parts.join(', ')})`);
+  console.log(`idle CPU over ${IDLE_S} s, main screen showing: ${await idleCpu(browser)}`);
+  await page.goto('about:blank');
+  await new Promise((r) => setTimeout(r, 1500));
+  console.log(`idle CPU over ${IDLE_S} s, the same tab blank: ${await idleCpu(browser)}`);
   const sizes = ['vornel.js', 'vornel.wasm'].map((f) => fs.statSync(path.join(siteDir, f)).size);
   console.log(`vornel.js ${sizes[0]} B + vornel.wasm ${sizes[1]} B = ${((sizes[0] + sizes[1]) / 1048576).toFixed(2)} MiB`);
 } finally {
