@@ -25,6 +25,7 @@ var Module = (function () {
   var unsaved = false;         // a Save would change the crop's file (the editor's "*")
   var writesInFlight = 0;
   var ended = false;
+  var startName = '';          // the crop the editor starts on, once the title is left
   var readyNow = null;         // called once the editor's memory and folder are there
   var ready = new Promise(function (resolve) { readyNow = resolve; });
 
@@ -240,8 +241,10 @@ var Module = (function () {
     known[name] = stamp(name);
     if (handle) handles[name] = handle; else delete handles[name];
     listFiles();
-    if (/\.crp$/i.test(name) && withHeapString(name, M._vornel_open_at_start))
+    if (/\.crp$/i.test(name) && withHeapString(name, M._vornel_open_at_start)) {
+      startName = name;
       say('Opened ' + name + ': the editor starts on it when you leave the title.');
+    }
     else if (name.length > PROMPT_CHARS)
       say('Opened ' + name + ': in the folder, but the Load and Import prompts take only ' + PROMPT_CHARS +
         ' characters; rename it, or open it while the title screen shows.', true);
@@ -340,6 +343,10 @@ var Module = (function () {
   M.vornelTitle = function (title) {
     document.title = title;
     unsaved = title.startsWith('*');
+    if (startName && title.endsWith(' - ' + startName)) {
+      say('Editing ' + startName + '.');
+      startName = '';
+    }
   };
 
   M.vornelEnded = function (status) {
