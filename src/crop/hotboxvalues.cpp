@@ -3,6 +3,8 @@
 //
 // Everything is 16-bit unsigned as in the file's own program: products and
 // the water sum keep their low 16 bits, quotients are truncated.
+#include <cstddef>
+
 #include "crop/cropfile.h"
 #include "crop/hotboxvalues.h"
 #include "shell/hotbox.h"
@@ -15,15 +17,16 @@ uint16_t mul16(uint16_t a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
 // (signed 8-bit sign-extended), and how a new shown value is stored.
 struct singlefieldbar {
     int16_t box;
+    size_t offset;  // of the field in the record
     uint16_t (*get)(const crop&);
     void (*set)(crop&, uint16_t);
 };
 
 #define U8BAR(box, field) \
-    {box, [](const crop& c) -> uint16_t { return c.field; }, \
+    {box, offsetof(crop, field), [](const crop& c) -> uint16_t { return c.field; }, \
      [](crop& c, uint16_t v) { c.field = uint8_t(v); }}
 #define U16BAR(box, field) \
-    {box, [](const crop& c) -> uint16_t { return c.field; }, \
+    {box, offsetof(crop, field), [](const crop& c) -> uint16_t { return c.field; }, \
      [](crop& c, uint16_t v) { c.field = v; }}
 
 const singlefieldbar singlebars[] = {
@@ -33,7 +36,7 @@ const singlefieldbar singlebars[] = {
     U8BAR(17, toxin_resistance),
     U16BAR(19, degree_days),
     U16BAR(20, chill_hours),
-    {22, [](const crop& c) { return uint16_t(int16_t(c.stage_loop)); },
+    {22, offsetof(crop, stage_loop), [](const crop& c) { return uint16_t(int16_t(c.stage_loop)); },
      [](crop& c, uint16_t v) { c.stage_loop = int8_t(v); }},
     U8BAR(23, fruitingweek),
     U8BAR(24, stg_remove_k),
@@ -45,21 +48,6 @@ const singlefieldbar singlebars[] = {
 
 constexpr int16_t MARKETBAR = 18;
 constexpr int16_t WATERBAR = 21;
-
-struct togglebit {
-    int16_t box;
-    uint8_t crop::*field;
-    uint8_t mask;
-    bool inverted;  // on when the bit is clear
-};
-
-const togglebit togglebits[] = {
-    {34, &crop::replant_status, 0x01, true},
-    {35, &crop::replant_status, 0x04, false},
-    {36, &crop::harvest_method, 0x01, false},
-    {37, &crop::replant_status, 0x02, false},
-    {38, &crop::special_status, 0x20, false},
-};
 
 uint16_t divisorof(int16_t box) {
     uint16_t d = hboxlist[box].divisor;
@@ -109,13 +97,44 @@ void carry_water(crop& c, uint16_t mean) {
 
 }  // namespace
 
+const statusbit statusbits[NUM_STATUSBITS] = {
+    {"replant", 34, &crop::replant_status, 0x01, true},
+    {"tree", 35, &crop::replant_status, 0x04, false},
+    {"manual_harvest", 36, &crop::harvest_method, 0x01, false},
+    {"crop_circles", 37, &crop::replant_status, 0x02, false},
+    {"illegal", 38, &crop::special_status, 0x20, false},
+};
+
+bool statusbit_on(const crop& c, const statusbit& t) { return ((c.*t.field & t.mask) != 0) != t.inverted; }
+
+void statusbit_set(crop& c, const statusbit& t, bool on)
+{
+    if (on != t.inverted)
+        c.*t.field = uint8_t(c.*t.field | t.mask);
+    else
+        c.*t.field = uint8_t(c.*t.field & ~t.mask);
+}
+
+int16_t bar_of_field(size_t offset)
+{
+    if (offset == offsetof(crop, market_value) || offset == offsetof(crop, harvest_yield_peracre))
+        return MARKETBAR;
+    if (offset == offsetof(crop, minwater) || offset == offsetof(crop, maxwater))
+        return WATERBAR;
+    for (const auto& b : singlebars)
+        if (b.offset == offset) return b.box;
+    return -1;
+}
+
+uint16_t bar_shown(const crop& c, int16_t box) { return uint16_t(derived_bgvalue(c, box) / divisorof(box)); }
+
 uint16_t derived_bgvalue(const crop& c, int16_t box) {
     if (box == MARKETBAR) return derive_market(c);
     if (box == WATERBAR) return derive_water(c);
     for (const auto& b : singlebars)
         if (b.box == box) return mul16(b.get(c), hboxlist[box].divisor);
-    for (const auto& t : togglebits)
-        if (t.box == box) return ((c.*t.field & t.mask) != 0) != t.inverted;
+    for (const auto& t : statusbits)
+        if (t.box == box) return statusbit_on(c, t);
     return 0;
 }
 
@@ -138,11 +157,5 @@ void carry_back_hotbox_values(crop& c) {
                 if (b.box == box) b.set(c, shown);
         }
     }
-    for (const auto& t : togglebits) {
-        bool on = hboxlist[t.box].bgvalue != 0;
-        if (on != t.inverted)
-            c.*t.field = uint8_t(c.*t.field | t.mask);
-        else
-            c.*t.field = uint8_t(c.*t.field & ~t.mask);
-    }
+    for (const auto& t : statusbits) statusbit_set(c, t, hboxlist[t.box].bgvalue != 0);
 }

@@ -1,5 +1,6 @@
 // Which hot boxes are the crop's bars and toggles, and what a record gives them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "crop/croprecord.h"
 
@@ -8,3 +9,21 @@ constexpr int16_t TOGGLE_BOXES[] = {34, 35, 36, 37, 38};
 
 // The bgvalue that reading `c` gives hot box `box` (0 for other boxes).
 uint16_t derived_bgvalue(const crop& c, int16_t box);
+
+// The status bits that the five toggles mirror, by name.
+struct statusbit {
+    const char* name;
+    int16_t box;  // its toggle
+    uint8_t crop::*field;
+    uint8_t mask;
+    bool inverted;  // on when the bit is clear
+};
+constexpr int NUM_STATUSBITS = 5;
+extern const statusbit statusbits[NUM_STATUSBITS];
+bool statusbit_on(const crop& c, const statusbit& t);
+void statusbit_set(crop& c, const statusbit& t, bool on);
+
+// The bar that shows the field at this record offset, or -1.
+int16_t bar_of_field(size_t offset);
+// The number that bar shows for the record `c`, as after reading it.
+uint16_t bar_shown(const crop& c, int16_t box);

@@ -2,6 +2,7 @@
 // straight into the crop in memory; Enter and Escape both keep the changes.
 #include "crop/texteditors.h"
 
+#include "crop/cropfields.h"
 #include "crop/cropfile.h"
 #include "crop/croprecord.h"
 #include "mouse/mouse.h"
@@ -46,14 +47,12 @@ uint16_t waitkey() {
 
 void invertcell(int16_t x, int16_t y) { gcinvertblk(x, y, 8, 8); }
 
-bool shown(uint8_t ch) { return ch >= 0x21 && ch <= 0x7A; }
-
 void drawgrid(const textgrid& g) {
     eclpclrblk(BOX_COLOR, EDIT_X, EDIT_Y, g.boxwidth, EDIT_H, SCREEN_SEG);
     for (int16_t r = 0; r <= LAST_LINE; ++r)
         for (int16_t c = 0; c <= g.lastcol; ++c) {
             uint8_t ch = g.text[r * (g.lastcol + 1) + c];
-            if (shown(ch))
+            if (text_cell_shown(ch))
                 ceclrmtile8x8(uint16_t(GRID_X + 8 * c), uint16_t(GRID_Y + 8 * r), uint16_t(ch - 32),
                               fontbase, SCREEN_SEG, TEXT_COLOR);
         }

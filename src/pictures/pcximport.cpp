@@ -1,11 +1,13 @@
 // The PCX import: all fifteen crop pictures cut at once out of the top-left
-// 128 x 112 pixels of a 640-pixel-wide 16-colour image, one image pixel per
-// picture pixel, and a raw dump of what was cut.
+// 128 x 112 pixels of a 640-pixel-wide 16-colour image (a PCX, or a PNG in
+// the same layout), one image pixel per picture pixel, and a raw dump of
+// what was cut.
 #include "pictures/pcximport.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "crop/bargraph.h"
@@ -13,10 +15,22 @@
 #include "mouse/mouse.h"
 #include "pcx/pcx_disp.h"
 #include "pictures/picdisplay.h"
+#include "pictures/pngimport.h"
 #include "shell/screentext.h"
 #include "shell/vornel.h"
 
 uint8_t cutpics[8192];
+
+const template_pic import_template[NUM_CROPPICS] = {
+    {"growth0", 0, 0, 16, 16, 0},       {"growth1", 16, 0, 16, 16, 128},    {"growth2", 32, 0, 16, 16, 256},
+    {"growth3", 48, 0, 16, 16, 384},    {"growth4", 64, 0, 16, 16, 512},    {"growth5", 80, 0, 16, 16, 640},
+    {"growth6", 96, 0, 16, 16, 768},    {"growth7", 112, 0, 16, 16, 896},
+    {"big", 0, 16, 112, 64, 1024},
+    {"field0", 0, 80, 16, 16, 4608},    {"field1", 16, 80, 16, 16, 4736},
+    {"field2", 32, 80, 16, 16, 4864},   {"field3", 48, 80, 16, 16, 4992},
+    {"harvest", 0, 96, 16, 16, 5120},
+    {"seed", 16, 96, 16, 16, 5248},
+};
 
 namespace {
 
@@ -27,23 +41,6 @@ constexpr size_t CUTPICS_USED = sizeof growphasespics + sizeof bigpicture +
 static_assert(CUTPICS_USED == 5376);
 
 constexpr const char* DUMP_NAME = "eapicout.raw";
-
-// The import template, in the order of the picture blocks of a crop file.
-struct template_pic {
-    int16_t x, y, width, height;
-    uint16_t at;  // first byte in cutpics
-};
-
-constexpr template_pic import_template[] = {
-    {0, 0, 16, 16, 0},       {16, 0, 16, 16, 128},    {32, 0, 16, 16, 256},
-    {48, 0, 16, 16, 384},    {64, 0, 16, 16, 512},    {80, 0, 16, 16, 640},
-    {96, 0, 16, 16, 768},    {112, 0, 16, 16, 896},   // growth phases 0-7
-    {0, 16, 112, 64, 1024},                           // big picture
-    {0, 80, 16, 16, 4608},   {16, 80, 16, 16, 4736},
-    {32, 80, 16, 16, 4864},  {48, 80, 16, 16, 4992},  // fields 0-3
-    {0, 96, 16, 16, 5120},                            // harvest
-    {16, 96, 16, 16, 5248},                           // seed
-};
 
 // The cut takes whole bytes of 320-byte lines, so only 4 planes of 1 bit
 // with 80 bytes a plane line give pictures; anything else is refused
@@ -83,6 +80,37 @@ const char* write_dump()
 
 }  // namespace
 
+const char* read_import_image(const char* name)
+{
+    static std::string png_fault;
+    if (file_is_png(name)) {
+        png_fault = png_to_image_buffer(name);
+        return png_fault.empty() ? nullptr : png_fault.c_str();
+    }
+    const char* why = template_fault(name);
+    if (why == nullptr && !pcx_read(name, 18, 0))
+        why = pcx_error != nullptr ? pcx_error : "cannot read the file";
+    return why;
+}
+
+void cut_import_pictures()
+{
+    for (const template_pic& t : import_template)
+        cutinterleved(t.x, t.y, t.width, t.height, cutpics + t.at);
+}
+
+void cutpics_to_buffers()
+{
+    const uint8_t* from = cutpics;
+    for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
+                                {bigpicture, sizeof bigpicture},
+                                {fieldpicture, sizeof fieldpicture},
+                                {harvestandseed, sizeof harvestandseed}}) {
+        std::memcpy(buffer, from, size);
+        from += size;
+    }
+}
+
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic)
 {
     uint16_t out = 0;
@@ -104,9 +132,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
         return 0;
     }
 
-    const char* why = template_fault(name);
-    if (why == nullptr && !pcx_read(name, 18, 0))
-        why = pcx_error != nullptr ? pcx_error : "cannot read the file";
+    const char* why = read_import_image(name);
     repaintmainscreen();
     if (why != nullptr) {
         // The pictures stay as they were: an image that was not read whole
@@ -117,18 +143,10 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
         return 1;
     }
 
-    for (const template_pic& t : import_template)
-        cutinterleved(t.x, t.y, t.width, t.height, cutpics + t.at);
+    cut_import_pictures();
     const char* dump_fault = write_dump();
 
-    const uint8_t* from = cutpics;
-    for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
-                                {bigpicture, sizeof bigpicture},
-                                {fieldpicture, sizeof fieldpicture},
-                                {harvestandseed, sizeof harvestandseed}}) {
-        std::memcpy(buffer, from, size);
-        from += size;
-    }
+    cutpics_to_buffers();
     refreshcroppics();
 
     if (dump_fault != nullptr) {

@@ -53,6 +53,8 @@ void vga_render_rgb_rows(uint32_t* frame, int first, int last);
 // What colour index i shows: attribute palette and colour select, then the
 // DAC, six-bit values scaled to eight.
 uint32_t vga_index_rgb(int index);
+// A six-bit DAC level as eight bits, as every picture we write shows it.
+constexpr uint8_t dac_level8(uint8_t v) { return uint8_t((v & 0x3F) << 2 | (v & 0x3F) >> 4); }
 
 // The identity of the shown picture: a hash of the shown rows of the four
 // planes, the attribute palette and the DAC. It is kept up to date at every

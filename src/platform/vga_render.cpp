@@ -48,11 +48,7 @@ uint32_t vga_index_rgb(int index) {
     else  // four blocks of 64: bits 7-6 from colour select
         dac_index = uint8_t(((cs & 0x0C) << 4) | (pal & 0x3F));
     const uint8_t* c = vga.dac[dac_index];
-    auto scale = [](uint8_t v) -> uint32_t {
-        v &= 0x3F;
-        return uint32_t(v << 2 | v >> 4);
-    };
-    return scale(c[0]) << 16 | scale(c[1]) << 8 | scale(c[2]);
+    return uint32_t(dac_level8(c[0])) << 16 | uint32_t(dac_level8(c[1])) << 8 | dac_level8(c[2]);
 }
 
 void vga_render_indices(uint8_t* out, int rows) {

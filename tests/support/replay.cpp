@@ -48,18 +48,16 @@ bool file_exists(const std::string& path)
     return fs::exists(path, ec);
 }
 
-ReplayResult run_replay(const std::string& dir, const std::string& script,
-                        const std::vector<std::string>& args)
-{
-    const std::string script_name = "test.replay";
-    write_file(dir + "/" + script_name, std::vector<uint8_t>(script.begin(), script.end()));
+namespace {
 
+// Runs argv_s in dir; stdout (and stderr too when err_path is empty) comes
+// back in `output`, stderr otherwise goes to the file err_path.
+int run_child(const std::string& dir, std::vector<std::string> argv_s, const std::string& err_path,
+              std::string& output)
+{
     int pipefd[2];
     if (pipe(pipefd) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-
-    std::vector<std::string> argv_s = {VORNEL_REPLAY_BIN, "--snap-dir", dir, script_name};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_s)
         argv.push_back(s.data());
@@ -70,7 +68,14 @@ ReplayResult run_replay(const std::string& dir, const std::string& script,
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
         dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
+        if (err_path.empty()) {
+            dup2(pipefd[1], 2);
+        } else {
+            FILE* e = std::fopen(err_path.c_str(), "wb");
+            if (!e)
+                _exit(126);
+            dup2(fileno(e), 2);
+        }
         close(pipefd[0]);
         close(pipefd[1]);
         if (chdir(dir.c_str()) != 0)
@@ -79,12 +84,11 @@ ReplayResult run_replay(const std::string& dir, const std::string& script,
         _exit(127);
     }
     close(pipefd[1]);
-    ReplayResult r;
     char buf[4096];
     for (;;) {
         ssize_t n = read(pipefd[0], buf, sizeof buf);
         if (n > 0)
-            r.output.append(buf, size_t(n));
+            output.append(buf, size_t(n));
         else if (n == 0 || errno != EINTR)
             break;
     }
@@ -93,9 +97,34 @@ ReplayResult run_replay(const std::string& dir, const std::string& script,
     while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(st))
-        r.status = WEXITSTATUS(st);
-    else if (WIFSIGNALED(st))
-        r.status = 128 + WTERMSIG(st);
+        return WEXITSTATUS(st);
+    if (WIFSIGNALED(st))
+        return 128 + WTERMSIG(st);
+    return -1;
+}
+
+}  // namespace
+
+ReplayResult run_replay(const std::string& dir, const std::string& script,
+                        const std::vector<std::string>& args)
+{
+    const std::string script_name = "test.replay";
+    write_file(dir + "/" + script_name, std::vector<uint8_t>(script.begin(), script.end()));
+    std::vector<std::string> argv_s = {VORNEL_REPLAY_BIN, "--snap-dir", dir, script_name};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    ReplayResult r;
+    r.status = run_child(dir, argv_s, "", r.output);
+    return r;
+}
+
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv)
+{
+    ProgramResult r;
+    const std::string err_path = dir + "/.stderr";
+    r.status = run_child(dir, argv, err_path, r.out);
+    const std::vector<uint8_t> err = read_file(err_path);
+    r.err.assign(err.begin(), err.end());
+    std::remove(err_path.c_str());
     return r;
 }
 

@@ -21,6 +21,13 @@ struct ReplayResult {
 ReplayResult run_replay(const std::string& dir, const std::string& script,
                         const std::vector<std::string>& args);
 
+struct ProgramResult {
+    int status = -1;
+    std::string out, err;  // what it printed on stdout and on stderr
+};
+// Runs argv (argv[0] a path to the program) in DIR.
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv);
+
 // A snapshot PNG as the replay host writes it: one colour index per pixel.
 struct IndexedImage {
     int width = 0, height = 0;

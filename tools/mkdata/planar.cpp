@@ -1,16 +1,13 @@
 #include "mkdata.h"
+#include "pictures/planar.h"
 
 #include <cctype>
 
 Bytes pack_planar(const std::vector<uint8_t>& pixels, int w, int h) {
-    const int rowbytes = w / 8;
-    Bytes out(static_cast<size_t>(4 * h * rowbytes), 0);
-    for (int plane = 0; plane < 4; ++plane)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (pixels[static_cast<size_t>(y) * w + x] & (1 << plane))
-                    out[static_cast<size_t>(plane * h * rowbytes + y * rowbytes + x / 8)] |=
-                        static_cast<uint8_t>(0x80 >> (x % 8));
+    Bytes out(static_cast<size_t>(4 * h * (w / 8)), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            planar_put(out.data(), w, h, x, y, pixels[static_cast<size_t>(y) * w + x]);
     return out;
 }
 

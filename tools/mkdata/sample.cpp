@@ -2,66 +2,14 @@
 // buy and bureau texts as framed lines, and the fifteen pictures as rows of
 // hex digits. Fields not named are 0, texts not given are blank, pictures not
 // given are colour 0.
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <map>
 
-#include "crop/croprecord.h"
+#include "crop/cropfields.h"
 #include "mkdata.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the crop record is stored as it lies in memory, little-endian");
-
 namespace {
-
-enum class Kind { s8, u8, s16, u16 };
-
-struct Field {
-    const char* name;
-    size_t offset;
-    Kind kind;
-};
-
-#define F(field, kind) {#field, offsetof(crop, field), Kind::kind}
-const Field fields[] = {
-    F(type, s16), F(stage_loop, s8), F(unit_harvest, s8), F(tilesperunit, s8),
-    F(unittype, s8), F(growthstage, s8), F(sensitivity, s8), F(dormant_tile_stage, s8),
-    F(tilestart, u16), F(chill_hours, u16), F(degree_days, u16),
-    F(harvest_yield_peracre, u16), F(market_value, u16), F(storage_tempmin, u8),
-    F(storage_tempmax, u8), F(seed_price, u16), F(minwater, u16), F(maxwater, u16),
-    F(minN, u8), F(maxN, u8), F(minP, u8), F(maxP, u8), F(minK, u8), F(maxK, u8),
-    F(stg_remove_n, u8), F(stg_remove_p, u8), F(stg_remove_k, u8), F(nitrogen, u8),
-    F(phosphorus, u8), F(potassium, u8), F(growth_weeks, u8), F(harvest_method, u8),
-    F(pest_resistance, u8), F(weed_resistance, u8), F(disease_resistance, u8),
-    F(toxin_resistance, u8), F(replant_status, u8), F(special_status, u8),
-    F(soilh2operweek, u16), F(numgrowtiles, u8), F(basetemperature, u8),
-    F(manual_harvest_price, u16), F(market_flood, u8), F(market_drought, u8),
-    F(market_other, u8), F(bgradedivisor, u8), F(cgradedivisor, u8), F(dgradedivisor, u8),
-    F(fruitingweek, u8), F(tree0byte, u8), F(tree1byte, u8), F(tree2byte, u8),
-    F(tree3byte, u8), F(tree0word, u16), F(tree1word, u16), F(tree2word, u16),
-    F(tree3word, u16),
-};
-#undef F
-
-void set_field(crop& rec, const Field& f, long v) {
-    unsigned char* base = reinterpret_cast<unsigned char*>(&rec) + f.offset;
-    switch (f.kind) {
-    case Kind::s8: { int8_t x = static_cast<int8_t>(v); std::memcpy(base, &x, 1); break; }
-    case Kind::u8: { uint8_t x = static_cast<uint8_t>(v); std::memcpy(base, &x, 1); break; }
-    case Kind::s16: { int16_t x = static_cast<int16_t>(v); std::memcpy(base, &x, 2); break; }
-    case Kind::u16: { uint16_t x = static_cast<uint16_t>(v); std::memcpy(base, &x, 2); break; }
-    }
-}
-
-void range_of(Kind k, long* lo, long* hi) {
-    switch (k) {
-    case Kind::s8: *lo = -128; *hi = 127; break;
-    case Kind::u8: *lo = 0; *hi = 255; break;
-    case Kind::s16: *lo = -32768; *hi = 32767; break;
-    case Kind::u16: *lo = 0; *hi = 65535; break;
-    }
-}
 
 // Where each picture goes in the file's picture part, and its size.
 struct PictureSlot {
@@ -135,7 +83,7 @@ Bytes build_sample(const SourceFile& src) {
             if (name.size() > sizeof rec.cropname)
                 src.fail(line.number, "a crop name has 16 characters at most");
             for (char c : name)
-                if (c < 32 || c > 125 || c == '@')
+                if (!cropname_char_ok(c))
                     src.fail(line.number, "a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
             once("name", line.number);
             std::memcpy(rec.cropname, name.data(), name.size());
@@ -159,15 +107,13 @@ Bytes build_sample(const SourceFile& src) {
             Bytes planar = pack_planar(read_hex_picture(src, &i, slot.w, slot.h), slot.w, slot.h);
             std::copy(planar.begin(), planar.end(), file.begin() + static_cast<long>(slot.offset));
         } else {
-            const Field* f = nullptr;
-            for (const Field& c : fields)
-                if (key == c.name) f = &c;
+            const cropfield* f = find_cropfield(key);
             if (!f) src.fail(line.number, "\"" + key + "\" is not a field of the crop record");
             if (w.size() != 2) src.fail(line.number, "expected \"" + key + " VALUE\"");
             long lo = 0, hi = 0;
-            range_of(f->kind, &lo, &hi);
+            cropfield_range(f->kind, lo, hi);
             once(key, line.number);
-            set_field(rec, *f, parse_number(src, line.number, w[1], lo, hi, key));
+            cropfield_set(rec, *f, parse_number(src, line.number, w[1], lo, hi, key));
             ++i;
         }
     }

@@ -1,0 +1,167 @@
+#include "cli/cropdoc.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "crop/cropfields.h"
+#include "crop/cropfile.h"
+#include "crop/safewrite.h"
+#include "pictures/planar.h"
+
+namespace {
+
+constexpr size_t MAX_READ = CROPFILE_SIZE + 1;  // one more tells a long file
+
+}  // namespace
+
+void zero_buffers()
+{
+    std::vector<uint8_t> zeros(CROPFILE_SIZE, 0);
+    crop_file_from_bytes(zeros.data(), zeros.size());
+    std::memset(worktextdata, 0, sizeof worktextdata);
+}
+
+cropdoc cropdoc_from_buffers(const std::string& path)
+{
+    cropdoc doc;
+    doc.path = path;
+    doc.bytes.resize(CROPFILE_SIZE);
+    crop_file_bytes(doc.bytes.data());
+    doc.record = workcropdata;
+    std::memcpy(doc.text, worktextdata, sizeof doc.text);
+    return doc;
+}
+
+void cropdoc_to_buffers(const cropdoc& doc)
+{
+    zero_buffers();
+    crop_file_from_bytes(doc.bytes.data(), doc.bytes.size());
+}
+
+cropdoc read_cropdoc(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        throw cli_error("cannot read " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes(MAX_READ);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        throw cli_error("cannot read " + path + ": " + (errno ? std::strerror(errno) : "read error"));
+    if (n != size_t(CROPFILE_SIZE))
+        std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
+                     n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
+                     n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
+    bytes.resize(n);
+    zero_buffers();
+    crop_file_from_bytes(bytes.data(), bytes.size());
+    return cropdoc_from_buffers(path);
+}
+
+void write_buffers(const std::string& path)
+{
+    uint8_t bytes[CROPFILE_SIZE];
+    crop_file_bytes(bytes);
+    if (!safe_write_file(path.c_str(), bytes, sizeof bytes))
+        throw cli_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)
+{
+    const template_pic& t = import_template[n];
+    std::vector<uint8_t> px(size_t(t.width) * size_t(t.height));
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            px[size_t(y) * size_t(t.width) + size_t(x)] = planar_get(&doc.bytes[t.at], t.width, t.height, x, y);
+    return px;
+}
+
+void set_buffer_picture(int n, const std::vector<uint8_t>& pixels)
+{
+    // The picture part of the file is the import's cut order, so a picture
+    // travels through its place there.
+    const template_pic& t = import_template[n];
+    std::vector<uint8_t> bytes(CROPFILE_SIZE);
+    crop_file_bytes(bytes.data());
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            planar_put(&bytes[t.at], t.width, t.height, x, y, pixels[size_t(y) * size_t(t.width) + size_t(x)]);
+    crop_file_from_bytes(bytes.data(), bytes.size());
+}
+
+std::string name_bytes(const crop& c)
+{
+    size_t n = sizeof c.cropname;
+    while (n > 0 && c.cropname[n - 1] == '\0')
+        --n;
+    return std::string(c.cropname, n);
+}
+
+std::string text_line(const uint8_t* text, int text_index, int line)
+{
+    const croptext& t = croptexts[text_index];
+    const uint8_t* at = text + t.at + line * t.columns;
+    return std::string(reinterpret_cast<const char*>(at), size_t(t.columns));
+}
+
+std::string shown_line(const std::string& cells)
+{
+    std::string out = cells;
+    for (char& c : out)
+        if (!text_cell_shown(uint8_t(c)))
+            c = ' ';
+    return out;
+}
+
+std::string bytes_to_utf8(const std::string& bytes)
+{
+    std::string out;
+    for (char ch : bytes) {
+        const uint8_t b = uint8_t(ch);
+        if (b < 0x80) {
+            out += ch;
+        } else {
+            out += char(0xC0 | b >> 6);
+            out += char(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf8_to_bytes(const std::string& utf8, const std::string& what)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const uint8_t b = uint8_t(utf8[i]);
+        if (b < 0x80) {
+            out += char(b);
+        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && (uint8_t(utf8[i + 1]) & 0xC0) == 0x80) {
+            out += char((b & 0x03) << 6 | (uint8_t(utf8[i + 1]) & 0x3F));
+            ++i;
+        } else {
+            throw cli_error(what + " holds a character beyond \\u00ff; each character stands for one byte");
+        }
+    }
+    return out;
+}
+
+std::string escaped(const std::string& bytes)
+{
+    std::string out;
+    for (char ch : bytes) {
+        const uint8_t b = uint8_t(ch);
+        if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
+            out += ch;
+        } else if (b == '\\' || b == '"') {
+            out += '\\';
+            out += ch;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+// A crop file as vornel-crp handles it: read into the editor's own buffers
+// (one definition of the layout), looked at, changed, and written back
+// through the editor's one atomic write.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "crop/croprecord.h"
+#include "pictures/pcximport.h"
+
+// What the user is told on stderr, one line, before a non-zero exit.
+struct cli_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A crop definition, decoded: the file's bytes and what they say.
+struct cropdoc {
+    std::string path;
+    std::vector<uint8_t> bytes;  // CROPFILE_SIZE
+    crop record;
+    uint8_t text[388];
+};
+
+// Reads a crop file. A short file is read as far as it goes, the rest 0, as
+// the editor would start on it; a warning says so.
+cropdoc read_cropdoc(const std::string& path);
+// The bytes of the editor's buffers as they stand now, as a cropdoc.
+cropdoc cropdoc_from_buffers(const std::string& path);
+// Puts a cropdoc into the editor's buffers (all of them, nothing left over).
+void cropdoc_to_buffers(const cropdoc& doc);
+// Writes the editor's buffers to path, atomically; throws on failure.
+void write_buffers(const std::string& path);
+// Empties every buffer of the crop definition.
+void zero_buffers();
+
+// Colour indices of picture n of import_template, row by row.
+std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n);
+// Sets picture n of the editor's buffers from colour indices.
+void set_buffer_picture(int n, const std::vector<uint8_t>& pixels);
+
+// The bytes before the last non-NUL one, as the name's bytes.
+std::string name_bytes(const crop& c);
+// A text line's raw cells.
+std::string text_line(const uint8_t* text, int text_index, int line);
+// The line as the editor shows it: cells that show nothing are blanks.
+std::string shown_line(const std::string& cells);
+
+// Bytes 0-255 as the Unicode characters U+0000 to U+00FF, in UTF-8, and
+// back: JSON strings that keep every byte. Throws when a character is
+// beyond U+00FF.
+std::string bytes_to_utf8(const std::string& bytes);
+std::string utf8_to_bytes(const std::string& utf8, const std::string& what);
+// A string for the terminal: printable ASCII as it is, the rest as \xHH.
+std::string escaped(const std::string& bytes);

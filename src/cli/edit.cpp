@@ -1,0 +1,138 @@
+// set and new: changing figures, the name and the texts by name, and the
+// blank crop the editor saves when it was started on a missing file.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/cropdoc.h"
+#include "cli/commands.h"
+#include "crop/cropfields.h"
+#include "crop/cropfile.h"
+#include "crop/hotboxvalues.h"
+#include "shell/hotbox.h"
+
+namespace {
+
+// Every key that set knows, in the order show lists them.
+std::string known_keys()
+{
+    std::string keys = "name";
+    for (const croptext& t : croptexts)
+        keys += std::string(", ") + t.name;
+    for (const statusbit& s : statusbits)
+        keys += std::string(", ") + s.name;
+    for (const cropfield& f : cropfields)
+        keys += std::string(", ") + f.name;
+    return keys;
+}
+
+long parse_integer(const std::string& key, const std::string& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(value.c_str(), &end, 0);
+    if (value.empty() || *end != '\0' || errno == ERANGE)
+        throw cli_error(key + ": \"" + value + "\" is not a whole number");
+    return v;
+}
+
+void set_text(const croptext& t, const std::string& value)
+{
+    // Lines are separated by '|', a character the texts never show.
+    std::vector<std::string> lines(1);
+    for (char c : value) {
+        if (c == '|') {
+            lines.emplace_back();
+            continue;
+        }
+        if (c != ' ' && !text_cell_shown(uint8_t(c)))
+            throw cli_error(std::string(t.name) + ": the texts show only the characters from '!' to 'z' and space, not '" +
+                            escaped(std::string(1, c)) + "'");
+        lines.back() += c;
+    }
+    if (int(lines.size()) > t.lines)
+        throw cli_error(std::string(t.name) + ": a text has " + std::to_string(t.lines) + " lines at most, separated by '|'");
+    std::memset(worktextdata + t.at, ' ', size_t(t.columns) * size_t(t.lines));
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (int(lines[l].size()) > t.columns)
+            throw cli_error(std::string(t.name) + " line " + std::to_string(l + 1) + " has " +
+                            std::to_string(lines[l].size()) + " characters; the box holds " +
+                            std::to_string(t.columns));
+        std::memcpy(worktextdata + t.at + l * size_t(t.columns), lines[l].data(), lines[l].size());
+    }
+}
+
+void set_name(const std::string& value)
+{
+    if (value.size() > sizeof workcropdata.cropname)
+        throw cli_error("name: 16 characters at most, not " + std::to_string(value.size()));
+    for (char c : value)
+        if (!cropname_char_ok(c))
+            throw cli_error("name: a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
+    std::memset(workcropdata.cropname, 0, sizeof workcropdata.cropname);
+    std::memcpy(workcropdata.cropname, value.data(), value.size());
+}
+
+void assign(const std::string& key, const std::string& value)
+{
+    if (key == "name")
+        return set_name(value);
+    for (const croptext& t : croptexts)
+        if (key == t.name)
+            return set_text(t, value);
+    for (const statusbit& s : statusbits)
+        if (key == s.name) {
+            if (value != "on" && value != "off")
+                throw cli_error(key + ": on or off, not \"" + value + "\"");
+            return statusbit_set(workcropdata, s, value == "on");
+        }
+    const cropfield* f = find_cropfield(key);
+    if (f == nullptr)
+        throw cli_error("unknown key \"" + key + "\"; the keys are: " + known_keys());
+    long lo, hi;
+    cropfield_range(f->kind, lo, hi);
+    const long v = parse_integer(key, value);
+    if (v < lo || v > hi)
+        throw cli_error(key + ": " + value + " is out of range; it takes " + std::to_string(lo) + " to " +
+                        std::to_string(hi));
+    cropfield_set(workcropdata, *f, v);
+}
+
+}  // namespace
+
+int set_command(const std::string& file, const std::vector<std::string>& assignments)
+{
+    const cropdoc d = read_cropdoc(file);
+    cropdoc_to_buffers(d);
+    // All in memory first: one bad assignment and nothing is written.
+    for (const std::string& a : assignments) {
+        const size_t eq = a.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw cli_error("\"" + a + "\" is not KEY=VALUE");
+        assign(a.substr(0, eq), a.substr(eq + 1));
+    }
+    write_buffers(file);
+    return 0;
+}
+
+int new_command(const std::string& file, bool force)
+{
+    struct stat st;
+    if (!force && lstat(file.c_str(), &st) == 0)
+        throw cli_error(file + " exists; --force replaces it");
+    // What the editor holds when started on a missing file, then saved: all
+    // zero, the texts and the name cleared to blanks, every bar and toggle
+    // at 0, carried back into the record as Save does.
+    zero_buffers();
+    std::memset(worktextdata, ' ', sizeof worktextdata);
+    std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
+    for (int16_t box : BAR_BOXES)
+        hboxlist[box].bgvalue = 0;
+    for (int16_t box : TOGGLE_BOXES)
+        hboxlist[box].bgvalue = 0;
+    carry_back_hotbox_values(workcropdata);
+    write_buffers(file);
+    return 0;
+}

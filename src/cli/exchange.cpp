@@ -1,0 +1,253 @@
+// export and import: a crop as crop.json and fifteen indexed PNGs, to edit
+// with everyday tools and keep in version control, and back, byte for byte.
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cli/cropdoc.h"
+#include "cli/commands.h"
+#include "cli/pictureio.h"
+#include "crop/cropfields.h"
+#include "crop/safewrite.h"
+#include "pictures/pngimport.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* JSON_NAME = "crop.json";
+constexpr const char* FORMAT = "vornel-crp crop 1";
+constexpr size_t PAD0_BYTES = sizeof(crop::pad0);
+
+std::string hex_of(const uint8_t* p, size_t n)
+{
+    std::string s;
+    char two[3];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(two, sizeof two, "%02x", p[i]);
+        s += two;
+    }
+    return s;
+}
+
+std::string rstrip(std::string s, char c)
+{
+    while (!s.empty() && s.back() == c)
+        s.pop_back();
+    return s;
+}
+
+std::string in_dir(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+void write_text_file(const std::string& path, const std::string& text)
+{
+    if (!safe_write_file(path.c_str(), text.data(), text.size()))
+        throw cli_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+// One picture at scale: each pixel as a scale x scale block.
+png_indexed scaled_picture(const std::vector<uint8_t>& px, int w, int h, int scale, const png_rgb (&pal)[16])
+{
+    png_indexed img;
+    img.width = w * scale;
+    img.height = h * scale;
+    img.palette.assign(pal, pal + 16);
+    img.pixels.resize(size_t(img.width) * size_t(img.height));
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = px[size_t(y / scale) * size_t(w) + size_t(x / scale)];
+    return img;
+}
+
+// A picture read back: w x h pixels, or an integer multiple with every
+// block of one colour.
+std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h)
+{
+    png_decoded image;
+    std::string why = png_read_file(path.c_str(), image);
+    if (!why.empty())
+        throw cli_error(path + ": " + why);
+    const int scale = image.width / w;
+    if (scale < 1 || image.width != w * scale || image.height != h * scale)
+        throw cli_error(path + ": the picture is " + std::to_string(image.width) + " x " +
+                        std::to_string(image.height) + " pixels; it must be " + std::to_string(w) + " x " +
+                        std::to_string(h) + " or a whole multiple of that");
+    std::vector<uint8_t> all;
+    why = png_colour_indices(image, image.width, image.height, all);
+    if (!why.empty())
+        throw cli_error(path + ": " + why);
+    std::vector<uint8_t> px(size_t(w) * size_t(h));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t c = all[size_t(y) * size_t(image.width) + size_t(x)];
+            uint8_t& p = px[size_t(y / scale) * size_t(w) + size_t(x / scale)];
+            if (x % scale == 0 && y % scale == 0)
+                p = c;
+            else if (c != p)
+                throw cli_error(path + ": the " + std::to_string(scale) + " x " + std::to_string(scale) +
+                                " block of picture pixel (" + std::to_string(x / scale) + ", " +
+                                std::to_string(y / scale) + ") is not of one colour");
+        }
+    return px;
+}
+
+const json& member(const json& j, const std::string& key, const std::string& where)
+{
+    if (!j.is_object() || !j.contains(key))
+        throw cli_error(where + ": \"" + key + "\" is missing");
+    return j.at(key);
+}
+
+long integer(const json& v, const std::string& what, long lo, long hi)
+{
+    if (!v.is_number_integer())
+        throw cli_error(what + " must be a whole number");
+    const long n = v.get<long>();
+    if (n < lo || n > hi)
+        throw cli_error(what + " must be " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
+                        std::to_string(n));
+    return n;
+}
+
+std::string text_of(const json& v, const std::string& what)
+{
+    if (!v.is_string())
+        throw cli_error(what + " must be a string");
+    return utf8_to_bytes(v.get<std::string>(), what);
+}
+
+void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where)
+{
+    for (const auto& [key, value] : j.items())
+        if (!known.count(key))
+            throw cli_error(where + ": unknown key \"" + key + "\"");
+}
+
+}  // namespace
+
+int export_command(const std::string& file, const std::string& dir, int scale)
+{
+    if (scale < 1 || scale > 64)
+        throw cli_error("--scale must be 1 to 64");
+    const cropdoc d = read_cropdoc(file);
+    png_rgb pal[16];
+    load_game_palette(pal);
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+        throw cli_error("cannot make " + dir + ": " + std::strerror(errno));
+
+    json j;
+    j["format"] = FORMAT;
+    j["name"] = bytes_to_utf8(name_bytes(d.record));
+    json fields = json::object();
+    for (const cropfield& f : cropfields)
+        fields[f.name] = cropfield_get(d.record, f);
+    j["fields"] = fields;
+    j["pad0"] = hex_of(d.record.pad0, PAD0_BYTES);
+    for (int t = 0; t < 2; ++t) {
+        json lines = json::array();
+        for (int l = 0; l < croptexts[t].lines; ++l)
+            lines.push_back(bytes_to_utf8(rstrip(text_line(d.text, t, l), ' ')));
+        j[std::string(croptexts[t].name) + "_text"] = lines;
+    }
+    j["unshown_text_bytes"] = {d.text[UNSHOWN_TEXT_AT], d.text[UNSHOWN_TEXT_AT + 1]};
+    json pics = json::object();
+    for (int n = 0; n < NUM_CROPPICS; ++n) {
+        const template_pic& t = import_template[n];
+        const std::string name = std::string(t.name) + ".png";
+        pics[t.name] = name;
+        write_png_file(in_dir(dir, name), scaled_picture(picture_pixels(d, n), t.width, t.height, scale, pal));
+    }
+    j["pictures"] = pics;
+    write_text_file(in_dir(dir, JSON_NAME), j.dump(2, ' ', true) + "\n");
+    return 0;
+}
+
+int import_command(const std::string& dir, const std::string& file)
+{
+    const std::string jpath = in_dir(dir, JSON_NAME);
+    std::ifstream in(jpath, std::ios::binary);
+    if (!in)
+        throw cli_error("cannot read " + jpath + ": " + std::strerror(errno));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json j;
+    try {
+        j = json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        throw cli_error(jpath + ": not valid JSON: " + e.what());
+    }
+    if (!j.is_object())
+        throw cli_error(jpath + ": not a crop description");
+    no_strangers(j, {"format", "name", "fields", "pad0", "buy_text", "bureau_text", "unshown_text_bytes", "pictures"},
+                 jpath);
+
+    if (j.contains("format") && j["format"] != FORMAT)
+        throw cli_error(jpath + ": written for another format (" + j["format"].dump() + "); this is " + FORMAT);
+    zero_buffers();
+    const std::string name = text_of(member(j, "name", jpath), "the name");
+    if (name.size() > sizeof workcropdata.cropname)
+        throw cli_error("the name has " + std::to_string(name.size()) + " characters; 16 at most");
+    std::memcpy(workcropdata.cropname, name.data(), name.size());
+
+    const json& fields = member(j, "fields", jpath);
+    std::set<std::string> known;
+    for (const cropfield& f : cropfields) {
+        known.insert(f.name);
+        long lo, hi;
+        cropfield_range(f.kind, lo, hi);
+        cropfield_set(workcropdata, f, integer(member(fields, f.name, jpath + " fields"), f.name, lo, hi));
+    }
+    no_strangers(fields, known, jpath + " fields");
+
+    const std::string pad = text_of(member(j, "pad0", jpath), "pad0");
+    if (pad.size() != 2 * PAD0_BYTES || pad.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw cli_error("pad0 must be " + std::to_string(2 * PAD0_BYTES) + " hex digits");
+    for (size_t i = 0; i < PAD0_BYTES; ++i)
+        workcropdata.pad0[i] = uint8_t(std::stoul(pad.substr(2 * i, 2), nullptr, 16));
+
+    std::memset(worktextdata, ' ', UNSHOWN_TEXT_AT);
+    for (int t = 0; t < 2; ++t) {
+        const croptext& ct = croptexts[t];
+        const std::string key = std::string(ct.name) + "_text";
+        const json& lines = member(j, key, jpath);
+        if (!lines.is_array() || int(lines.size()) > ct.lines)
+            throw cli_error(key + " must be a list of at most " + std::to_string(ct.lines) + " lines");
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const std::string what = key + " line " + std::to_string(l + 1);
+            const std::string cells = text_of(lines[l], what);
+            if (int(cells.size()) > ct.columns)
+                throw cli_error(what + " has " + std::to_string(cells.size()) + " characters; the box holds " +
+                                std::to_string(ct.columns));
+            std::memcpy(worktextdata + ct.at + l * size_t(ct.columns), cells.data(), cells.size());
+        }
+    }
+    const json& tail = member(j, "unshown_text_bytes", jpath);
+    if (!tail.is_array() || tail.size() != UNSHOWN_TEXT_BYTES)
+        throw cli_error("unshown_text_bytes must be a list of two numbers");
+    for (size_t i = 0; i < UNSHOWN_TEXT_BYTES; ++i)
+        worktextdata[UNSHOWN_TEXT_AT + i] = uint8_t(integer(tail[i], "unshown_text_bytes", 0, 255));
+
+    // The pictures last: reading them uses no buffer but the pictures'.
+    const json& pics = member(j, "pictures", jpath);
+    std::set<std::string> picnames;
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const template_pic& t : import_template) {
+        picnames.insert(t.name);
+        const std::string pname = text_of(member(pics, t.name, jpath + " pictures"), t.name);
+        if (pname.empty() || pname.find('/') != std::string::npos || pname == "." || pname == "..")
+            throw cli_error(std::string("the picture file of ") + t.name + " must be a plain file name in " + dir);
+        pixels.push_back(unscaled_picture(in_dir(dir, pname), t.width, t.height));
+    }
+    no_strangers(pics, picnames, jpath + " pictures");
+    for (int n = 0; n < NUM_CROPPICS; ++n)
+        set_buffer_picture(n, pixels[size_t(n)]);
+    write_buffers(file);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// template and put: all fifteen pictures as one image in the layout the
+// editor's import cuts, to paint in any program, and back.
+#include <cctype>
+#include <cstring>
+
+#include "cli/cropdoc.h"
+#include "cli/commands.h"
+#include "cli/pictureio.h"
+#include "pictures/pngimport.h"
+
+namespace {
+
+constexpr int IMAGE_WIDTH = 640, IMAGE_HEIGHT = 480;
+
+bool ends_with(const std::string& s, const std::string& tail)
+{
+    if (s.size() < tail.size())
+        return false;
+    std::string end = s.substr(s.size() - tail.size());
+    for (char& c : end)
+        c = char(std::tolower(uint8_t(c)));
+    return end == tail;
+}
+
+}  // namespace
+
+int template_command(const std::string& file, const std::string& out)
+{
+    const bool png = ends_with(out, ".png");
+    if (!png && !ends_with(out, ".pcx"))
+        throw cli_error(out + ": the template is written as .png or .pcx; name it so");
+    const cropdoc d = read_cropdoc(file);
+    png_rgb pal[16];
+    load_game_palette(pal);
+    std::vector<uint8_t> image(size_t(IMAGE_WIDTH) * IMAGE_HEIGHT, 0);
+    for (int n = 0; n < NUM_CROPPICS; ++n) {
+        const template_pic& t = import_template[n];
+        const std::vector<uint8_t> px = picture_pixels(d, n);
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                image[size_t(t.y + y) * IMAGE_WIDTH + size_t(t.x + x)] = px[size_t(y) * size_t(t.width) + size_t(x)];
+    }
+    if (png)
+        write_png_file(out, png_indexed{IMAGE_WIDTH, IMAGE_HEIGHT, image, {pal, pal + 16}});
+    else
+        write_pcx_file(out, image, IMAGE_WIDTH, IMAGE_HEIGHT, pal);
+    return 0;
+}
+
+int put_command(const std::string& file, const std::string& image)
+{
+    const cropdoc d = read_cropdoc(file);
+    // The editor's own import steps: recognise, decode, cut.
+    const char* why = read_import_image(image.c_str());
+    if (why != nullptr)
+        throw cli_error("cannot put " + image + ": " + why);
+    cut_import_pictures();
+    cropdoc_to_buffers(d);
+    cutpics_to_buffers();
+    write_buffers(file);
+    return 0;
+}

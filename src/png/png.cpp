@@ -1,0 +1,323 @@
+// PNG files: chunks with their checksums, the five row filters, interlaced
+// or not, every colour type and bit depth the format allows.
+#include "png/png.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "png/inflate.h"
+
+namespace {
+
+constexpr uint8_t SIGNATURE[PNG_SIGNATURE_SIZE] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t crc32(const uint8_t* p, size_t n)
+{
+    static uint32_t table[256];
+    static const bool ready = [] {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            table[i] = c;
+        }
+        return true;
+    }();
+    (void)ready;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(uint8_t(v >> s));
+}
+
+struct header {
+    uint32_t width, height;
+    int depth, colour, interlace;
+};
+
+int channels_of(int colour) { return colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : 4; }
+
+bool depth_allowed(int colour, int depth)
+{
+    switch (colour) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    default: return false;
+    }
+}
+
+struct pass {
+    int x0, y0, dx, dy;
+};
+constexpr pass ADAM7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr pass WHOLE = {0, 0, 1, 1};
+
+size_t pass_side(uint32_t side, int start, int step) { return side > uint32_t(start) ? (side - start + step - 1) / step : 0; }
+
+size_t row_bytes(size_t pixels, const header& h) { return (pixels * channels_of(h.colour) * h.depth + 7) / 8; }
+
+uint8_t paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes the row filters in place; data holds rows of 1 + stride bytes.
+bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp)
+{
+    const uint8_t* prior = nullptr;
+    for (size_t y = 0; y < rows; ++y) {
+        uint8_t* row = data + y * (stride + 1);
+        const uint8_t type = row[0];
+        uint8_t* cur = row + 1;
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= bpp ? cur[i - bpp] : 0;
+            const int b = prior ? prior[i] : 0;
+            const int c = prior && i >= bpp ? prior[i - bpp] : 0;
+            switch (type) {
+            case 0: break;
+            case 1: cur[i] = uint8_t(cur[i] + a); break;
+            case 2: cur[i] = uint8_t(cur[i] + b); break;
+            case 3: cur[i] = uint8_t(cur[i] + (a + b) / 2); break;
+            case 4: cur[i] = uint8_t(cur[i] + paeth(a, b, c)); break;
+            default: return false;
+            }
+        }
+        prior = cur;
+    }
+    return true;
+}
+
+// Sample n (0-based) of a row, as a value of h.depth bits.
+unsigned sample(const uint8_t* row, size_t n, int depth)
+{
+    if (depth == 8)
+        return row[n];
+    if (depth == 16)
+        return unsigned(row[2 * n]) << 8 | row[2 * n + 1];
+    const size_t bit = n * size_t(depth);
+    return unsigned(row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+uint8_t to8(unsigned v, int depth)
+{
+    if (depth == 16)
+        return uint8_t(v >> 8);
+    return uint8_t(v * 255 / ((1u << depth) - 1));
+}
+
+void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size_t x, size_t y)
+{
+    const size_t at = y * out.width + x;
+    if (h.colour == 3) {
+        out.indices[at] = uint8_t(sample(row, i, h.depth));
+        return;
+    }
+    const int ch = channels_of(h.colour);
+    unsigned v[4];
+    for (int c = 0; c < ch; ++c)
+        v[c] = to8(sample(row, i * ch + c, h.depth), h.depth);
+    uint8_t* px = &out.rgba[at * 4];
+    switch (h.colour) {
+    case 0: px[0] = px[1] = px[2] = uint8_t(v[0]); px[3] = 255; break;
+    case 4: px[0] = px[1] = px[2] = uint8_t(v[0]); px[3] = uint8_t(v[1]); break;
+    case 2: px[0] = uint8_t(v[0]); px[1] = uint8_t(v[1]); px[2] = uint8_t(v[2]); px[3] = 255; break;
+    default: for (int c = 0; c < 4; ++c) px[c] = uint8_t(v[c]);
+    }
+}
+
+}  // namespace
+
+bool png_signature(const uint8_t* bytes, size_t size)
+{
+    return size >= PNG_SIGNATURE_SIZE && std::memcmp(bytes, SIGNATURE, PNG_SIGNATURE_SIZE) == 0;
+}
+
+namespace {
+
+std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
+{
+    if (!png_signature(file.data(), file.size()))
+        return "not a PNG file";
+    header h{};
+    bool have_header = false, ended = false;
+    std::vector<uint8_t> idat;
+    size_t at = PNG_SIGNATURE_SIZE;
+    while (!ended) {
+        if (at + 12 > file.size())
+            return "the file ends early";
+        const uint32_t len = be32(&file[at]);
+        if (len > file.size() - at - 12)
+            return "the file ends early";
+        const uint8_t* type = &file[at + 4];
+        const uint8_t* data = &file[at + 8];
+        if (crc32(type, len + 4) != be32(data + len))
+            return "the file is damaged (checksum)";
+        at += 12 + len;
+        const std::string name(reinterpret_cast<const char*>(type), 4);
+        if (!have_header && name != "IHDR")
+            return "the file does not start with a header";
+        if (name == "IHDR") {
+            if (have_header || len != 13)
+                return "bad header";
+            h = {be32(data), be32(data + 4), data[8], data[9], data[12]};
+            if (h.width == 0 || h.height == 0 || !depth_allowed(h.colour, h.depth) || data[10] != 0 || data[11] != 0 ||
+                h.interlace > 1)
+                return "bad header";
+            if (h.width > uint32_t(PNG_MAX_SIDE) || h.height > uint32_t(PNG_MAX_SIDE))
+                return "the image is larger than " + std::to_string(PNG_MAX_SIDE) + " pixels a side";
+            have_header = true;
+        } else if (name == "PLTE") {
+            if (len % 3 != 0 || len == 0 || len > 768)
+                return "bad palette";
+            out.palette.clear();
+            for (uint32_t i = 0; i < len; i += 3)
+                out.palette.push_back({data[i], data[i + 1], data[i + 2]});
+        } else if (name == "IDAT") {
+            idat.insert(idat.end(), data, data + len);
+        } else if (name == "IEND") {
+            ended = true;
+        } else if (!(type[0] & 0x20)) {
+            return "unknown critical part " + name;
+        }
+    }
+    if (idat.empty())
+        return "no image data";
+    if (h.colour == 3 && out.palette.empty())
+        return "an indexed image without a palette";
+
+    const pass* passes = h.interlace ? ADAM7 : &WHOLE;
+    const int npasses = h.interlace ? 7 : 1;
+    size_t expected = 0;
+    for (int p = 0; p < npasses; ++p) {
+        const size_t w = pass_side(h.width, passes[p].x0, passes[p].dx);
+        const size_t rows = pass_side(h.height, passes[p].y0, passes[p].dy);
+        if (w != 0)
+            expected += rows * (1 + row_bytes(w, h));
+    }
+    std::vector<uint8_t> raw;
+    const std::string why = zlib_inflate(idat, expected, raw);
+    if (!why.empty())
+        return "bad image data: " + why;
+    if (raw.size() != expected)
+        return "the image data ends early";
+
+    out.width = int(h.width);
+    out.height = int(h.height);
+    out.indexed = h.colour == 3;
+    if (out.indexed)
+        out.indices.assign(size_t(h.width) * h.height, 0);
+    else
+        out.rgba.assign(size_t(h.width) * h.height * 4, 0);
+    const size_t bpp = std::max<size_t>(1, size_t(channels_of(h.colour) * h.depth / 8));
+    size_t from = 0;
+    for (int p = 0; p < npasses; ++p) {
+        const pass& ps = passes[p];
+        const size_t w = pass_side(h.width, ps.x0, ps.dx);
+        const size_t rows = pass_side(h.height, ps.y0, ps.dy);
+        if (w == 0 || rows == 0)
+            continue;
+        const size_t stride = row_bytes(w, h);
+        if (!unfilter(&raw[from], rows, stride, bpp))
+            return "bad row filter";
+        for (size_t r = 0; r < rows; ++r) {
+            const uint8_t* row = &raw[from + r * (stride + 1) + 1];
+            for (size_t i = 0; i < w; ++i)
+                store(out, h, row, i, ps.x0 + i * ps.dx, ps.y0 + r * ps.dy);
+        }
+        from += rows * (stride + 1);
+    }
+    if (!out.indexed)
+        out.palette.clear();
+    return "";
+}
+
+}  // namespace
+
+std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
+{
+    out = png_decoded{};
+    std::string why = decode_into(file, out);
+    if (!why.empty())
+        out = png_decoded{};  // nothing half-decoded
+    return why;
+}
+
+std::vector<uint8_t> png_encode(const png_indexed& image)
+{
+    std::vector<uint8_t> file(SIGNATURE, SIGNATURE + PNG_SIGNATURE_SIZE);
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32(file, uint32_t(data.size()));
+        const size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data.begin(), data.end());
+        put32(file, crc32(&file[start], data.size() + 4));
+    };
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, uint32_t(image.width));
+    put32(ihdr, uint32_t(image.height));
+    ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    std::vector<uint8_t> plte;
+    for (const png_rgb& c : image.palette)
+        plte.insert(plte.end(), {c.r, c.g, c.b});
+    chunk("PLTE", plte);
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(image.height) * (size_t(image.width) + 1));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);  // no filter: flat pictures pack well as they are
+        const uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width);
+        raw.insert(raw.end(), row, row + image.width);
+    }
+    chunk("IDAT", zlib_deflate(raw));
+    chunk("IEND", {});
+    return file;
+}
+
+std::string png_read_file(const char* path, png_decoded& out)
+{
+    out = png_decoded{};
+    // Only a regular file: a pipe or a device named by mistake must not hang us.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return "not a regular file";
+    }
+    if (uint64_t(st.st_size) > PNG_MAX_FILE) {
+        close(fd);
+        return "the file is too large for a picture";
+    }
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fd);
+    bytes.resize(got);
+    return png_decode(bytes, out);
+}

@@ -1,0 +1,44 @@
+// PNG images in and out, with no outside library, so that every program of
+// the project (the browser page too) reads and writes them the same way.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct png_rgb {
+    uint8_t r, g, b;
+};
+
+// An 8-bit indexed picture: one palette index per pixel, rows top first.
+struct png_indexed {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<png_rgb> palette;
+};
+
+// What a file holds. An indexed file keeps its indices (whatever its
+// palette); any other kind is turned into 8-bit RGBA.
+struct png_decoded {
+    int width = 0, height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> indices;  // width x height, when indexed
+    std::vector<png_rgb> palette;  // when indexed
+    std::vector<uint8_t> rgba;     // width x height x 4, when not indexed
+};
+
+constexpr size_t PNG_SIGNATURE_SIZE = 8;
+// True when the bytes start with the PNG signature.
+bool png_signature(const uint8_t* bytes, size_t size);
+
+// Refuses images wider or taller than this: nothing the project reads needs
+// more, and a forged header must not make us allocate gigabytes.
+constexpr int PNG_MAX_SIDE = 8192;
+
+// Empty on success, else why the image cannot be read, in a few words.
+std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out);
+// The encoded file of an indexed picture (bit depth 8, compressed).
+std::vector<uint8_t> png_encode(const png_indexed& image);
+
+// Reads and decodes the named file (at most PNG_MAX_FILE bytes of it).
+constexpr size_t PNG_MAX_FILE = 64u << 20;
+std::string png_read_file(const char* path, png_decoded& out);

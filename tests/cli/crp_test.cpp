@@ -1,0 +1,408 @@
+// vornel-crp end to end: round trips through every exchange format, the
+// refusals that must leave a file alone, and what show, set, diff and new
+// promise.
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/crp.h"
+#include "pcximport/import_model.h"
+
+namespace {
+
+bool have(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        for (const char* scale : {"1", "3"}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " scale " + scale);
+            const std::vector<uint8_t> f = random_crop("r.crp", seed);
+            ok({"export", "--scale", scale, "r.crp", "out"});
+            ok({"import", "out", "back.crp"});
+            EXPECT_EQ(bytes("back.crp"), f);
+        }
+    }
+    // A sample with texts and a name as the editor writes them.
+    write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
+    ok({"export", "wheat.crp", "wheat"});
+    ok({"import", "wheat", "back.crp"});
+    EXPECT_EQ(bytes("back.crp"), bytes("wheat.crp"));
+}
+
+TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette)
+{
+    const std::vector<uint8_t> f = random_crop("r.crp", 9);
+    ok({"export", "--scale", "2", "r.crp", "out"});
+    const auto colours = game_colours();
+    for (const picture_place& p : picture_places()) {
+        std::string file = p.name;  // "growth phase 3" -> growth3.png
+        if (file.rfind("growth phase ", 0) == 0)
+            file = "growth" + file.substr(13);
+        else if (file.rfind("field ", 0) == 0)
+            file = "field" + file.substr(6);
+        else if (file == "big picture")
+            file = "big";
+        SCOPED_TRACE(file);
+        const IndexedImage img = read_snapshot(path("out/" + file + ".png"));
+        ASSERT_EQ(img.width, 2 * p.w);
+        ASSERT_EQ(img.height, 2 * p.h);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                ASSERT_EQ(img.at(2 * x + 1, 2 * y + 1), planar_pixel(&f[p.at], p.w, p.h, x, y)) << x << "," << y;
+        if (have("pngtopnm")) {
+            ASSERT_EQ(std::system(("pngtopnm " + path("out/" + file + ".png") + " > " + path("p.ppm")).c_str()), 0);
+            const ppm rgb = parse_ppm(bytes("p.ppm"));
+            const auto& want = colours[size_t(img.at(0, 0))];
+            EXPECT_EQ(rgb.rgb[0], want[0]);
+            EXPECT_EQ(rgb.rgb[1], want[1]);
+            EXPECT_EQ(rgb.rgb[2], want[2]);
+        }
+    }
+}
+
+// Colour indices of the template image, read back by netpbm through the
+// palette colours.
+std::vector<int> indices_through_netpbm(const std::string& ppm_path)
+{
+    const ppm img = parse_ppm(read_file(ppm_path));
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 480);
+    const auto colours = game_colours();
+    std::vector<int> out;
+    for (size_t i = 0; i + 2 < img.rgb.size(); i += 3) {
+        int found = -1;
+        for (int c = 0; c < 16; ++c)
+            if (colours[size_t(c)][0] == img.rgb[i] && colours[size_t(c)][1] == img.rgb[i + 1] &&
+                colours[size_t(c)][2] == img.rgb[i + 2])
+                found = c;
+        out.push_back(found);
+    }
+    return out;
+}
+
+TEST_F(crp, the_template_is_read_by_netpbm_as_the_pictures_in_their_places)
+{
+    if (!have("pcxtoppm") || !have("pngtopnm"))
+        GTEST_SKIP() << "netpbm is not installed";
+    const std::vector<uint8_t> f = random_crop("r.crp", 21);
+    ok({"template", "r.crp", "t.png"});
+    ok({"template", "r.crp", "t.pcx"});
+    ASSERT_EQ(std::system(("pcxtoppm " + path("t.pcx") + " > " + path("pcx.ppm") + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("pngtopnm " + path("t.png") + " > " + path("png.ppm")).c_str()), 0);
+    for (const char* which : {"pcx.ppm", "png.ppm"}) {
+        SCOPED_TRACE(which);
+        const std::vector<int> idx = indices_through_netpbm(path(which));
+        ASSERT_EQ(idx.size(), size_t(640 * 480));
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                int want = 0;
+                for (const picture_place& p : picture_places())
+                    if (x >= p.ix && x < p.ix + p.w && y >= p.iy && y < p.iy + p.h)
+                        want = planar_pixel(&f[p.at], p.w, p.h, x - p.ix, y - p.iy);
+                ASSERT_EQ(idx[size_t(y) * 640 + size_t(x)], want) << "pixel " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(crp, template_then_put_carries_the_pictures_and_keeps_everything_else)
+{
+    for (const char* kind : {"t.png", "t.pcx"}) {
+        SCOPED_TRACE(kind);
+        const std::vector<uint8_t> from = random_crop("from.crp", 5);
+        const std::vector<uint8_t> into = random_crop("into.crp", 6);
+        ok({"template", "from.crp", kind});
+        ok({"put", "into.crp", kind});
+        const std::vector<uint8_t> got = bytes("into.crp");
+        ASSERT_EQ(got.size(), CROP_BYTES);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + PICTURE_PART, from.begin())) << "the pictures";
+        EXPECT_TRUE(std::equal(got.begin() + PICTURE_PART, got.end(), into.begin() + PICTURE_PART))
+            << "record and texts";
+    }
+}
+
+// An RGB picture in the template layout whose pixel (x, y) has colour rgb.
+std::vector<uint8_t> rgb_template(int w, int h, int x, int y, std::array<uint8_t, 3> rgb)
+{
+    const auto colours = game_colours();
+    std::vector<uint8_t> px;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const auto& c = colours[size_t((i + j) % 16)];
+            px.insert(px.end(), c.begin(), c.end());
+        }
+    if (x >= 0)
+        std::copy(rgb.begin(), rgb.end(), px.begin() + long(3 * (size_t(y) * size_t(w) + size_t(x))));
+    return ppm_bytes(w, h, px);
+}
+
+TEST_F(crp, put_takes_an_rgb_png_of_exact_palette_colours_and_refuses_others_untouched)
+{
+    if (!have("pnmtopng"))
+        GTEST_SKIP() << "netpbm is not installed";
+    auto png_of = [&](const std::string& name, const std::vector<uint8_t>& ppm_file) {
+        write_file(path(name + ".ppm"), ppm_file);
+        // -force: true colour, not a palette of pnmtopng's own order.
+        ASSERT_EQ(std::system(("pnmtopng -force " + path(name + ".ppm") + " > " + path(name) + " 2>/dev/null").c_str()), 0);
+    };
+    png_of("good.png", rgb_template(128, 112, -1, 0, {}));
+    png_of("odd.png", rgb_template(640, 480, 37, 90, {1, 2, 3}));
+    png_of("small.png", rgb_template(127, 112, -1, 0, {}));
+    const std::vector<uint8_t> good = read_file(path("good.png"));
+    write_file(path("cut.png"), std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)));
+    write_file(path("notpng.png"), std::vector<uint8_t>(300, 'x'));
+
+    const std::vector<uint8_t> crop = random_crop("c.crp", 8);
+    ok({"put", "c.crp", "good.png"});
+    const std::vector<uint8_t> put = bytes("c.crp");
+    for (const picture_place& p : picture_places())
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                ASSERT_EQ(planar_pixel(&put[p.at], p.w, p.h, x, y), (p.ix + x + p.iy + y) % 16) << p.name;
+
+    // netpbm writes an indexed PNG with a palette in its own order: the
+    // colours count, so it gives the same pictures as the true-colour one.
+    ASSERT_EQ(std::system(("pnmtopng " + path("good.png.ppm") + " > " + path("own.png")).c_str()), 0);
+    random_crop("c2.crp", 8);
+    ok({"put", "c2.crp", "own.png"});
+    EXPECT_EQ(bytes("c2.crp"), put);
+
+    struct refusal {
+        const char* image;
+        const char* says;
+    };
+    for (const refusal& r : {refusal{"odd.png", "pixel (37, 90) has colour #010203"},
+                             refusal{"small.png", "127 x 112"}, refusal{"cut.png", "ends early"},
+                             refusal{"notpng.png", "cannot put"}, refusal{"missing.png", "cannot put"}}) {
+        SCOPED_TRACE(r.image);
+        const ProgramResult res = vcrp({"put", "c.crp", r.image});
+        EXPECT_EQ(res.status, 1);
+        EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
+        EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << "one line: " << res.err;
+        EXPECT_EQ(bytes("c.crp"), put) << "the file is not touched";
+    }
+}
+
+// Every field by its show name, from show --json.
+long shown_field(const std::string& json_line, const std::string& field)
+{
+    const std::string key = "\"" + field + "\":";
+    const size_t at = json_line.find(key);
+    EXPECT_NE(at, std::string::npos) << field;
+    return std::stol(json_line.substr(at + key.size()));
+}
+
+TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them)
+{
+    random_crop("c.crp", 11);
+    const std::string header = ok({"show", "--csv", "c.crp"}).substr(0, ok({"show", "--csv", "c.crp"}).find('\n'));
+    std::vector<std::string> fields;
+    for (size_t at = header.find(",name,") + 6; at < header.size();) {
+        const size_t comma = header.find(',', at);
+        fields.push_back(header.substr(at, comma - at));
+        at = comma == std::string::npos ? header.size() : comma + 1;
+    }
+    ASSERT_EQ(fields.size(), size_t(59));  // every number of the record between name and pad0
+    for (const std::string& f : fields) {
+        SCOPED_TRACE(f);
+        const bool is_signed = f == "type" || f == "stage_loop" || f == "unit_harvest" || f == "tilesperunit" ||
+                               f == "unittype" || f == "growthstage" || f == "sensitivity" ||
+                               f == "dormant_tile_stage";
+        const bool wide = f == "type" || f == "tilestart" || f == "chill_hours" || f == "degree_days" ||
+                          f == "harvest_yield_peracre" || f == "market_value" || f == "seed_price" ||
+                          f == "minwater" || f == "maxwater" || f == "soilh2operweek" ||
+                          f == "manual_harvest_price" || f.rfind("word") == f.size() - 4;
+        const long lo = is_signed ? (wide ? -32768 : -128) : 0;
+        const long hi = is_signed ? (wide ? 32767 : 127) : (wide ? 65535 : 255);
+        for (long v : {lo, hi}) {
+            ok({"set", "c.crp", f + "=" + std::to_string(v)});
+            EXPECT_EQ(shown_field(ok({"show", "--json", "c.crp"}), f), v);
+        }
+        const std::vector<uint8_t> before = bytes("c.crp");
+        for (long v : {lo - 1, hi + 1}) {
+            const ProgramResult r = vcrp({"set", "c.crp", "name=Changed", f + "=" + std::to_string(v)});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(std::to_string(lo) + " to " + std::to_string(hi)), std::string::npos) << r.err;
+            EXPECT_EQ(bytes("c.crp"), before) << "nothing is written, not even the valid name";
+        }
+    }
+}
+
+TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_it_knows)
+{
+    write_file(path("c.crp"), read_file(sample_crop_path("wheat")));
+    ok({"set", "c.crp", "name=Rye", "buy=RYE SEED|Sow in autumn.", "tree=on", "replant=off"});
+    const std::string text = ok({"show", "c.crp"});
+    EXPECT_NE(text.find("name \"Rye\""), std::string::npos);
+    EXPECT_NE(text.find("|RYE SEED        |\n  |Sow in autumn.  |\n  |                |"), std::string::npos) << text;
+    EXPECT_NE(text.find("replant=off tree=on"), std::string::npos);
+    const std::vector<uint8_t> f = bytes("c.crp");
+    EXPECT_EQ(f[5376 + 62] & 0x05, 0x05) << "replant off sets bit 0, tree sets bit 2";
+    EXPECT_NE(text.find("Winter wheat needs"), std::string::npos) << "the bureau text stays";
+
+    struct refusal {
+        const char* assignment;
+        const char* says;
+    };
+    for (const refusal& r : {refusal{"colour=3", "the keys are: name, buy, bureau"},
+                             refusal{"name=Seventeen letters", "16 characters at most"},
+                             refusal{"name=a@b", "'@'"}, refusal{"buy=1|2|3|4|5|6|7|8|9", "8 lines"},
+                             refusal{"buy=a line that is too long", "holds 16"},
+                             refusal{"tree=yes", "on or off"}, refusal{"pest_resistance=lots", "not a whole number"},
+                             refusal{"pest_resistance", "KEY=VALUE"}}) {
+        SCOPED_TRACE(r.assignment);
+        const ProgramResult res = vcrp({"set", "c.crp", r.assignment});
+        EXPECT_EQ(res.status, 1);
+        EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
+        EXPECT_EQ(bytes("c.crp"), f);
+    }
+}
+
+TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs)
+{
+    const std::vector<uint8_t> a = random_crop("a.crp", 31);
+    write_file(path("same.crp"), a);
+    std::vector<uint8_t> b = a;
+    b[5376 + 58] ^= 1;        // pest_resistance
+    b[1024 + 3] ^= 0x81;      // two pixels of the big picture
+    b[5504 + 128 + 32] ^= 1;  // bureau text, line 2
+    b[5889] ^= 1;             // the second byte the editor never shows
+    write_file(path("b.crp"), b);
+
+    const ProgramResult same = vcrp({"diff", "a.crp", "same.crp"});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, "");
+    const ProgramResult differ = vcrp({"diff", "a.crp", "b.crp"});
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_NE(differ.out.find("pest_resistance: "), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("picture big: 2 of 7168 pixels differ"), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("bureau text line 2"), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("text byte 385"), std::string::npos) << differ.out;
+    EXPECT_EQ(std::count(differ.out.begin(), differ.out.end(), '\n'), 4) << differ.out;
+    EXPECT_EQ(vcrp({"diff", "a.crp", "missing.crp"}).status, 2);
+    EXPECT_EQ(vcrp({"diff", "a.crp"}).status, 2);
+}
+
+TEST_F(crp, csv_of_the_samples_is_one_column_per_field_for_pythons_csv_module)
+{
+    if (!have("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    std::vector<std::string> args = {"show", "--csv"};
+    for (const char* s : {"wheat", "maize", "tomato"})
+        args.push_back(sample_crop_path(s));
+    write_file(path("all.csv"), [&] {
+        const std::string out = ok(args);
+        return std::vector<uint8_t>(out.begin(), out.end());
+    }());
+    const std::string script =
+        "import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
+        "assert len(rows) == 4, rows\n"
+        "assert all(len(r) == len(rows[0]) for r in rows), [len(r) for r in rows]\n"
+        "h = rows[0]\n"
+        "assert h[:2] == ['file', 'name'] and len(set(h)) == len(h), h\n"
+        "w = [r for r in rows[1:] if r[1] == 'Wheat'][0]\n"
+        "assert w[h.index('pest_resistance')] == '150' and w[h.index('market_value')] == '450', w\n"
+        "print(len(h))\n";
+    write_file(path("check.py"), std::vector<uint8_t>(script.begin(), script.end()));
+    const ProgramResult r = run_program(dir, {"/bin/sh", "-c", "python3 check.py all.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "61\n") << "file, name and the 59 fields";
+}
+
+TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
+{
+    write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
+    const std::string text = ok({"show", "w.crp"});
+    // The bars show what the editor's bars show: 450 / 10 x 45, (12 + 20) / 2.
+    EXPECT_NE(text.find("market_value              450   bar shows 2025"), std::string::npos) << text;
+    EXPECT_NE(text.find("minwater                   12   bar shows 16"), std::string::npos) << text;
+    EXPECT_NE(text.find("status replant=on tree=off manual_harvest=off crop_circles=on illegal=off"),
+              std::string::npos);
+    EXPECT_NE(text.find("  big      112 x 64  colours"), std::string::npos);
+    const std::string lines = ok({"show", "--json", "w.crp", "w.crp"});
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << "JSON Lines, one object per file";
+    EXPECT_NE(lines.find("\"bars\":{"), std::string::npos);
+}
+
+TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file)
+{
+    ok({"new", "blank.crp"});
+    const ReplayResult r = run_replay(dir, "key Enter\nclick 584 436\nkey Esc\n", {"editor.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(bytes("blank.crp"), bytes("editor.crp"));
+    const ProgramResult again = vcrp({"new", "blank.crp"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("--force"), std::string::npos);
+    ok({"new", "--force", "blank.crp"});
+}
+
+TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
+{
+    random_crop("r.crp", 41);
+    ok({"export", "r.crp", "out"});
+    const std::vector<uint8_t> json = bytes("out/crop.json");
+    const std::string js(json.begin(), json.end());
+    struct broken {
+        std::string from, to, says;
+    };
+    const broken cases[] = {
+        {"\"pest_resistance\": ", "\"pest_resistance\": 999, \"x\": ", "pest_resistance must be 0 to 255"},
+        {"\"format\"", "\"colour\": 1, \"format\"", "unknown key \"colour\""},
+        {"\"seed\": \"seed.png\"", "\"seed\": \"../seed.png\"", "plain file name"},
+        {"\"seed\": \"seed.png\"", "\"seed\": \"big.png\"", "must be 16 x 16"},
+    };
+    for (const broken& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::string bad = js;
+        const size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bad.replace(at, c.from.size(), c.to);
+        write_file(path("out/crop.json"), std::vector<uint8_t>(bad.begin(), bad.end()));
+        const ProgramResult r = vcrp({"import", "out", "new.crp"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(file_exists(path("new.crp")));
+    }
+    write_file(path("out/crop.json"), {'[', '1', ']'});
+    EXPECT_NE(vcrp({"import", "out", "new.crp"}).err.find("not a crop description"), std::string::npos);
+    EXPECT_FALSE(file_exists(path("new.crp")));
+}
+
+TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
+{
+    for (const char* sub : {"show", "export", "import", "template", "put", "set", "diff", "new"}) {
+        const ProgramResult r = vcrp({sub, "--help"});
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;
+    }
+    EXPECT_EQ(ok({"--version"}), std::string("vornel-crp ") + VORNEL_VERSION + "\n");
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"frobnicate"}, {"show"},
+                                                  {"export", "--scale", "0", "a.crp", "out"}}) {
+        const ProgramResult r = vcrp(wrong);
+        EXPECT_EQ(r.status, 2) << wrong[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(crp_manual, the_man_page_formats_without_warnings)
+{
+    if (std::system("command -v man >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "man is not installed";
+    const std::string page = std::string(VORNEL_SOURCE_DIR) + "/docs/man/vornel-crp.1";
+    const std::string dir = make_temp_dir("crpman");
+    const ProgramResult r = run_program(dir, {"/bin/sh", "-c", "MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null"});
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "") << "warnings from man";
+}
+
+}  // namespace

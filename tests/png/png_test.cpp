@@ -1,0 +1,264 @@
+// The project's PNG reader and writer against libpng, an independent
+// implementation: every colour type, bit depth, filter and interlacing that
+// libpng writes must read back to the samples it was given, and what we
+// write must read back in libpng to the same indices and palette.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "png/inflate.h"
+#include "png/png.h"
+
+namespace {
+
+struct libpng_image {
+    int width = 0, height = 0, colour = 0, depth = 8;
+    std::vector<unsigned> samples;  // channels per pixel, rows top first
+    std::vector<png_color> palette;
+};
+
+int channels(int colour)
+{
+    switch (colour) {
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    default: return 4;
+    }
+}
+
+void to_memory(png_structp png, png_bytep data, png_size_t n)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void no_flush(png_structp) {}
+
+std::vector<uint8_t> libpng_write(const libpng_image& img, bool interlace)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the fixture";
+        return {};
+    }
+    png_set_write_fn(png, &out, to_memory, no_flush);
+    png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), img.depth, img.colour,
+                 interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    if (img.colour == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, img.palette.data(), int(img.palette.size()));
+    png_write_info(png, info);
+    const int ch = channels(img.colour);
+    const size_t rowbytes = (size_t(img.width) * ch * img.depth + 7) / 8;
+    std::vector<std::vector<uint8_t>> rows(size_t(img.height), std::vector<uint8_t>(rowbytes, 0));
+    for (int y = 0; y < img.height; ++y)
+        for (int i = 0; i < img.width * ch; ++i) {
+            const unsigned v = img.samples[size_t(y) * img.width * ch + i];
+            auto& r = rows[size_t(y)];
+            if (img.depth == 16) {
+                r[2 * i] = uint8_t(v >> 8);
+                r[2 * i + 1] = uint8_t(v);
+            } else {
+                const size_t bit = size_t(i) * img.depth;
+                r[bit / 8] = uint8_t(r[bit / 8] | v << (8 - img.depth - bit % 8));
+            }
+        }
+    std::vector<png_bytep> ptrs;
+    for (auto& r : rows)
+        ptrs.push_back(r.data());
+    png_write_image(png, ptrs.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Mostly flat with some noise, as pictures are: long matches and literals.
+libpng_image make_image(int colour, int depth, int w, int h, unsigned seed)
+{
+    libpng_image img{w, h, colour, depth, {}, {}};
+    std::mt19937 rng(seed);
+    const unsigned top = (1u << depth) - 1;
+    const int ch = channels(colour);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < ch; ++c)
+                img.samples.push_back(rng() % 4 == 0 ? rng() & top : (unsigned(x / 5 + c) * 37) & top);
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        for (unsigned i = 0; i <= top; ++i)
+            img.palette.push_back(png_color{uint8_t(i * 7), uint8_t(i * 13), uint8_t(255 - i)});
+    return img;
+}
+
+uint8_t eight(unsigned v, int depth) { return depth == 16 ? uint8_t(v >> 8) : uint8_t(v * 255 / ((1u << depth) - 1)); }
+
+struct kind {
+    int colour, depth;
+};
+
+TEST(PngRead, EveryKindLibpngWritesReadsBackToItsSamples)
+{
+    const kind kinds[] = {
+        {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
+        {PNG_COLOR_TYPE_GRAY, 8},       {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_RGB, 8},
+        {PNG_COLOR_TYPE_RGB, 16},       {PNG_COLOR_TYPE_PALETTE, 1},    {PNG_COLOR_TYPE_PALETTE, 2},
+        {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},    {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16},
+    };
+    const int sizes[][2] = {{1, 1}, {13, 7}, {130, 115}};
+    unsigned seed = 1;
+    for (const kind& k : kinds)
+        for (const auto& size : sizes)
+            for (bool interlace : {false, true}) {
+                SCOPED_TRACE("colour " + std::to_string(k.colour) + " depth " + std::to_string(k.depth) + " " +
+                             std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                             (interlace ? " interlaced" : ""));
+                const libpng_image img = make_image(k.colour, k.depth, size[0], size[1], seed++);
+                png_decoded got;
+                ASSERT_EQ(png_decode(libpng_write(img, interlace), got), "");
+                ASSERT_EQ(got.width, img.width);
+                ASSERT_EQ(got.height, img.height);
+                ASSERT_EQ(got.indexed, k.colour == PNG_COLOR_TYPE_PALETTE);
+                const int ch = channels(k.colour);
+                for (size_t p = 0; p < size_t(img.width) * img.height; ++p) {
+                    const unsigned* s = &img.samples[p * ch];
+                    if (got.indexed) {
+                        ASSERT_EQ(got.indices[p], s[0]) << "pixel " << p;
+                        continue;
+                    }
+                    uint8_t want[4] = {0, 0, 0, 255};
+                    if (ch <= 2) {
+                        want[0] = want[1] = want[2] = eight(s[0], k.depth);
+                        if (ch == 2)
+                            want[3] = eight(s[1], k.depth);
+                    } else {
+                        for (int c = 0; c < ch; ++c)
+                            want[c] = eight(s[c], k.depth);
+                    }
+                    ASSERT_EQ(std::memcmp(&got.rgba[p * 4], want, 4), 0) << "pixel " << p;
+                }
+                if (got.indexed) {
+                    ASSERT_EQ(got.palette.size(), img.palette.size());
+                    EXPECT_EQ(got.palette.back().g, img.palette.back().green);
+                }
+            }
+}
+
+png_indexed random_indexed(int w, int h, unsigned seed)
+{
+    png_indexed img{w, h, {}, {}};
+    std::mt19937 rng(seed);
+    for (int i = 0; i < w * h; ++i)
+        img.pixels.push_back(rng() % 3 == 0 ? uint8_t(rng() % 16) : uint8_t((i / 7) % 16));
+    for (int i = 0; i < 16; ++i)
+        img.palette.push_back({uint8_t(i * 16), uint8_t(rng()), uint8_t(255 - i)});
+    return img;
+}
+
+TEST(PngWrite, LibpngReadsWhatWeWrite)
+{
+    const int sizes[][2] = {{1, 1}, {16, 16}, {112, 64}, {640, 480}};
+    for (const auto& size : sizes) {
+        const png_indexed img = random_indexed(size[0], size[1], unsigned(size[0]));
+        const std::vector<uint8_t> file = png_encode(img);
+        png_image ref;
+        std::memset(&ref, 0, sizeof ref);
+        ref.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&ref, file.data(), file.size())) << ref.message;
+        ASSERT_EQ(int(ref.width), size[0]);
+        ASSERT_EQ(int(ref.height), size[1]);
+        ref.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(ref));
+        ASSERT_TRUE(png_image_finish_read(&ref, nullptr, rgb.data(), 0, nullptr)) << ref.message;
+        for (size_t p = 0; p < img.pixels.size(); ++p) {
+            const png_rgb& c = img.palette[img.pixels[p]];
+            ASSERT_EQ(rgb[3 * p], c.r) << p;
+            ASSERT_EQ(rgb[3 * p + 1], c.g) << p;
+            ASSERT_EQ(rgb[3 * p + 2], c.b) << p;
+        }
+        png_decoded back;
+        ASSERT_EQ(png_decode(file, back), "");
+        EXPECT_EQ(back.indices, img.pixels);
+    }
+}
+
+TEST(PngRead, DamagedFilesAreRefusedWithAReason)
+{
+    const std::vector<uint8_t> good = png_encode(random_indexed(40, 30, 7));
+    png_decoded out;
+    ASSERT_EQ(png_decode(good, out), "");
+    for (size_t cut : {size_t(0), size_t(5), size_t(8), size_t(20), size_t(33), good.size() / 2, good.size() - 13,
+                       good.size() - 1}) {
+        std::vector<uint8_t> truncated(good.begin(), good.begin() + long(cut));
+        EXPECT_NE(png_decode(truncated, out), "") << "cut at " << cut;
+    }
+    std::vector<uint8_t> flipped = good;
+    flipped[good.size() / 2] ^= 0x40;
+    EXPECT_NE(png_decode(flipped, out), "");
+
+    // A header that claims a huge image, with a valid checksum.
+    std::vector<uint8_t> huge = good;
+    huge[16] = 0x7F;  // width's high byte
+    const uint32_t crc = uint32_t(crc32(0, &huge[12], 17));
+    for (int i = 0; i < 4; ++i)
+        huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    EXPECT_NE(png_decode(huge, out).find("larger"), std::string::npos);
+}
+
+TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash)
+{
+    // libpng's adaptive filters and dynamic codes, so damage hits every path.
+    const std::vector<uint8_t> good = libpng_write(make_image(PNG_COLOR_TYPE_RGB_ALPHA, 8, 37, 23, 5), true);
+    std::mt19937 rng(99);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bad = good;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            bad[8 + rng() % (bad.size() - 8)] = uint8_t(rng());
+        // Mend the checksums half of the time, so the damage reaches the
+        // header checks, the inflate and the filters, not only the checksum.
+        for (size_t at = 8; round % 2 == 0 && at + 12 <= bad.size();) {
+            const uint32_t len = uint32_t(bad[at]) << 24 | uint32_t(bad[at + 1]) << 16 | uint32_t(bad[at + 2]) << 8 | bad[at + 3];
+            if (len > bad.size() - at - 12)
+                break;
+            const uint32_t crc = uint32_t(crc32(0, &bad[at + 4], uInt(len + 4)));
+            for (int i = 0; i < 4; ++i)
+                bad[at + 8 + len + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+            at += 12 + len;
+        }
+        png_decoded out;
+        const std::string why = png_decode(bad, out);
+        if (why.empty()) {
+            EXPECT_EQ(out.rgba.size(), size_t(out.width) * size_t(out.height) * 4);
+        } else {
+            EXPECT_EQ(out.rgba.size() + out.indices.size(), 0u) << why;
+        }
+    }
+}
+
+TEST(Inflate, StreamsOfEveryBlockKindRoundTrip)
+{
+    std::mt19937 rng(3);
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 200000; ++i)
+        data.push_back(i % 1000 < 300 ? uint8_t(rng()) : uint8_t(i / 50));
+    std::vector<uint8_t> back;
+    ASSERT_EQ(zlib_inflate(zlib_deflate(data), data.size(), back), "");
+    EXPECT_EQ(back, data);
+    // A limit below the real size is refused, not overrun.
+    EXPECT_NE(zlib_inflate(zlib_deflate(data), data.size() - 1, back), "");
+    std::vector<uint8_t> empty;
+    ASSERT_EQ(zlib_inflate(zlib_deflate(empty), 0, back), "");
+    EXPECT_TRUE(back.empty());
+}
+
+}  // namespace
