@@ -4,7 +4,8 @@
 // steps. Also: the page's folder lists what it holds, a dropped file lands
 // there, and leaving the page with unsaved work asks first.
 //
-// node page_test.mjs SITE_DIR VORNEL_REPLAY SAMPLE.crp
+// node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp
+// (the pictures of OTHER.crp come in through a dropped template PNG)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,11 +14,12 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { launchBrowser, serveSite, until } from './harness.mjs';
 
-const [siteDir, replayBin, samplePath] = process.argv.slice(2);
-if (!siteDir || !replayBin || !samplePath) {
-  console.error('usage: node page_test.mjs SITE_DIR VORNEL_REPLAY SAMPLE.crp');
+const [siteDir, replayBin, crpTool, samplePath, otherPath] = process.argv.slice(2);
+if (!otherPath) {
+  console.error('usage: node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp');
   process.exit(2);
 }
+const TEMPLATE = 'other.png';
 
 const CROP_NAME = path.basename(samplePath);
 const SCALE = 2;  // the viewport below fits the screen twice over
@@ -25,6 +27,9 @@ const SCALE = 2;  // the viewport below fits the screen twice over
 // One list of steps for both: screen pixels, as the replay script names them.
 const steps = [
   ['click', 600, 470],            // leave the title
+  ['click', 300, 320],            // Import, from the dropped template
+  ['type', TEMPLATE],
+  ['key', 'Enter'],
   ['drag', 20, 330, 60, 330],     // the pest resistance bar
   ['key', '4'],                   // paint colour 4
   ['click', 210, 66],             // one cell of the big picture
@@ -44,6 +49,7 @@ function replaySaved(work) {
   const dir = path.join(work, 'replay');
   fs.mkdirSync(dir);
   fs.copyFileSync(samplePath, path.join(dir, CROP_NAME));
+  fs.copyFileSync(path.join(work, TEMPLATE), path.join(dir, TEMPLATE));
   fs.writeFileSync(path.join(dir, 'steps.txt'), replayScript());
   const run = spawnSync(replayBin, ['steps.txt', CROP_NAME], { cwd: dir, encoding: 'utf8', timeout: 60000 });
   assert.equal(run.status, 0, `vornel-replay failed: ${run.stderr}`);
@@ -137,8 +143,14 @@ async function writesBackToADroppedFile(browser, server, work, problems) {
   await page.close();
 }
 
+function makeTemplate(work) {
+  const run = spawnSync(crpTool, ['template', otherPath, path.join(work, TEMPLATE)], { encoding: 'utf8' });
+  assert.equal(run.status, 0, `vornel-crp template failed: ${run.stderr}`);
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-web-'));
+  makeTemplate(work);
   const downloads = path.join(work, 'downloads');
   fs.mkdirSync(downloads);
   const server = await serveSite(siteDir);
@@ -165,17 +177,15 @@ async function main() {
     await until(() => page.$eval('#files', (l) => l.textContent.includes('wheat.crp')), 'the opened crop in the list');
     assert.match(await page.$eval('#status', (s) => s.textContent), /wheat\.crp: the editor starts on it/);
 
-    // A dropped picture lands in the folder under its own name; a file of
-    // another kind is refused.
-    const dropped = await page.evaluate(() => {
+    // A dropped picture lands in the folder under its own name, for Import;
+    // a file of another kind is refused.
+    await page.evaluate((name, bytes) => {
       const dt = new DataTransfer();
-      dt.items.add(new File([new Uint8Array([10, 5, 1, 1])], 'field.pcx'));
+      dt.items.add(new File([new Uint8Array(bytes)], name));
       dt.items.add(new File(['x'], 'notes.txt'));
       document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-      return true;
-    });
-    assert.ok(dropped);
-    await until(() => page.$eval('#files', (l) => l.textContent.includes('field.pcx')), 'the dropped picture in the list');
+    }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
+    await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
     assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
 
     const at = await onCanvas(page);
@@ -187,6 +197,7 @@ async function main() {
     const want = replaySaved(work);
     const original = fs.readFileSync(samplePath);
     assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
+    assert.notDeepEqual(want.subarray(0, 1024), original.subarray(0, 1024), 'the import changed no growth phase');
     assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
       got.findIndex((b, i) => b !== want[i])}`);
 
@@ -212,6 +223,10 @@ async function main() {
     assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 
     await writesBackToADroppedFile(browser, server, work, problems);
+
+    // The import's dump went into the folder, and is listed, not downloaded.
+    assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));
+    assert.deepEqual(fs.readdirSync(downloads), [CROP_NAME], 'downloads besides the saved crop');
 
     assert.deepEqual(problems, []);
     console.log('web page test: the download equals vornel-replay\'s save (' + got.length + ' bytes)');
