@@ -128,7 +128,7 @@ var Module = (function () {
   document.addEventListener('keydown', function (e) {
     if (ended || !keyBuffer || e.isComposing) return;
     if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
-    stringToUTF8(e.key, keyBuffer, 32);
+    M.stringToUTF8(e.key, keyBuffer, 32);
     var code = M._vornel_key_code(keyBuffer, e.ctrlKey || e.altKey || e.metaKey ? 1 : 0);
     if (!code) return;
     e.preventDefault();  // Tab, Backspace, space and the arrows stay in the editor
@@ -146,8 +146,8 @@ var Module = (function () {
 
   function stamp(name) {
     try {
-      var st = FS.stat(FOLDER + '/' + name);
-      if (!FS.isFile(st.mode)) return null;
+      var st = M.FS.stat(FOLDER + '/' + name);
+      if (!M.FS.isFile(st.mode)) return null;
       return st.ino + ':' + st.mtime.getTime() + ':' + st.size;
     } catch (err) {
       return null;
@@ -155,7 +155,7 @@ var Module = (function () {
   }
 
   function listFiles() {
-    var names = FS.readdir(FOLDER).filter(function (n) { return stamp(n) !== null && !n.startsWith('.vornel-'); });
+    var names = M.FS.readdir(FOLDER).filter(function (n) { return stamp(n) !== null && !n.startsWith('.vornel-'); });
     names.sort();
     fileList.textContent = '';
     names.forEach(function (name) {
@@ -166,7 +166,7 @@ var Module = (function () {
       a.title = 'Download ' + name;
       a.addEventListener('click', function (e) { e.preventDefault(); download(name); });
       var size = document.createElement('span');
-      size.textContent = FS.stat(FOLDER + '/' + name).size + ' B';
+      size.textContent = M.FS.stat(FOLDER + '/' + name).size + ' B';
       li.appendChild(a);
       li.appendChild(size);
       fileList.appendChild(li);
@@ -175,7 +175,7 @@ var Module = (function () {
   }
 
   function download(name) {
-    var bytes = FS.readFile(FOLDER + '/' + name);
+    var bytes = M.FS.readFile(FOLDER + '/' + name);
     var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     var a = document.createElement('a');
     a.href = url;
@@ -187,7 +187,7 @@ var Module = (function () {
   }
 
   async function writeBack(name, handle) {
-    var bytes = FS.readFile(FOLDER + '/' + name);
+    var bytes = M.FS.readFile(FOLDER + '/' + name);
     var writable = await handle.createWritable();
     await writable.write(bytes);
     await writable.close();
@@ -237,7 +237,7 @@ var Module = (function () {
   async function put(name, bytes, handle) {
     name = fileName(name);
     if (!name) return;
-    FS.writeFile(FOLDER + '/' + name, bytes);
+    M.FS.writeFile(FOLDER + '/' + name, bytes);
     known[name] = stamp(name);
     if (handle) handles[name] = handle; else delete handles[name];
     listFiles();
@@ -254,10 +254,10 @@ var Module = (function () {
 
   // fn called with s copied into the editor's memory, for the call only.
   function withHeapString(s, fn) {
-    var len = lengthBytesUTF8(s) + 1;
+    var len = M.lengthBytesUTF8(s) + 1;
     var p = M._malloc(len);
     try {
-      stringToUTF8(s, p, len);
+      M.stringToUTF8(s, p, len);
       return fn(p);
     } finally {
       M._free(p);
