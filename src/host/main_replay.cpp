@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "host/script/script.h"
@@ -27,10 +28,11 @@ void usage()
 }
 
 // Stops the whole program when the editor opens no interrupt window for a
-// long time: it computes in a loop that no script step can end.
+// long time, or opens many without ever waiting: it computes in a loop that
+// no script step can end.
 class Watchdog {
 public:
-    explicit Watchdog(const ScriptHost& host) : host_(host), thread_([this] { run(); }) {}
+    Watchdog(const ScriptHost& host, std::string name) : host_(host), name_(std::move(name)), thread_([this] { run(); }) {}
     ~Watchdog()
     {
         {
@@ -50,6 +52,11 @@ private:
         while (!cv_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
             const uint64_t now_windows = host_.windows();
             const auto now = std::chrono::steady_clock::now();
+            if (host_.stuck()) {
+                std::fprintf(stderr, "vornel-replay: %s: %s\n", name_.c_str(), ScriptHost::stuck_message().c_str());
+                std::fflush(stderr);
+                _exit(REPLAY_FAILED);
+            }
             if (now_windows != seen) {
                 seen = now_windows;
                 since = now;
@@ -63,6 +70,7 @@ private:
     }
 
     const ScriptHost& host_;
+    std::string name_;
     std::mutex m_;
     std::condition_variable cv_;
     bool stop_ = false;
@@ -115,7 +123,7 @@ int main(int argc, char** argv)
     host_install(&host);
     int status;
     {
-        Watchdog watchdog(host);
+        Watchdog watchdog(host, script_path);
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }
     host_install(nullptr);

@@ -21,10 +21,17 @@ public:
     // its events when nothing comes. A host that does not tell the two kinds
     // apart treats a poll as a plain window.
     virtual void poll() { window(); }
+    // Whether window() is called at plain windows at all. A host that has
+    // nothing to do there says no once: the fill's search opens one at every
+    // pixel it reads, and even an empty call costs there.
+    bool hears_plain_windows() const { return hears_plain_windows_; }
     // The video BIOS set a mode (12h or 10h graphics, or a text mode).
     virtual void mode_set(uint8_t mode) { (void)mode; }
     // What the window, where there is one, should be called.
     virtual void set_title(const char* title) { (void)title; }
+
+protected:
+    bool hears_plain_windows_ = true;
 };
 
 // The machine's one host; null until a backend installs itself.

@@ -1,6 +1,8 @@
 // The interrupt flag, interrupt windows, and the machine's one host.
 #include "platform/irq.h"
 
+#include <atomic>
+
 #include "platform/host.h"
 #include "platform/mousedrv_internal.h"
 
@@ -10,6 +12,7 @@ bool flag = true;
 bool in_handler = false;
 bool in_window = false;
 Host* host = nullptr;
+std::atomic<uint64_t> opened{0};
 
 // Closes the window again even when the host ends the program from inside it.
 struct WindowGuard {
@@ -20,6 +23,8 @@ struct WindowGuard {
 void open_window(bool poll) {
     if (!flag || in_handler || in_window)
         return;
+    // One writer: a plain store, no locked add; windows come at every routine.
+    opened.store(opened.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     WindowGuard guard;
     // Input that arrived while interrupts were held off is delivered first.
     mousedrv_deliver_pending();
@@ -27,7 +32,7 @@ void open_window(bool poll) {
         return;
     if (poll)
         host->poll();
-    else
+    else if (host->hears_plain_windows())
         host->window();
 }
 
@@ -51,6 +56,8 @@ bool irq_enabled() { return flag; }
 
 void irq_window() { open_window(false); }
 void irq_poll() { open_window(true); }
+
+uint64_t irq_windows_opened() { return opened.load(std::memory_order_relaxed); }
 
 bool irq_window_can_open() { return flag && !in_handler && !in_window && host; }
 

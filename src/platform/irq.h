@@ -24,6 +24,9 @@ void irq_window();
 void irq_poll();
 // Whether a window would reach the host now (a wait on input needs it).
 bool irq_window_can_open();
+// Windows of both kinds opened so far. Written by the editor's thread only;
+// another thread may read it (a watchdog).
+uint64_t irq_windows_opened();
 
 // True while the mouse driver is inside the program's handler.
 bool irq_in_handler();

@@ -24,7 +24,7 @@
 
 class WaitRule {
 public:
-    static constexpr uint32_t WAIT_POLLS = 32;
+    static constexpr uint32_t WAIT_POLLS = 8;
 
     // At every poll: true when the program waits at this one.
     bool poll();

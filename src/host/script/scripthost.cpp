@@ -9,8 +9,10 @@
 #include "platform/mousedrv.h"
 
 ScriptHost::ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name)
-    : steps_(std::move(steps)), snap_dir_(std::move(snap_dir)), name_(std::move(name))
+    : steps_(std::move(steps)), snap_dir_(std::move(snap_dir)), name_(std::move(name)),
+      windows_at_wait_(irq_windows_opened())
 {
+    hears_plain_windows_ = false;
 }
 
 void ScriptHost::fail(int line, const std::string& what)
@@ -50,28 +52,28 @@ void ScriptHost::deliver(const ScriptAction& a)
     }
 }
 
-void ScriptHost::count_window()
+bool ScriptHost::stuck() const
 {
-    windows_.fetch_add(1, std::memory_order_relaxed);
-    if (stopped_)
-        return;
-    if (++windows_since_wait_ >= STUCK_WINDOWS)
-        fail(0, "the editor has not waited for input in " + std::to_string(STUCK_WINDOWS) +
-                    " interrupt windows; stopped");
+    return irq_windows_opened() - windows_at_wait_.load(std::memory_order_relaxed) >= STUCK_WINDOWS;
 }
 
-void ScriptHost::window()
+std::string ScriptHost::stuck_message()
 {
-    count_window();
+    return "the editor has not waited for input in " + std::to_string(STUCK_WINDOWS) +
+           " interrupt windows; stopped";
 }
 
 void ScriptHost::poll()
 {
-    count_window();
-    if (stopped_ || !rule_.poll())
-        return;  // shutting down (its last windows get nothing), or at work
+    if (stopped_)
+        return;  // shutting down: its last windows get nothing
+    if (!rule_.poll()) {
+        if (stuck())
+            fail(0, stuck_message());
+        return;
+    }
     // The editor waits for input.
-    windows_since_wait_ = 0;
+    windows_at_wait_.store(irq_windows_opened(), std::memory_order_relaxed);
     if (next_ >= steps_.size())
         fail(0, "the script ended while the editor still runs");
     const ScriptStep& step = steps_[next_++];

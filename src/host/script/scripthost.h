@@ -13,6 +13,7 @@
 #include "host/common/idle.h"
 #include "host/script/script.h"
 #include "platform/host.h"
+#include "platform/irq.h"
 
 constexpr int REPLAY_FAILED = 3;
 
@@ -25,8 +26,9 @@ public:
     // `name` is how messages name the script (its file name).
     ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name = "script");
 
-    // Counts the window; the editor is at work, so nothing is delivered.
-    void window() override;
+    // Never called: the editor is at work in a plain window, so nothing is
+    // delivered there (the machine counts them, irq_windows_opened).
+    void window() override {}
     // At a wait, delivers the next step.
     void poll() override;
 
@@ -34,19 +36,23 @@ public:
     size_t steps_done() const { return next_; }
     size_t steps_total() const { return steps_.size(); }
     // Windows opened so far; the watchdog of vornel-replay watches it move.
-    uint64_t windows() const { return windows_.load(std::memory_order_relaxed); }
+    uint64_t windows() const { return irq_windows_opened(); }
+    // Whether the editor has opened STUCK_WINDOWS windows since it last
+    // waited; a poll finds out itself, a watchdog may ask for work between
+    // polls. Safe to call from another thread.
+    bool stuck() const;
+    // What vornel-replay says when it stops a stuck editor.
+    static std::string stuck_message();
 
 private:
     [[noreturn]] void fail(int line, const std::string& what);
     void deliver(const ScriptAction& a);
-    void count_window();
 
     std::vector<ScriptStep> steps_;
     std::string snap_dir_;
     std::string name_;
     size_t next_ = 0;
     WaitRule rule_;
-    std::atomic<uint64_t> windows_{0};
-    uint64_t windows_since_wait_ = 0;
+    std::atomic<uint64_t> windows_at_wait_;
     bool stopped_ = false;  // failed once: the program is on its way out
 };
