@@ -98,14 +98,6 @@ int WebHost::present_if_due(double now_ms)
     return -1;
 }
 
-void WebHost::window()
-{
-    // The program is at work: moves may go in, nothing is shown.
-    if (rows_ == 0 || pending_.empty())
-        return;
-    deliver(web_now_ms(), false);
-}
-
 void WebHost::poll()
 {
     if (rows_ == 0)

@@ -16,7 +16,10 @@
 
 class WebHost : public Host {
 public:
-    void window() override;
+    // The page hears nothing while the program works, so plain windows
+    // have nothing to bring: input goes in at polls.
+    WebHost() { hears_plain_windows_ = false; }
+    void window() override {}
     void poll() override;
     void mode_set(uint8_t mode) override;
     void set_title(const char* title) override;
