@@ -81,10 +81,10 @@ try {
   await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), name), 'the crop');
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.click(box.x + box.width - 20, box.y + box.height - 10);
-  await new Promise((r) => setTimeout(r, 1500));  // the main screen settles
-  if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-main.png') });
+  await new Promise((r) => setTimeout(r, 3000));  // the main screen and the browser settle
 
   console.log(`idle CPU over ${IDLE_S} s, main screen showing: ${await idleCpu(browser)}`);
+  if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-main.png') });
   await page.goto('about:blank');
   await new Promise((r) => setTimeout(r, 1500));
   console.log(`idle CPU over ${IDLE_S} s, the same tab blank: ${await idleCpu(browser)}`);

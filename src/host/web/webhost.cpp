@@ -18,7 +18,7 @@ constexpr double YIELD_MS = 100;
 constexpr double FRAME_MS = 1000.0 / 60;
 // A wait with nothing to show sleeps until input comes; the limit only
 // bounds a sleep should a wake-up ever be missed.
-constexpr int IDLE_SLEEP_MS = 1000;
+constexpr int IDLE_SLEEP_MS = 10000;
 // The clock is read only every so many polls while the program works.
 constexpr uint32_t CLOCK_EVERY = 64;
 
