@@ -164,17 +164,25 @@ void BM_MazeFillClick(benchmark::State& state) {
         next = next == 2 ? 0 : 2;  // every fill has the whole maze to paint
         pointer_at(BX, BY);
     };
+    bool all_filled = true;  // the far end of the maze, after each way
+    auto far_end_filled = [] { return readpoint(BX + BW - 4, BY + BH / 2) == currentcolor; };
     paired(
         state, prepare,
-        [] { through_host("press left\nrelease left\nkey x\n", dispatch_until_a_key); },
+        [&] {
+            through_host("press left\nrelease left\nkey x\n", dispatch_until_a_key);
+            all_filled = all_filled && far_end_filled();
+        },
         [&] {
             floodfill(BX, BY, BW, BH, BX, BY, currentcolor);
+            all_filled = all_filled && far_end_filled();
             get_crop_pics();
             refreshcroppics();
             get_crop_pics();
             refreshcroppics();
         });
     paint_tool = 0;
+    if (!all_filled)
+        state.SkipWithError("a fill did not reach the end of the maze");
 }
 BENCHMARK(BM_MazeFillClick)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -19,16 +19,20 @@ using layout = std::vector<std::vector<uint8_t>>;  // [row][column]
 
 inline layout filled_with(uint8_t c) { return layout(BIG_H, std::vector<uint8_t>(BIG_W, c)); }
 
-// One-cell corridors in the even rows, joined at the right and the left end
-// by turns: one path that runs the width 32 times.
-inline layout serpentine() {
+// One-cell corridors joined at alternate ends by turns: one path through the
+// whole picture. Across: in the even rows, turning at the right and left
+// ends; else in the even columns, turning at the bottom and top.
+inline layout winding(bool across) {
     layout l = filled_with(OPEN);
-    for (int j = 1; j < BIG_H; j += 2)
-        for (int i = 0; i < BIG_W; ++i)
-            if (i != ((j / 2) % 2 == 0 ? BIG_W - 1 : 0))
-                l[size_t(j)][size_t(i)] = WALL;
+    const int lines = across ? BIG_H : BIG_W, length = across ? BIG_W : BIG_H;
+    for (int k = 1; k < lines; k += 2)
+        for (int a = 0; a < length; ++a)
+            if (a != ((k / 2) % 2 == 0 ? length - 1 : 0))
+                (across ? l[size_t(k)][size_t(a)] : l[size_t(a)][size_t(k)]) = WALL;
     return l;
 }
+inline layout serpentine() { return winding(true); }  // runs the width 32 times
+inline layout vertical_maze() { return winding(false); }
 
 // Corridors in the even rows, all joined at one end by an open column.
 inline layout comb(bool joined_left) {
@@ -36,17 +40,6 @@ inline layout comb(bool joined_left) {
     for (int j = 1; j < BIG_H; j += 2)
         for (int i = 0; i < BIG_W; ++i)
             if (i != (joined_left ? 0 : BIG_W - 1))
-                l[size_t(j)][size_t(i)] = WALL;
-    return l;
-}
-
-// One-cell corridors in the even columns, joined at the bottom and the top
-// by turns.
-inline layout vertical_maze() {
-    layout l = filled_with(OPEN);
-    for (int i = 1; i < BIG_W; i += 2)
-        for (int j = 0; j < BIG_H; ++j)
-            if (j != ((i / 2) % 2 == 0 ? BIG_H - 1 : 0))
                 l[size_t(j)][size_t(i)] = WALL;
     return l;
 }
