@@ -7,7 +7,7 @@ var Module = (function () {
   var FOLDER = '/crops';
   var IMPORT_DUMP = 'eapicout.raw';  // written by every PCX import: listed, not offered
   var ACCEPTED = /\.(crp|pcx|png)$/i;
-  var PROMPT_CHARS = 13;  // what the editor's file-name prompt holds
+  var PROMPT_CHARS = 255;  // the longest name the Load and Import prompts take
 
   var canvas = document.getElementById('screen');
   var ctx = canvas.getContext('2d', { alpha: false });
