@@ -17,9 +17,11 @@ PREFIX  ?= /usr/local
 FUZZ    ?= build-fuzz
 FUZZERS := pcx crop script
 FUZZ_SECONDS ?= 600
+WEB     ?= build-web
+WEBPORT ?= 8015
 
 .PHONY: all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
-        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%)
+        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve
 
 all: build
 
@@ -46,7 +48,7 @@ build-installables: deps $(BUILD)/CMakeCache.txt
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
-test-normal: build
+test-normal: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
@@ -104,8 +106,24 @@ fuzz: build-fuzz
 fuzz-ci: build-fuzz
 	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=60
 
+# The editor as a static web page in $(WEB)/site. The fixed data files come
+# from the native build's mkdata. Debian's emscripten brings its libraries
+# prebuilt; node finds Debian's acorn only through NODE_PATH.
+export NODE_PATH := /usr/share/nodejs
+$(WEB)/CMakeCache.txt:
+	emcmake cmake -S . -B $(WEB) -DVORNEL_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DVORNEL_WEB_DATA_DIR=$(abspath $(BUILD))/data
+
+web: deps $(BUILD)/CMakeCache.txt $(WEB)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
+	cmake --build $(WEB) -j $(JOBS)
+
+# A local look at the page: http://127.0.0.1:$(WEBPORT)/
+web-serve: web
+	cd $(WEB)/site && python3 -m http.server --bind 127.0.0.1 $(WEBPORT)
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WEB)

@@ -65,4 +65,25 @@ TEST(BiosKeys, CtrlLetters)
     EXPECT_EQ(bios_key_for_ctrl_letter('1'), 0);
 }
 
+TEST(BiosKeys, KeysAsAWebPageHearsThem)
+{
+    const struct {
+        const char* key;
+        bool modifier;
+        uint16_t code;
+    } cases[] = {
+        {"a", false, 0x1E61},         {"A", false, 0x1E41},        {"7", false, 0x0837},
+        {" ", false, 0x3920},         {"Escape", false, 0x011B},   {"Enter", false, 0x1C0D},
+        {"Backspace", false, 0x0E08}, {"Tab", false, 0x0F09},      {"ArrowUp", false, 0x4800},
+        {"ArrowDown", false, 0x5000}, {"ArrowLeft", false, 0x4B00}, {"ArrowRight", false, 0x4D00},
+        {"F1", false, 0x3B00},        {"F10", false, 0x4400},      {"F11", false, 0},
+        {"Shift", false, 0},          {"Dead", false, 0},          {"Unidentified", false, 0},
+        {"\xc3\xa9", false, 0},       {"", false, 0},
+        // With Ctrl, Alt or Meta the key is the browser's (reload, copy...).
+        {"r", true, 0},               {"Escape", true, 0},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(bios_key_for_dom_key(k.key, k.modifier), k.code) << '"' << k.key << '"';
+}
+
 }  // namespace

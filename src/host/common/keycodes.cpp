@@ -72,3 +72,23 @@ uint16_t bios_key_by_name(std::string_view name)
     }
     return 0;
 }
+
+uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta)
+{
+    if (ctrl_alt_or_meta || key.empty())
+        return 0;
+    if (key.size() == 1)
+        return bios_key_for_char(static_cast<unsigned char>(key[0]));
+    struct dom_name {
+        std::string_view dom, ours;
+    };
+    static constexpr dom_name renamed[] = {
+        {"Escape", "esc"}, {"ArrowUp", "up"}, {"ArrowDown", "down"}, {"ArrowLeft", "left"}, {"ArrowRight", "right"},
+    };
+    for (const dom_name& n : renamed)
+        if (key == n.dom)
+            return bios_key_by_name(n.ours);
+    // Enter, Backspace, Tab and F1..F10 carry our names already; other
+    // names (Shift, Dead, Unidentified...) have no code.
+    return bios_key_by_name(key);
+}

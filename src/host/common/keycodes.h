@@ -27,3 +27,8 @@ uint16_t bios_key_for_ctrl_letter(char32_t c);
 // The code of a named key: Esc Enter Backspace Tab Up Down Left Right F1..F10
 // (names compared without regard to case); 0 for an unknown name.
 uint16_t bios_key_by_name(std::string_view name);
+
+// The code of a key as a web page hears it (KeyboardEvent.key: "a", "A",
+// "Escape", "ArrowUp", "F1"...); 0 for keys without a BIOS code. Keys held
+// with Ctrl, Alt or Meta are the browser's, never the editor's.
+uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta);

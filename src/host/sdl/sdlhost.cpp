@@ -5,7 +5,6 @@
 
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
-#include "platform/keyboard.h"
 #include "platform/vga.h"
 
 namespace {
@@ -20,10 +19,6 @@ constexpr uint64_t LOOK_MS = 1;
 // A wait sleeps on the desktop's events and wakes at once on input; the
 // limit only bounds a sleep should a wake-up ever be missed.
 constexpr int IDLE_SLEEP_MS = 250;
-// A press, a release or a key goes in at a wait, so that a quick click still
-// reaches a handler that watches the button; this long without a wait, it
-// goes in anyway, so that input keeps flowing should the program never settle.
-constexpr uint64_t ANSWER_MAX_MS = 3000;
 // Presenting a frame takes a while where the drawing is done in software;
 // while the program draws, frames leave it at least this many times the
 // time one frame took, so that presenting never starves the drawing.
@@ -172,16 +167,7 @@ void SdlHost::queue_move(int wx, int wy)
     const double py = (wy + 0.5) * dh / std::max(1, wh);
     int sx = 0, sy = 0;
     drawable_to_screen(present_rect(SCREEN_W, rows_, dw, dh), SCREEN_W, rows_, px, py, &sx, &sy);
-    // Moves that nothing has seen yet are one move.
-    if (!pending_.empty() && pending_.back().kind == input::MOVE) {
-        pending_.back().x = sx;
-        pending_.back().y = sy;
-        return;
-    }
-    input in{input::MOVE};
-    in.x = sx;
-    in.y = sy;
-    pending_.push_back(in);
+    pending_.move(sx, sy);
 }
 
 void SdlHost::handle(const SDL_Event& e)
@@ -211,10 +197,7 @@ void SdlHost::handle(const SDL_Event& e)
         default: return;
         }
         queue_move(e.button.x, e.button.y);
-        input in{input::BUTTON};
-        in.button = b;
-        in.down = e.type == SDL_MOUSEBUTTONDOWN;
-        pending_.push_back(in);
+        pending_.button(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_KEYDOWN: {
@@ -224,19 +207,13 @@ void SdlHost::handle(const SDL_Event& e)
                 toggle_fullscreen();
             break;
         }
-        if (uint16_t code = bios_key_for_keysym(e.key.keysym)) {
-            input in{input::KEY};
-            in.code = code;
-            pending_.push_back(in);
-        }
+        if (uint16_t code = bios_key_for_keysym(e.key.keysym))
+            pending_.key(code);
         break;
     }
     case SDL_TEXTINPUT:
-        for (uint16_t code : bios_keys_for_text(e.text.text)) {
-            input in{input::KEY};
-            in.code = code;
-            pending_.push_back(in);
-        }
+        for (uint16_t code : bios_keys_for_text(e.text.text))
+            pending_.key(code);
         break;
     default:
         break;
@@ -260,25 +237,7 @@ void SdlHost::take_events_now_and_then(uint64_t now_ms)
 
 bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
 {
-    bool delivered = false, answered_one = false;
-    while (!pending_.empty() && !answered_one) {
-        const input in = pending_.front();
-        if (in.kind != input::MOVE) {
-            if (waiting_since_ms_ == 0)
-                waiting_since_ms_ = now_ms;
-            if (!waiting && now_ms - waiting_since_ms_ < ANSWER_MAX_MS)
-                break;
-            waiting_since_ms_ = 0;
-            answered_one = true;
-        }
-        pending_.pop_front();
-        switch (in.kind) {
-        case input::MOVE: mousedrv_move_to(in.x, in.y); break;
-        case input::BUTTON: mousedrv_button(in.button, in.down); break;
-        case input::KEY: kbd_push(in.code); break;  // a full buffer loses the key, as the BIOS does
-        }
-        delivered = true;
-    }
+    const bool delivered = pending_.deliver(now_ms, waiting);
     if (delivered)
         rule_.input_delivered();
     return delivered;

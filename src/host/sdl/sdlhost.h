@@ -8,11 +8,11 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "host/common/idle.h"
+#include "host/common/inputqueue.h"
 #include "platform/host.h"
 #include "platform/mousedrv.h"
 
@@ -29,15 +29,6 @@ public:
     void set_title(const char* title) override;
 
 private:
-    // One piece of input waiting to go to the machine, in the order it came.
-    struct input {
-        enum Kind { MOVE, BUTTON, KEY } kind;
-        int x = 0, y = 0;
-        mouse_button button = MOUSE_LEFT;
-        bool down = false;
-        uint16_t code = 0;
-    };
-
     void open_window(int rows);
     void close_window();
     [[noreturn]] void cannot_open();
@@ -47,9 +38,7 @@ private:
     void take_events_now_and_then(uint64_t now_ms);
     void handle(const SDL_Event& e);
     void queue_move(int wx, int wy);
-    // Moves go in at any window; a press, a release or a key only at a wait
-    // (`waiting`), one per wait, so each is answered before the next.
-    // Returns whether anything went in.
+    // What may go in now (InputQueue); tells the wait rule when anything did.
     bool deliver_pending(uint64_t now_ms, bool waiting);
     // At a poll: presents a new picture when a frame is due; returns the ms
     // until the next frame may go out when one is waiting, else -1.
@@ -78,6 +67,5 @@ private:
     uint32_t window_count_ = 0;
     uint64_t last_look_ms_ = 0;
 
-    std::deque<input> pending_;
-    uint64_t waiting_since_ms_ = 0;  // when the front press, release or key could first go in
+    InputQueue pending_;
 };

@@ -1,0 +1,26 @@
+// The calls between the page host and the page (web/library_vornel.js).
+#pragma once
+#include <cstdint>
+
+extern "C" {
+// The next thing the page heard, or WEB_NONE. A pointer event gives its
+// place on the canvas and the canvas's size, in eighths of a CSS pixel
+// (ints[0..3]), and the button (ints[4]: 0 left, 1 middle, 2 right); a key
+// gives its BIOS code (ints[0], from vornel_key_code).
+enum web_event_kind { WEB_NONE = 0, WEB_MOVE = 1, WEB_DOWN = 2, WEB_UP = 3, WEB_KEY = 4 };
+int web_next_event(int32_t* ints);
+// Rows first to last - 1 of a 640-wide frame of 0x00RRGGBB pixels to the
+// canvas, which shows `rows` rows (0 in a text mode: the canvas is hidden).
+void web_present(const uint32_t* frame, int rows, int first, int last);
+// Sleeps until the page hears input or ms milliseconds have passed; the
+// browser runs meanwhile.
+void web_sleep(int ms);
+// The program waits after input: the page looks for files it saved.
+void web_settled();
+double web_now_ms();
+// The editor's title for its crop: the file's name, "*" in front while a
+// Save would change the file.
+void web_set_title(const char* title);
+// The editor has ended with this status.
+void web_ended(int status);
+}

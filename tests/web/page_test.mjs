@@ -1,0 +1,243 @@
+// The built page in a real browser: a crop opened through the page's file
+// input, edited with the pointer and the keys, and saved, must come down as
+// a download equal byte for byte to what vornel-replay saves for the same
+// steps. Also: the page's folder lists what it holds, a dropped file lands
+// there, and leaving the page with unsaved work asks first.
+//
+// node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp
+// (the pictures of OTHER.crp come in through a dropped template PNG)
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { launchBrowser, serveSite, until } from './harness.mjs';
+
+const [siteDir, replayBin, crpTool, samplePath, otherPath] = process.argv.slice(2);
+if (!otherPath) {
+  console.error('usage: node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp');
+  process.exit(2);
+}
+const TEMPLATE = 'other.png';
+
+const CROP_NAME = path.basename(samplePath);
+const SCALE = 2;  // the viewport below fits the screen twice over
+
+// One list of steps for both: screen pixels, as the replay script names them.
+const steps = [
+  ['click', 600, 470],            // leave the title
+  ['click', 300, 320],            // Import, from the dropped template
+  ['type', TEMPLATE],
+  ['key', 'Enter'],
+  ['drag', 20, 330, 60, 330],     // the pest resistance bar
+  ['key', '4'],                   // paint colour 4
+  ['click', 210, 66],             // one cell of the big picture
+  ['click', 456, 328],            // the fill tool
+  ['click', 300, 150],            // fill in the big picture
+  ['click', 250, 282],            // the name box
+  ['type', 'Rye'],
+  ['key', 'Enter'],
+  ['click', 584, 436],            // Save
+];
+
+function replayScript() {
+  return steps.map(([op, ...a]) => `${op} ${a.join(' ')}`).join('\n') + '\nkey Esc\n';
+}
+
+function replaySaved(work) {
+  const dir = path.join(work, 'replay');
+  fs.mkdirSync(dir);
+  fs.copyFileSync(samplePath, path.join(dir, CROP_NAME));
+  fs.copyFileSync(path.join(work, TEMPLATE), path.join(dir, TEMPLATE));
+  fs.writeFileSync(path.join(dir, 'steps.txt'), replayScript());
+  const run = spawnSync(replayBin, ['steps.txt', CROP_NAME], { cwd: dir, encoding: 'utf8', timeout: 60000 });
+  assert.equal(run.status, 0, `vornel-replay failed: ${run.stderr}`);
+  return fs.readFileSync(path.join(dir, CROP_NAME));
+}
+
+async function onCanvas(page) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return (sx, sy) => [box.x + (sx + 0.5) * SCALE, box.y + (sy + 0.5) * SCALE];
+}
+
+const KEY_NAMES = { Enter: 'Enter', Esc: 'Escape' };
+
+async function perform(page, at) {
+  for (const [op, ...a] of steps) {
+    if (op === 'click') {
+      await page.mouse.click(...at(a[0], a[1]));
+    } else if (op === 'drag') {
+      await page.mouse.move(...at(a[0], a[1]));
+      await page.mouse.down();
+      await page.mouse.move(...at(a[2], a[3]), { steps: 8 });
+      await page.mouse.up();
+    } else if (op === 'key') {
+      await page.keyboard.press(KEY_NAMES[a[0]] || a[0]);
+    } else if (op === 'type') {
+      await page.keyboard.type(a.join(' '));
+    }
+  }
+}
+
+// Where the browser hands out a handle to a dropped file, Save writes back
+// into it after asking once, and offers no download. The handle stands in
+// for the browser's file system access: it grants on request and records
+// what is written.
+async function writesBackToADroppedFile(browser, server, work, problems) {
+  const downloads = path.join(work, 'downloads-b');
+  fs.mkdirSync(downloads);
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.evaluateOnNewDocument(() => {
+    window.fileWrites = [];
+    window.permissionAsks = 0;
+    DataTransferItem.prototype.getAsFileSystemHandle = async function () {
+      const file = this.getAsFile();
+      let granted = false;
+      return {
+        kind: 'file',
+        name: file.name,
+        queryPermission: async () => (granted ? 'granted' : 'prompt'),
+        requestPermission: async () => {
+          window.permissionAsks++;
+          granted = true;
+          return 'granted';
+        },
+        createWritable: async () => {
+          const parts = [];
+          return {
+            write: async (b) => parts.push(...new Uint8Array(b)),
+            close: async () => window.fileWrites.push({ name: file.name, bytes: parts }),
+          };
+        },
+      };
+    };
+  });
+  await page.setViewport({ width: 1700, height: 1100 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  const sample = Array.from(fs.readFileSync(samplePath));
+  await page.evaluate((name, bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], name));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, CROP_NAME, sample);
+  await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the dropped crop');
+
+  const at = await onCanvas(page);
+  await page.keyboard.press('x');  // leaves the title
+  for (let save = 1; save <= 2; ++save) {
+    await page.mouse.click(...at(584, 436));
+    await until(() => page.evaluate((n) => window.fileWrites.length === n, save), `write-back ${save}`);
+  }
+  const result = await page.evaluate(() => ({ writes: window.fileWrites, asks: window.permissionAsks }));
+  assert.equal(result.asks, 1, 'asked once, and only once');
+  for (const w of result.writes) {
+    assert.equal(w.name, CROP_NAME);
+    assert.ok(Buffer.from(w.bytes).equals(Buffer.from(sample)), 'an unchanged crop saved back as it was');
+  }
+  assert.deepEqual(fs.readdirSync(downloads), [], 'a download besides the write-back');
+  await page.close();
+}
+
+function makeTemplate(work) {
+  const run = spawnSync(crpTool, ['template', otherPath, path.join(work, TEMPLATE)], { encoding: 'utf8' });
+  assert.equal(run.status, 0, `vornel-crp template failed: ${run.stderr}`);
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-web-'));
+  makeTemplate(work);
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  const server = await serveSite(siteDir);
+  const browser = await launchBrowser(puppeteer, work);
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
+    page.on('request', (r) => {
+      if (!r.url().startsWith(server.url)) problems.push('fetched from elsewhere: ' + r.url());
+    });
+    await page.setViewport({ width: 1700, height: 1100 });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+    await page.goto(server.url, { waitUntil: 'load' });
+    await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+    const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
+    assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
+
+    // The sample, picked while the title shows, is the crop the editor starts on.
+    await (await page.$('#file-input')).uploadFile(samplePath);
+    await until(() => page.$eval('#files', (l) => l.textContent.includes('wheat.crp')), 'the opened crop in the list');
+    assert.match(await page.$eval('#status', (s) => s.textContent), /wheat\.crp: the editor starts on it/);
+
+    // A dropped picture lands in the folder under its own name, for Import;
+    // a file of another kind is refused.
+    await page.evaluate((name, bytes) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], name));
+      dt.items.add(new File(['x'], 'notes.txt'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
+    await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
+    assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
+
+    const at = await onCanvas(page);
+    await perform(page, at);
+
+    const saved = path.join(downloads, CROP_NAME);
+    await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
+    const got = fs.readFileSync(saved);
+    const want = replaySaved(work);
+    const original = fs.readFileSync(samplePath);
+    assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
+    assert.notDeepEqual(want.subarray(0, 1024), original.subarray(0, 1024), 'the import changed no growth phase');
+    assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
+      got.findIndex((b, i) => b !== want[i])}`);
+
+    // With the title gone, an opened crop waits in the folder for Load.
+    const other = path.join(work, 'other.crp');
+    fs.copyFileSync(samplePath, other);
+    await (await page.$('#file-input')).uploadFile(other);
+    await until(() => page.$eval('#status', (s) => s.textContent.includes('other.crp: in the folder, for Load')),
+      'the crop opened after the title');
+
+    // Saved: leaving asks nothing. Then a fill in another colour, not saved:
+    // the page names the crop as changed, and leaving asks.
+    const asks = () => page.evaluate(() => {
+      const e = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
+    assert.equal(await asks(), false, 'leaving asks after everything was saved');
+    await page.keyboard.press('9');
+    await page.mouse.click(...at(300, 150));
+    await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
+    assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
+
+    await writesBackToADroppedFile(browser, server, work, problems);
+
+    // The import's dump went into the folder, and is listed, not downloaded.
+    assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));
+    assert.deepEqual(fs.readdirSync(downloads), [CROP_NAME], 'downloads besides the saved crop');
+
+    assert.deepEqual(problems, []);
+    console.log('web page test: the download equals vornel-replay\'s save (' + got.length + ' bytes)');
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
