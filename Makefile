@@ -29,7 +29,7 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DVORNEL_WERROR=ON
+	cmake -S . -B $(BUILD) -DVORNEL_WERROR=ON -DVORNEL_WEB_SITE_DIR=$(abspath $(WEB))/site
 
 $(ASAN)/CMakeCache.txt:
 	cmake -S . -B $(ASAN) -DVORNEL_WERROR=ON -DVORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

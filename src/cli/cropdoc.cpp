@@ -8,6 +8,7 @@
 #include "crop/cropfile.h"
 #include "crop/safewrite.h"
 #include "pictures/planar.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ void cropdoc_to_buffers(const cropdoc& doc)
 
 cropdoc read_cropdoc(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    int fault = 0;
+    std::FILE* f = fopen_regular(path.c_str(), &fault);
     if (f == nullptr)
-        throw cli_error("cannot read " + path + ": " + std::strerror(errno));
+        throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     std::vector<uint8_t> bytes(MAX_READ);
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
     const bool failed = std::ferror(f) != 0;

@@ -32,7 +32,9 @@ long parse_integer(const std::string& key, const std::string& value)
 {
     errno = 0;
     char* end = nullptr;
-    const long v = std::strtol(value.c_str(), &end, 0);
+    // Decimal, or hex after 0x: a padded "010" is ten, not octal eight.
+    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    const long v = std::strtol(value.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
     if (value.empty() || *end != '\0' || errno == ERANGE)
         throw cli_error(key + ": \"" + value + "\" is not a whole number");
     return v;

@@ -17,6 +17,7 @@
 #include "crop/cropfields.h"
 #include "crop/safewrite.h"
 #include "pictures/pngimport.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -173,11 +174,18 @@ int export_command(const std::string& file, const std::string& dir, int scale)
 int import_command(const std::string& dir, const std::string& file)
 {
     const std::string jpath = in_dir(dir, JSON_NAME);
-    std::ifstream in(jpath, std::ios::binary);
-    if (!in)
-        throw cli_error("cannot read " + jpath + ": " + std::strerror(errno));
+    int fault = 0;
+    std::FILE* in = fopen_regular(jpath.c_str(), &fault);
+    if (in == nullptr)
+        throw cli_error("cannot read " + jpath + ": " + open_fault_text(fault));
     std::stringstream ss;
-    ss << in.rdbuf();
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        ss.write(chunk, std::streamsize(n));
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
+        throw cli_error("cannot read " + jpath + ": read error");
     json j;
     try {
         j = json::parse(ss.str());
@@ -186,11 +194,11 @@ int import_command(const std::string& dir, const std::string& file)
     }
     if (!j.is_object())
         throw cli_error(jpath + ": not a crop description");
-    no_strangers(j, {"format", "name", "fields", "pad0", "buy_text", "bureau_text", "unshown_text_bytes", "pictures"},
-                 jpath);
-
+    // A description of another format is named so before any of its keys.
     if (j.contains("format") && j["format"] != FORMAT)
         throw cli_error(jpath + ": written for another format (" + j["format"].dump() + "); this is " + FORMAT);
+    no_strangers(j, {"format", "name", "fields", "pad0", "buy_text", "bureau_text", "unshown_text_bytes", "pictures"},
+                 jpath);
     zero_buffers();
     const std::string name = text_of(member(j, "name", jpath), "the name");
     if (name.size() > sizeof workcropdata.cropname)

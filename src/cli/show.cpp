@@ -112,7 +112,7 @@ int show_command(const std::vector<std::string>& files, show_format format)
             show_text(d);
             break;
         case show_format::json:
-            std::printf("%s\n", show_json(d).dump(-1, ' ', true).c_str());
+            std::printf("%s\n", show_json(d).dump(-1, ' ', true, json::error_handler_t::replace).c_str());
             break;
         case show_format::csv: {
             std::string row = csv_cell(d.path) + "," + csv_cell(escaped(name_bytes(d.record)));

@@ -107,6 +107,9 @@ int16_t read_crop_definition(const char* filename) {
     size_t got = 0;
     for (const auto& b : cropblocks) got += fread(b.data, 1, b.size, infp);
     const bool wholefile = got == size_t(CROPFILE_SIZE) && fgetc(infp) == EOF;
+    // A read that failed part way leaves a mixture of this file and the crop
+    // before: it must not pass for the file, nor be saved over it.
+    if (ferror(infp)) notereadfault(filename, errno != 0 ? errno : EIO);
     fclose(infp);
     infp = nullptr;
     derive_hotbox_values(workcropdata);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <functional>
 #include <istream>
 #include <mutex>
@@ -107,7 +108,11 @@ protected:
         do
             n = read(fd_, buf_, sizeof buf_);
         while (n < 0 && errno == EINTR);
-        if (n <= 0)
+        // A failed read must not pass for the script's end: the stream takes
+        // the throw as its bad state, which names the fault.
+        if (n < 0)
+            throw std::system_error(errno, std::generic_category());
+        if (n == 0)
             return traits_type::eof();
         bytes_ += uint64_t(n);
         setg(buf_, buf_, buf_ + n);

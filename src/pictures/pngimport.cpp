@@ -1,8 +1,6 @@
 #include "pictures/pngimport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "pcx/pcx_disp.h"
 #include "pictures/gamepalette.h"
 #include "pictures/pcximport.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -24,14 +23,13 @@ std::string pixel_text(int x, int y) { return "pixel (" + std::to_string(x) + ",
 bool file_is_png(const char* name)
 {
     // Never block on a pipe or a device: only a regular file is looked into.
-    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    int fault = 0;
+    std::FILE* f = fopen_regular(name, &fault);
+    if (f == nullptr)
         return false;
-    struct stat st;
     uint8_t head[PNG_SIGNATURE_SIZE];
-    const bool png = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                     read(fd, head, sizeof head) == ssize_t(sizeof head) && png_signature(head, sizeof head);
-    close(fd);
+    const bool png = std::fread(head, 1, sizeof head, f) == sizeof head && png_signature(head, sizeof head);
+    std::fclose(f);
     return png;
 }
 
@@ -56,7 +54,12 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
             const size_t at = size_t(y) * size_t(image.width) + size_t(x);
             int index;
             if (by_colour) {
-                index = game_colour_index(palette, image.palette[image.indices[at]]);
+                // Where the game has two equal colours, an index that already
+                // names the right one stays: what was exported comes back.
+                const uint8_t i = image.indices[at];
+                const png_rgb c = image.palette[i];
+                const bool own = i < GAME_COLOURS && palette[i].r == c.r && palette[i].g == c.g && palette[i].b == c.b;
+                index = own ? i : game_colour_index(palette, c);
             } else if (image.indexed) {
                 index = image.indices[at];
                 if (index >= GAME_COLOURS)

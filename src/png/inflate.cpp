@@ -251,7 +251,7 @@ void match(writer& w, size_t len, size_t dist)
 
 std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out)
 {
-    out.clear();
+    out.clear();  // keeps what the caller reserved
     if (in.size() < 2 || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7 || (in[0] * 256 + in[1]) % 31 != 0)
         return "not a zlib stream";
     if (in[1] & 0x20)

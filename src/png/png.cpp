@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "png/inflate.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -183,6 +184,8 @@ std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
                 return "bad header";
             if (h.width > uint32_t(PNG_MAX_SIDE) || h.height > uint32_t(PNG_MAX_SIDE))
                 return "the image is larger than " + std::to_string(PNG_MAX_SIDE) + " pixels a side";
+            if (size_t(h.width) * h.height > PNG_MAX_PIXELS)
+                return "the image has more than " + std::to_string(PNG_MAX_PIXELS) + " pixels";
             have_header = true;
         } else if (name == "PLTE") {
             if (len % 3 != 0 || len == 0 || len > 768)
@@ -212,7 +215,10 @@ std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
         if (w != 0)
             expected += rows * (1 + row_bytes(w, h));
     }
+    if (expected > PNG_MAX_UNPACKED)
+        return "the image holds more than " + std::to_string(PNG_MAX_UNPACKED >> 20) + " MiB of pixel data";
     std::vector<uint8_t> raw;
+    raw.reserve(expected);  // grown by doubling it could take twice as much
     const std::string why = zlib_inflate(idat, expected, raw);
     if (!why.empty())
         return "bad image data: " + why;
@@ -300,29 +306,17 @@ std::string png_read_file(const char* path, png_decoded& out)
 {
     out = png_decoded{};
     // Only a regular file: a pipe or a device named by mistake must not hang us.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
+    int fault = 0;
+    std::FILE* f = fopen_regular(path, &fault);
+    if (f == nullptr)
+        return open_fault_text(fault);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return "not a regular file";
-    }
-    if (uint64_t(st.st_size) > PNG_MAX_FILE) {
-        close(fd);
+    if (fstat(fileno(f), &st) != 0 || uint64_t(st.st_size) > PNG_MAX_FILE) {
+        std::fclose(f);
         return "the file is too large for a picture";
     }
     std::vector<uint8_t> bytes(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    close(fd);
-    bytes.resize(got);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
     return png_decode(bytes, out);
 }

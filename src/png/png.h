@@ -31,9 +31,13 @@ constexpr size_t PNG_SIGNATURE_SIZE = 8;
 // True when the bytes start with the PNG signature.
 bool png_signature(const uint8_t* bytes, size_t size);
 
-// Refuses images wider or taller than this: nothing the project reads needs
-// more, and a forged header must not make us allocate gigabytes.
+// Refuses images wider or taller than this, with more pixels, or whose
+// unpacked rows would take more bytes: nothing the project reads needs more
+// (the big picture exported at scale 64 is 7168 x 4096), and a small forged
+// file must not make us allocate gigabytes.
 constexpr int PNG_MAX_SIDE = 8192;
+constexpr size_t PNG_MAX_PIXELS = size_t(1) << 25;
+constexpr size_t PNG_MAX_UNPACKED = size_t(128) << 20;
 
 // Empty on success, else why the image cannot be read, in a few words.
 std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out);

@@ -77,7 +77,8 @@ void showtextbox(Draw draw) {
 
 // Our own messages are laid out in lines of the box's width: a word wider
 // than a line (a long path) breaks at its edge and goes on on the next.
-// "~" starts a new line. Every line begins with a blank cell, as in wraptext.
+// A newline starts a new line (not "~" as in the About text: a file name may
+// hold one). Every line begins with a blank cell, as in wraptext.
 constexpr size_t MESSAGE_CELLS = BOXTEXT_W / 8 - 1;
 constexpr size_t MESSAGE_LINES = (BOX_Y + BOX_H - BOXTEXT_Y) / 8;
 
@@ -85,7 +86,7 @@ std::vector<std::string> messagelines(const std::string& text) {
     std::vector<std::string> lines;
     size_t from = 0;
     for (;;) {
-        const size_t to = std::min(text.find('~', from), text.size());
+        const size_t to = std::min(text.find('\n', from), text.size());
         std::string cur;
         size_t at = from;
         while (at < to) {
@@ -270,7 +271,7 @@ int16_t exitbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
 
 void messagebox(const char* text) {
     // The box waits for a click like About does; say so, since it came unasked.
-    const std::string shown = std::string(text) + "~~Click to close this box.";
+    const std::string shown = std::string(text) + "\n\nClick to close this box.";
     showtextbox([&] { drawmessage(shown); });
     // The closing click belongs to the box: nothing under it happens.
     while (mousebtnstate & 1) {

@@ -1,6 +1,9 @@
 // vornel-crp end to end: round trips through every exchange format, the
 // refusals that must leave a file alone, and what show, set, diff and new
 // promise.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -32,6 +35,15 @@ TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
     ok({"export", "wheat.crp", "wheat"});
     ok({"import", "wheat", "back.crp"});
     EXPECT_EQ(bytes("back.crp"), bytes("wheat.crp"));
+
+    // A palette file (looked for in the current folder first) in which two
+    // colours are equal: each exported index still comes back as it was.
+    std::vector<uint8_t> pal = read_file(std::string(VORNEL_BUILD_DATA_DIR) + "/gralden.pal");
+    std::copy(pal.begin() + 3, pal.begin() + 6, pal.begin() + 27);  // colour 9 = colour 1
+    write_file(path("gralden.pal"), pal);
+    ok({"export", "wheat.crp", "same"});
+    ok({"import", "same", "back2.crp"});
+    EXPECT_EQ(bytes("back2.crp"), bytes("wheat.crp"));
 }
 
 TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette)
@@ -260,6 +272,13 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
         EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
         EXPECT_EQ(bytes("c.crp"), f);
     }
+
+    // Numbers are decimal, or hex after 0x; a leading 0 is no octal.
+    write_file(path("d.crp"), f);
+    write_file(path("e.crp"), f);
+    ok({"set", "d.crp", "seed_price=010", "chill_hours=0x1F"});
+    ok({"set", "e.crp", "seed_price=10", "chill_hours=31"});
+    EXPECT_EQ(bytes("d.crp"), bytes("e.crp"));
 }
 
 TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs)
@@ -314,6 +333,22 @@ TEST_F(crp, csv_of_the_samples_is_one_column_per_field_for_pythons_csv_module)
     EXPECT_EQ(r.out, "61\n") << "file, name and the 59 fields";
 }
 
+TEST_F(crp, show_reads_only_regular_files_and_any_file_name)
+{
+    // A FIFO without a writer is refused at once instead of waiting forever.
+    ASSERT_EQ(mkfifo(path("pipe.crp").c_str(), 0600), 0);
+    const ProgramResult r = vcrp({"show", "pipe.crp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+
+    // A file name that is not UTF-8 still gets its JSON line, and so do the
+    // files after it.
+    write_file(path("w\xff.crp"), read_file(sample_crop_path("wheat")));
+    write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
+    const std::string out = ok({"show", "--json", "w\xff.crp", "wheat.crp"});
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+}
+
 TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
 {
     write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
@@ -355,6 +390,8 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
         {"\"format\"", "\"colour\": 1, \"format\"", "unknown key \"colour\""},
         {"\"seed\": \"seed.png\"", "\"seed\": \"../seed.png\"", "plain file name"},
         {"\"seed\": \"seed.png\"", "\"seed\": \"big.png\"", "must be 16 x 16"},
+        // Another format is named as such, not by the first key it has and we do not.
+        {"\"format\": ", "\"colour\": 1, \"format\": \"another\", \"was\": ", "written for another format"},
     };
     for (const broken& c : cases) {
         SCOPED_TRACE(c.says);

@@ -18,14 +18,9 @@ run_make install BUILD="$BUILD" PREFIX="$prefix" >"$SCRATCH/install.log" 2>&1 ||
 for f in bin/vornel bin/vornel-replay share/vornel/samples/wheat.crp share/man/man1/vornel.1.gz \
          share/man/man1/vornel-replay.1.gz share/applications/vornel.desktop share/mime/packages/vornel.xml \
          share/icons/hicolor/scalable/apps/vornel.svg share/icons/hicolor/64x64/apps/vornel.png \
-         share/metainfo/org.vornel.vornel.metainfo.xml; do
+         share/metainfo/org.vornel.vornel.metainfo.xml bin/vornel-crp share/man/man1/vornel-crp.1.gz; do
   [ -f "$prefix/$f" ] || fail "make install did not install $f"
 done
-if [ -e "$BUILD/vornel-crp" ]; then
-  for f in bin/vornel-crp share/man/man1/vornel-crp.1.gz; do
-    [ -f "$prefix/$f" ] || fail "make install did not install $f"
-  done
-fi
 mv "$prefix" "$moved"
 
 # In a mount namespace of its own the build and source folders are covered

@@ -37,14 +37,10 @@ for prog in "$root"/usr/bin/*; do
   done
 done
 for f in usr/bin/vornel usr/bin/vornel-replay usr/share/vornel/tiles.til usr/share/vornel/samples/wheat.crp \
-         usr/share/man/man1/vornel.1.gz usr/share/applications/vornel.desktop usr/share/doc/vornel/copyright; do
+         usr/share/man/man1/vornel.1.gz usr/share/applications/vornel.desktop usr/share/doc/vornel/copyright \
+         usr/bin/vornel-crp usr/share/man/man1/vornel-crp.1.gz; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
-if [ -e "$BUILD/vornel-crp" ]; then
-  for f in usr/bin/vornel-crp usr/share/man/man1/vornel-crp.1.gz; do
-    [ -f "$root/$f" ] || fail "the package lacks /$f"
-  done
-fi
 
 replay_in "$BUILD/vornel-replay" "$SCRATCH/reference" "$BUILD/data/samples/wheat.crp"
 replay_in "$root/usr/bin/vornel-replay" "$SCRATCH/unpacked" "$root/usr/share/vornel/samples/wheat.crp"

@@ -213,6 +213,27 @@ TEST(PngRead, DamagedFilesAreRefusedWithAReason)
     for (int i = 0; i < 4; ++i)
         huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
     EXPECT_NE(png_decode(huge, out).find("larger"), std::string::npos);
+
+    // Sides within bounds, but more pixels or pixel data than anything we
+    // read: refused from the header, before a byte is unpacked.
+    struct forged {
+        uint32_t w, h;
+        uint8_t depth, colour;
+        const char* says;
+    };
+    for (const forged& f : {forged{8192, 8192, 8, 3, "more than"}, forged{8192, 3000, 16, 6, "MiB"}}) {
+        std::vector<uint8_t> file = good;
+        for (int i = 0; i < 4; ++i) {
+            file[16 + i] = uint8_t(f.w >> (24 - 8 * i));
+            file[20 + i] = uint8_t(f.h >> (24 - 8 * i));
+        }
+        file[24] = f.depth;
+        file[25] = f.colour;
+        const uint32_t c = uint32_t(crc32(0, &file[12], 17));
+        for (int i = 0; i < 4; ++i)
+            file[29 + i] = uint8_t(c >> (24 - 8 * i));
+        EXPECT_NE(png_decode(file, out).find(f.says), std::string::npos) << f.w << " x " << f.h;
+    }
 }
 
 TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash)

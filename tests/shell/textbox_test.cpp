@@ -70,11 +70,13 @@ protected:
 };
 
 TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
-    messagebox("Could not save wheat.crp: the disk is full");
+    // A "~" in a file name is no line break: the name stays on its line (the
+    // font has no glyph for it, so its cell stays blank).
+    messagebox("Could not save old~1.crp: the disk is full");
     EXPECT_FALSE(drawnbeforerelease) << "the box came up before the button was let go";
     ASSERT_EQ(phase, 4) << "the box returns once the closing click is over";
     expect_inside_the_box();
-    EXPECT_EQ(line(0, 44), " Could not save wheat.crp: the disk is full ");
+    EXPECT_EQ(line(0, 44), " Could not save old 1.crp: the disk is full ");
     EXPECT_EQ(line(1, 10), "          ");
 
     // After the click the main screen is back, over the whole screen.

@@ -129,7 +129,9 @@ var Module = (function () {
     if (ended || !keyBuffer || e.isComposing) return;
     if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
     M.stringToUTF8(e.key, keyBuffer, 32);
-    var code = M._vornel_key_code(keyBuffer, e.ctrlKey || e.altKey || e.metaKey ? 1 : 0);
+    // AltGr arrives as Ctrl+Alt on some systems: its characters belong to the editor.
+    var altGr = e.getModifierState && e.getModifierState('AltGraph');
+    var code = M._vornel_key_code(keyBuffer, (e.ctrlKey || e.altKey || e.metaKey) && !altGr ? 1 : 0);
     if (!code) return;
     e.preventDefault();  // Tab, Backspace, space and the arrows stay in the editor
     heard({ kind: 4, code: code });
@@ -154,9 +156,13 @@ var Module = (function () {
     }
   }
 
-  function listFiles() {
+  function folderNames() {
     var names = M.FS.readdir(FOLDER).filter(function (n) { return stamp(n) !== null && !n.startsWith('.vornel-'); });
-    names.sort();
+    return names.sort();
+  }
+
+  function listFiles() {
+    var names = folderNames();
     fileList.textContent = '';
     names.forEach(function (name) {
       var li = document.createElement('li');
@@ -220,18 +226,23 @@ var Module = (function () {
   }
 
   // The editor waits after input: whatever it wrote since the last look.
+  // It runs after every input, pointer moves too: the list is built again
+  // only when a file came, went or changed.
   M.vornelSettled = function () {
-    var names = listFiles();
+    var names = folderNames();
     var seen = {};
+    var changed = names.length !== Object.keys(known).length;
     names.forEach(function (name) {
       var now = stamp(name);
       seen[name] = now;
       if (known[name] === now) return;
+      changed = true;
       known[name] = now;
       if (name === IMPORT_DUMP) return;
       offer(name);
     });
     known = seen;
+    if (changed) listFiles();
   };
 
   async function put(name, bytes, handle) {
