@@ -52,7 +52,11 @@ void noteread(cropread result, std::string note) {
 
 // Why a read failed, in the words of the message.
 void notereadfault(const char* filename, int fault) {
-    if (fault == ENOENT) {
+    if (fault == ENOENT && !crop_folder_exists(filename)) {
+        noteread(cropread::missing, std::string(filename) +
+                                        " does not exist, nor does its folder: a new blank crop that Save cannot "
+                                        "write there");
+    } else if (fault == ENOENT) {
         noteread(cropread::missing, std::string(filename) + " does not exist: a new blank crop; Save creates it");
     } else if (fault == EISDIR) {
         noteread(cropread::notcrop, std::string(filename) + " is a folder, not a crop file: a new blank crop");
@@ -68,6 +72,14 @@ bool exists(const char* name) {
 }
 
 }  // namespace
+
+bool crop_folder_exists(const char* filename) {
+    const char* slash = std::strrchr(filename, '/');
+    if (slash == nullptr) return true;  // the current folder
+    const std::string folder(filename, size_t(slash - filename) + 1);  // "/" for a file at the root
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void crop_file_bytes(uint8_t* out) {
     for (const auto& b : cropblocks) {

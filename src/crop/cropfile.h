@@ -10,6 +10,10 @@
 void crop_file_bytes(uint8_t* out);
 void crop_file_from_bytes(const uint8_t* in, size_t size);
 
+// Whether the folder that would hold the named file exists (a new crop can
+// be saved there).
+bool crop_folder_exists(const char* filename);
+
 int16_t read_crop_definition(const char* filename);
 int16_t write_crop_definition(const char* filename);
 int16_t loadbutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);

@@ -33,9 +33,6 @@ const template_pic import_template[NUM_CROPPICS] = {
 
 namespace {
 
-constexpr int IMAGE_PLANES = 4;
-constexpr int IMAGE_PLANE_BYTES = 80;  // one plane line of a 640-pixel image
-constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 constexpr size_t CUTPICS_USED = sizeof growphasespics + sizeof bigpicture +
                                 sizeof fieldpicture + sizeof harvestandseed;
 static_assert(CUTPICS_USED == 5376);

@@ -15,6 +15,11 @@ struct template_pic {
 };
 extern const template_pic import_template[NUM_CROPPICS];
 constexpr int TEMPLATE_WIDTH = 128, TEMPLATE_HEIGHT = 112;  // the part the pictures take
+// How an import image lies in image_buffer: each line as 4 plane lines of
+// 80 bytes (a 640-pixel image), as the PCX reader leaves them.
+constexpr int IMAGE_PLANES = 4;
+constexpr int IMAGE_PLANE_BYTES = 80;
+constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 
 // Reads an import image into image_buffer: a PNG (known by its signature,
 // whatever its name) or a PCX of 4 planes of 1 bit, 80 bytes a plane line.

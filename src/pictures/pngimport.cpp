@@ -12,9 +12,7 @@
 
 namespace {
 
-constexpr int LINE_BYTES = 320;  // four plane lines of 80 bytes, as the PCX reader leaves them
-constexpr int PLANE_BYTES = 80;
-static_assert(TEMPLATE_HEIGHT * LINE_BYTES <= IMAGE_BUFFER_SIZE);
+static_assert(TEMPLATE_HEIGHT * IMAGE_LINE_BYTES <= IMAGE_BUFFER_SIZE);
 
 std::string pixel_text(int x, int y) { return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
@@ -98,13 +96,13 @@ std::string png_to_image_buffer(const char* name)
         return why;
     // Lines as a 640-pixel-wide 16-colour PCX decodes: plane p of line y at
     // 320 y + 80 p, bit 7 the leftmost pixel. Right of the template all is 0.
-    std::memset(image_buffer, 0, size_t(TEMPLATE_HEIGHT) * LINE_BYTES);
+    std::memset(image_buffer, 0, size_t(TEMPLATE_HEIGHT) * IMAGE_LINE_BYTES);
     for (int y = 0; y < TEMPLATE_HEIGHT; ++y)
         for (int x = 0; x < TEMPLATE_WIDTH; ++x) {
             const uint8_t c = indices[size_t(y) * TEMPLATE_WIDTH + size_t(x)];
             for (int p = 0; p < 4; ++p)
                 if (c >> p & 1)
-                    image_buffer[y * LINE_BYTES + p * PLANE_BYTES + x / 8] |= uint8_t(0x80 >> (x % 8));
+                    image_buffer[y * IMAGE_LINE_BYTES + p * IMAGE_PLANE_BYTES + x / 8] |= uint8_t(0x80 >> (x % 8));
         }
     return "";
 }

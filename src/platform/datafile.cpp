@@ -1,6 +1,8 @@
 // Lookup of the fixed data files.
 #include "platform/datafile.h"
 
+#include "platform/regularfile.h"
+
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -78,5 +80,8 @@ std::string datafile_path(const char* name) {
 
 FILE* datafile_open(const char* name) {
     const std::string path = datafile_path(name);
-    return path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    // Through the regular-file check again: a FIFO put in its place since
+    // the lookup must not block the start.
+    int fault = 0;
+    return path.empty() ? nullptr : fopen_regular(path.c_str(), &fault);
 }

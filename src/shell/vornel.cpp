@@ -19,6 +19,7 @@
 #include "platform/datafile.h"
 #include "platform/host.h"
 #include "platform/irq.h"
+#include "platform/regularfile.h"
 #include "platform/regs.h"
 #include "shell/cmdline.h"
 #include "shell/hotbox.h"
@@ -76,11 +77,12 @@ bool fixed_files_ok() {
     for (const fixedfile& f : fixedfiles()) {
         const std::string path = datafile_path(f.name);
         std::string why;
+        int fault = 0;
         if (path.empty()) {
             why = "not found in the current folder";
             for (const std::string& dir : datafile_dirs())
                 why += ", " + dir;
-        } else if (FILE* fp = std::fopen(path.c_str(), "rb")) {
+        } else if (FILE* fp = fopen_regular(path.c_str(), &fault)) {
             struct stat st;
             const long size = ::fstat(fileno(fp), &st) == 0 ? long(st.st_size) : -1;
             std::fclose(fp);
@@ -89,7 +91,7 @@ bool fixed_files_ok() {
             why = "too short: " + std::to_string(size < 0 ? 0 : size) + " of " + std::to_string(f.least) +
                   " bytes";
         } else {
-            why = std::strerror(errno);
+            why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
         std::fprintf(stderr, "Error cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(),
@@ -151,7 +153,7 @@ int16_t loadscreen(const char* filename) {
 void telltheconsole() {
     if (crop_read_result() == cropread::whole)
         return;
-    if (crop_read_result() == cropread::missing)
+    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
         std::printf("%s does not exist: starting a new crop\n", workfilename);
     else
         std::printf("%s\n", crop_read_note());
@@ -318,7 +320,7 @@ int vornel_main(int argc, char** argv) {
         usage();
         return 1;
     }
-    if (!args.name) {
+    if (!args.name || args.name[0] == '\0') {  // an empty name names no file Save could write
         std::printf("Error you must supply a filename.\n");
         std::printf("%s", usageline);
         return 1;

@@ -333,6 +333,8 @@ TEST_F(CropFile, AReadSaysWhatItFoundAndAnUnreadableCropIsNotOverwritten) {
         {"whole.crp", [&](const std::string& p) { write_file(p, whole); }, cropread::whole, "", false},
         {"missing.crp", nullptr, cropread::missing, "NAME does not exist: a new blank crop; Save creates it",
          false},
+        {"nowhere/missing.crp", nullptr, cropread::missing,
+         "NAME does not exist, nor does its folder: a new blank crop that Save cannot write there", false},
         {"short.crp", [&](const std::string& p) { write_file(p, fixturebytes(12345)); }, cropread::notcrop,
          "NAME is 12345 bytes, not a crop file of 5890 bytes: shown as far as it goes", false},
         {"folder.crp", [](const std::string& p) { fs::create_directory(p); }, cropread::notcrop,
@@ -371,7 +373,9 @@ TEST_F(CropFile, AReadSaysWhatItFoundAndAnUnreadableCropIsNotOverwritten) {
             EXPECT_EQ(read_file(name), before);
         }
         if (c.result == cropread::missing) {
-            EXPECT_EQ(saved, 1) << crop_write_error();
+            // What the note promised is what Save does.
+            const bool promised = c.note.find("Save creates it") != std::string::npos;
+            EXPECT_EQ(saved, promised ? 1 : 0) << crop_write_error();
         }
     }
     // Reading another crop lifts the refusal: it was about what was shown.

@@ -98,31 +98,48 @@ var Module = (function () {
 
   // ---- pointer and keys ----
 
-  function pointer(kind, e) {
+  function pointer(kind, e, button) {
     var r = canvas.getBoundingClientRect();
     heard({
       kind: kind,
       x: Math.round((e.clientX - r.left) * 8), y: Math.round((e.clientY - r.top) * 8),
       w: Math.round(r.width * 8), h: Math.round(r.height * 8),
-      button: e.button === 1 ? 1 : e.button === 2 ? 2 : 0,
+      button: button,
     });
   }
 
-  canvas.addEventListener('pointermove', function (e) { pointer(1, e); });
+  // The browser sends pointerdown only for the first button pressed and
+  // pointerup for the last released; the others change e.buttons on a move.
+  // So every event is compared with the buttons the editor last heard, and
+  // each change goes in as a press or a release of its own.
+  var held = 0;                          // e.buttons bits: 1 left, 2 right, 4 middle
+  var BIT_BUTTON = { 1: 0, 2: 2, 4: 1 };  // to the editor's 0 left, 1 middle, 2 right
+  var BUTTON_BIT = [1, 4, 2];             // e.button 0 left, 1 middle, 2 right
+  function buttons(e, now) {
+    [1, 2, 4].forEach(function (bit) {
+      if ((held ^ now) & bit) pointer(now & bit ? 2 : 3, e, BIT_BUTTON[bit]);
+    });
+    held = now;
+  }
+
+  canvas.addEventListener('pointermove', function (e) {
+    pointer(1, e, 0);
+    buttons(e, e.buttons & 7);
+  });
   canvas.addEventListener('pointerdown', function (e) {
     if (e.button > 2) return;
     canvas.focus();
     canvas.setPointerCapture(e.pointerId);  // a drag that leaves the canvas still ends
-    pointer(2, e);
+    buttons(e, (e.buttons & 7) | BUTTON_BIT[e.button]);
     e.preventDefault();
   });
   canvas.addEventListener('pointerup', function (e) {
     if (e.button > 2) return;
-    pointer(3, e);
+    buttons(e, (e.buttons & 7) & ~BUTTON_BIT[e.button]);
     e.preventDefault();
   });
-  // The browser took the pointer away (a gesture, a dialog): the button is up.
-  canvas.addEventListener('pointercancel', function (e) { pointer(3, e); });
+  // The browser took the pointer away (a gesture, a dialog): every button is up.
+  canvas.addEventListener('pointercancel', function (e) { buttons(e, 0); });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   document.addEventListener('keydown', function (e) {
