@@ -280,6 +280,20 @@ TEST(Inflate, StreamsOfEveryBlockKindRoundTrip)
     std::vector<uint8_t> empty;
     ASSERT_EQ(zlib_inflate(zlib_deflate(empty), 0, back), "");
     EXPECT_TRUE(back.empty());
+
+    // Our deflate writes fixed codes only: zlib's level 0 gives stored
+    // blocks, level 9 dynamic ones, and both must unpack to the same data.
+    for (int level : {0, 9}) {
+        SCOPED_TRACE("zlib level " + std::to_string(level));
+        std::vector<uint8_t> packed(compressBound(uLong(data.size())));
+        uLongf n = uLongf(packed.size());
+        ASSERT_EQ(compress2(packed.data(), &n, data.data(), uLong(data.size()), level), Z_OK);
+        packed.resize(n);
+        ASSERT_EQ(zlib_inflate(packed, data.size(), back), "");
+        EXPECT_EQ(back, data);
+        packed.resize(n - 5);  // cut inside the last block
+        EXPECT_NE(zlib_inflate(packed, data.size(), back), "");
+    }
 }
 
 }  // namespace

@@ -273,9 +273,9 @@ var Module = (function () {
       startName = name;
       say('Opened ' + name + ': the editor starts on it when you leave the title.');
     }
-    else if (name.length > PROMPT_CHARS)
+    else if (name.length > PROMPT_CHARS || !/^[\x20-\x7e]*$/.test(name))
       say('Opened ' + name + ': in the folder, but the Load and Import prompts take only ' + PROMPT_CHARS +
-        ' characters; rename it, or open it while the title screen shows.', true);
+        ' plain (ASCII) characters; rename it, or open it while the title screen shows.', true);
     else
       say('Opened ' + name + ': in the folder, for Load or Import.');
   }
