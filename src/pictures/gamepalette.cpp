@@ -27,7 +27,7 @@ std::string game_palette(png_rgb (&out)[GAME_COLOURS])
 int game_colour_index(const png_rgb (&palette)[GAME_COLOURS], png_rgb c)
 {
     for (int i = 0; i < GAME_COLOURS; ++i)
-        if (palette[i].r == c.r && palette[i].g == c.g && palette[i].b == c.b)
+        if (palette[i] == c)
             return i;
     return -1;
 }

@@ -56,7 +56,7 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
                 // names the right one stays: what was exported comes back.
                 const uint8_t i = image.indices[at];
                 const png_rgb c = image.palette[i];
-                const bool own = i < GAME_COLOURS && palette[i].r == c.r && palette[i].g == c.g && palette[i].b == c.b;
+                const bool own = i < GAME_COLOURS && palette[i] == c;
                 index = own ? i : game_colour_index(palette, c);
             } else if (image.indexed) {
                 index = image.indices[at];

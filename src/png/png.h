@@ -7,6 +7,7 @@
 
 struct png_rgb {
     uint8_t r, g, b;
+    bool operator==(const png_rgb&) const = default;
 };
 
 // An 8-bit indexed picture: one palette index per pixel, rows top first.
