@@ -147,6 +147,8 @@ int16_t write_crop_definition(const char* filename) {
     return 0;
 }
 
+crop_load_watch loadwatch;
+
 const char* crop_write_error() { return lastwriteerror.c_str(); }
 
 cropread crop_read_result() { return lastread; }
@@ -161,12 +163,16 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         repaintmainscreen();
         return 0;
     }
+    if (loadwatch.leaving)
+        loadwatch.leaving();  // the crop in memory goes: its changes are kept first
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
     repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());  // it repaints again when it is closed
+    if (loadwatch.arrived)
+        loadwatch.arrived(workfilename);
     return 1;
 }
 

@@ -46,3 +46,15 @@ void host_set_title(const char* title);
 struct host_quit {
     int status;
 };
+
+// The window's close button while the editor holds changes that Save has
+// not written: the host asks the user, and the editor acts on the answer.
+enum class close_answer { none, save, discard, cancel };
+// How the host learns whether closing now would lose changes (none set:
+// nothing would).
+void host_set_unsaved_check(bool (*unsaved)());
+bool host_unsaved();
+// The host posts the answer it got; the editor takes it (none when there
+// is none).
+void host_post_close(close_answer a);
+close_answer host_take_close();

@@ -16,6 +16,10 @@ cmdline parsecmdline(int argc, char** argv) {
             // The first option answers for the whole line. No option is ever
             // taken for a name: "vornel --help" once opened, and Save then
             // created, a crop named "--help".
+            if (std::strcmp(a, "--recover") == 0) {
+                c.recover = true;  // with a name: open it with its kept changes; alone: list them
+                continue;
+            }
             if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
                 c.what = cmdline::HELP;
             } else if (std::strcmp(a, "--version") == 0) {

@@ -5,6 +5,7 @@ struct cmdline {
     enum action { RUN, HELP, VERSION, REFUSED } what = RUN;
     const char* name = nullptr;  // the crop file; null when none was given
     const char* bad = nullptr;   // the option refused
+    bool recover = false;        // --recover: the kept changes, listed or restored
 };
 
 // Options come before a "--"; after it every argument is a name, so a file

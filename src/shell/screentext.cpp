@@ -279,3 +279,33 @@ void messagebox(const char* text) {
     repaintmainscreen();
     dropqueuedevents();
 }
+
+int choicebox(const char* text, const char* keys) {
+    while (mousebtnstate & 1) {
+    }
+    const std::string shown = std::string(text) + "\n\nA click or Escape takes the last.";
+    killmouse();
+    eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
+    drawmessage(shown);
+    freemouse();
+    const int last = int(std::strlen(keys)) - 1;
+    int chosen = -1;
+    while (chosen < 0) {
+        if (mousebtnstate & 1) {
+            chosen = last;
+        } else if (chk_keyboard()) {
+            const uint8_t c = uint8_t(get_keyboard() & 0xFF);
+            const char lower = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            const char* at = lower != 0 ? std::strchr(keys, lower) : nullptr;
+            if (at)
+                chosen = int(at - keys);
+            else if (c == KEY_ESCAPE)
+                chosen = last;
+        }
+    }
+    while (mousebtnstate & 1) {
+    }
+    repaintmainscreen();
+    dropqueuedevents();
+    return chosen;
+}

@@ -80,6 +80,10 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
         close(pipefd[1]);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
+        // Kept changes never go to the user's folder (the test run names
+        // one; a crop's are its own, since each test has a folder of its own).
+        if (!getenv("XDG_STATE_HOME"))
+            setenv("XDG_STATE_HOME", (std::filesystem::temp_directory_path() / "vornel-test-state").c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -59,6 +59,9 @@ uint16_t bios_key_by_name(std::string_view name)
     for (const named_key& k : named_keys)
         if (lower == k.name)
             return k.code;
+    // ctrl+z, ctrl+y...: the letter's control code, as the BIOS gives it
+    if (lower.size() == 6 && lower.compare(0, 5, "ctrl+") == 0)
+        return bios_key_for_ctrl_letter(char32_t(lower[5]));
     // F1..F10
     if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
         int n = 0;
@@ -70,6 +73,15 @@ uint16_t bios_key_by_name(std::string_view name)
         if (lower[1] != '0' && n >= 1 && n <= 10)
             return uint16_t(keycode::F1 + ((n - 1) << 8));
     }
+    return 0;
+}
+
+uint16_t bios_key_for_undo_keys(char32_t letter, bool shift)
+{
+    if (letter == 'z' || letter == 'Z')
+        return bios_key_for_ctrl_letter(shift ? 'y' : 'z');  // Ctrl+Shift+Z redoes, as Ctrl+Y does
+    if (letter == 'y' || letter == 'Y')
+        return bios_key_for_ctrl_letter('y');
     return 0;
 }
 

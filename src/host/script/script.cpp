@@ -176,6 +176,19 @@ std::vector<ScriptAction> line_actions(const line_parser& lp, const std::string&
         ScriptAction a = lp.action(ScriptAction::SNAP);
         a.file = lp.words[1];
         out.push_back(a);
+    } else if (cmd == "close") {
+        lp.want_args(1, 1);
+        ScriptAction a = lp.action(ScriptAction::CLOSE);
+        const std::string& w = lp.words[1];
+        if (w == "save")
+            a.answer = close_answer::save;
+        else if (w == "discard")
+            a.answer = close_answer::discard;
+        else if (w == "cancel")
+            a.answer = close_answer::cancel;
+        else
+            lp.fail(quoted(w) + " is not an answer (save, discard or cancel)");
+        out.push_back(a);
     } else {
         lp.fail("unknown step " + quoted(cmd));
     }

@@ -11,6 +11,8 @@
 //   type TEXT             one key per character of the rest of the line
 //   burst ... end         the steps between go in at once, in one interrupt window
 //   snap FILE.png         the screen as an indexed PNG
+//   close save|discard|cancel   the window's close button, and the answer to
+//                         its question should the crop hold unsaved changes
 //
 // A line whose first word starts with '#' is a comment, and so is the rest
 // of any line from a '#' that follows a space, except after `type`, which
@@ -23,16 +25,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/mousedrv.h"
 
 struct ScriptAction {
-    enum Kind { MOVE, BUTTON, KEY, SNAP } kind = MOVE;
+    enum Kind { MOVE, BUTTON, KEY, SNAP, CLOSE } kind = MOVE;
     int line = 0;          // where it stands in the script
     int x = 0, y = 0;      // MOVE
     mouse_button button = MOUSE_LEFT;  // BUTTON
     bool down = false;     // BUTTON
     uint16_t code = 0;     // KEY
     std::string file;      // SNAP
+    close_answer answer = close_answer::cancel;  // CLOSE
 };
 
 // What goes in at one wait: one action, or the actions of a burst.

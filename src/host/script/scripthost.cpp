@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "host/common/closing.h"
 #include "host/script/snapshot.h"
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
@@ -41,6 +42,9 @@ void ScriptHost::deliver(const ScriptAction& a)
             std::snprintf(code, sizeof code, "%04X", a.code);
             fail(a.line, std::string("key ") + code + "h refused: the key buffer is full");
         }
+        break;
+    case ScriptAction::CLOSE:
+        close_window_asking([&] { return a.answer; });
         break;
     case ScriptAction::SNAP: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
