@@ -26,6 +26,7 @@ std::string describe(const std::vector<ScriptStep>& steps)
                 break;
             }
             case ScriptAction::SNAP: out << "S(" << a.file << ')'; break;
+            case ScriptAction::TITLE: out << "T(" << a.file << ')'; break;
             case ScriptAction::CLOSE: out << "C" << int(a.answer); break;
             }
         }
@@ -55,6 +56,7 @@ TEST(ScriptParse, EachStepAndWhatItDelivers)
         {"snap main.png\n", "S(main.png)\n"},
         {"key ctrl+z\nkey Ctrl+Y\nkey 0x2C1A\n", "K2C1A\nK1519\nK2C1A\n"},
         {"close save\nclose discard\nclose cancel\n", "C1\nC2\nC3\n"},
+        {"title t.txt\n", "T(t.txt)\n"},
         {"burst\n  click 1 2\n  type ab\nend\nkey b\n", "M1,2 P0 R0 K1E61 K3062\nK3062\n"},
         {"# a comment\n\n   \nmove 1 1   # trailing comment\n  #indented\n", "M1,1\n"},
         {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},     // CR LF line ends

@@ -171,9 +171,9 @@ std::vector<ScriptAction> line_actions(const line_parser& lp, const std::string&
                         " has no key");
             out.push_back(lp.keystroke(code));
         }
-    } else if (cmd == "snap") {
+    } else if (cmd == "snap" || cmd == "title") {
         lp.want_args(1, 1);
-        ScriptAction a = lp.action(ScriptAction::SNAP);
+        ScriptAction a = lp.action(cmd == "snap" ? ScriptAction::SNAP : ScriptAction::TITLE);
         a.file = lp.words[1];
         out.push_back(a);
     } else if (cmd == "close") {

@@ -11,6 +11,7 @@
 //   type TEXT             one key per character of the rest of the line
 //   burst ... end         the steps between go in at once, in one interrupt window
 //   snap FILE.png         the screen as an indexed PNG
+//   title FILE            the window's title, as a line of text in FILE
 //   close save|discard|cancel   the window's close button, and the answer to
 //                         its question should the crop hold unsaved changes
 //
@@ -29,13 +30,13 @@
 #include "platform/mousedrv.h"
 
 struct ScriptAction {
-    enum Kind { MOVE, BUTTON, KEY, SNAP, CLOSE } kind = MOVE;
+    enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE } kind = MOVE;
     int line = 0;          // where it stands in the script
     int x = 0, y = 0;      // MOVE
     mouse_button button = MOUSE_LEFT;  // BUTTON
     bool down = false;     // BUTTON
     uint16_t code = 0;     // KEY
-    std::string file;      // SNAP
+    std::string file;      // SNAP, TITLE
     close_answer answer = close_answer::cancel;  // CLOSE
 };
 

@@ -46,6 +46,16 @@ void ScriptHost::deliver(const ScriptAction& a)
     case ScriptAction::CLOSE:
         close_window_asking([&] { return a.answer; });
         break;
+    case ScriptAction::TITLE: {
+        const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
+        FILE* f = std::fopen(path.c_str(), "w");
+        bool ok = f && std::fprintf(f, "%s\n", title_.c_str()) >= 0;
+        if (f && std::fclose(f) != 0)
+            ok = false;
+        if (!ok)
+            fail(a.line, "title: cannot write " + path);
+        break;
+    }
     case ScriptAction::SNAP: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
         const std::string err = write_snapshot_png(path);
@@ -84,7 +94,7 @@ void ScriptHost::poll()
     bool input = false;
     for (const ScriptAction& a : step.actions) {
         deliver(a);
-        input = input || a.kind != ScriptAction::SNAP;
+        input = input || (a.kind != ScriptAction::SNAP && a.kind != ScriptAction::TITLE);
     }
     // A snapshot changes nothing the editor sees: the next step may follow
     // at its very next poll.
