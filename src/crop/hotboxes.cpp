@@ -1,16 +1,14 @@
-// The hot-box table, every control of the editing screen, and the dispatch
-// of queued mouse events to it.
-#include "shell/hotbox.h"
+// The hot-box table: every control of the editing screen, with the handler
+// a press on it runs.
+#include "crop/hotboxes.h"
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
 #include "crop/texteditors.h"
-#include "mouse/mouse.h"
+#include "cropdata/hotboxvalues.h"
 #include "pictures/painttools.h"
-#include "pictures/pcximport.h"
-#include "pictures/picdisplay.h"
-#include "shell/screentext.h"
-#include "shell/vornel.h"
+#include "pictures/pcxbutton.h"
+#include "screen/screentext.h"
 
 // type, xloc, yloc, xsize, ysize, handler, bgvalue, divisor
 hotboxes hboxlist[HBOX_SLOTS] = {
@@ -28,18 +26,18 @@ hotboxes hboxlist[HBOX_SLOTS] = {
     {1, 360, 224, 32, 32, drawinarea, 0, 1},            // 11 growth phase 5
     {1, 400, 224, 32, 32, drawinarea, 0, 1},            // 12 growth phase 6
     {1, 440, 224, 32, 32, drawinarea, 0, 1},            // 13 growth phase 7
-    {4, 16, 326, 64, 8, updateresbargraph, 0, 256},     // 14 pest_resistance
-    {4, 16, 350, 64, 8, updateresbargraph, 0, 256},     // 15 weed_resistance
-    {4, 16, 374, 64, 8, updateresbargraph, 0, 256},     // 16 disease_resistance
-    {4, 16, 398, 64, 8, updateresbargraph, 0, 256},     // 17 toxin_resistance
-    {4, 112, 312, 64, 8, updateresbargraph, 0, 1},      // 18 market_value, harvest_yield_peracre
-    {4, 112, 344, 64, 8, updateresbargraph, 0, 256},    // 19 degree_days
-    {4, 112, 376, 64, 8, updateresbargraph, 0, 256},    // 20 chill_hours
-    {4, 112, 408, 64, 8, updateresbargraph, 0, 2048},   // 21 minwater, maxwater
-    {4, 208, 312, 64, 8, updateresbargraph, 0, 8192},   // 22 stage_loop
-    {4, 208, 344, 64, 8, updateresbargraph, 0, 1366},   // 23 fruitingweek
-    {4, 208, 376, 64, 8, updateresbargraph, 0, 256},    // 24 stg_remove_k
-    {4, 208, 408, 64, 8, updateresbargraph, 0, 1366},   // 25 growth_weeks
+    {4, 16, 326, 64, 8, updateresbargraph, 0, bar_divisor(14)},     // 14 pest_resistance
+    {4, 16, 350, 64, 8, updateresbargraph, 0, bar_divisor(15)},     // 15 weed_resistance
+    {4, 16, 374, 64, 8, updateresbargraph, 0, bar_divisor(16)},     // 16 disease_resistance
+    {4, 16, 398, 64, 8, updateresbargraph, 0, bar_divisor(17)},     // 17 toxin_resistance
+    {4, 112, 312, 64, 8, updateresbargraph, 0, bar_divisor(18)},      // 18 market_value, harvest_yield_peracre
+    {4, 112, 344, 64, 8, updateresbargraph, 0, bar_divisor(19)},    // 19 degree_days
+    {4, 112, 376, 64, 8, updateresbargraph, 0, bar_divisor(20)},    // 20 chill_hours
+    {4, 112, 408, 64, 8, updateresbargraph, 0, bar_divisor(21)},   // 21 minwater, maxwater
+    {4, 208, 312, 64, 8, updateresbargraph, 0, bar_divisor(22)},   // 22 stage_loop
+    {4, 208, 344, 64, 8, updateresbargraph, 0, bar_divisor(23)},   // 23 fruitingweek
+    {4, 208, 376, 64, 8, updateresbargraph, 0, bar_divisor(24)},    // 24 stg_remove_k
+    {4, 208, 408, 64, 8, updateresbargraph, 0, bar_divisor(25)},   // 25 growth_weeks
     {5, 512, 200, 72, 40, editbuytext, 0, 1},           // 26 buy text
     {6, 512, 248, 72, 40, editburotext, 0, 1},          // 27 bureau text
     {7, 248, 280, 128, 8, vornelname, 0, 1},            // 28 name box
@@ -58,75 +56,3 @@ hotboxes hboxlist[HBOX_SLOTS] = {
     {21, 296, 312, 72, 32, rippcxbutton, 0, 1},         // 41 PCX import
 };
 int8_t numhotsdefined = 42;
-
-namespace {
-
-// Condition bits of a queue entry, as the mouse driver reports them.
-constexpr uint16_t LEFT_PRESSED = 0x02;
-constexpr uint16_t LEFT_RELEASED = 0x04;
-constexpr uint16_t RIGHT_PRESSED = 0x08;
-constexpr uint16_t RIGHT_RELEASED = 0x10;
-
-// A handler that takes the events queued meanwhile (a box that took its
-// closing click) asks for the drop; it is done once doevent has stepped
-// past the entry it is dispatching.
-bool dispatching = false;
-int dropto = -1;
-
-// The pictures follow the screen at every release: the paint tools change
-// only screen pixels.
-void readbackpictures() {
-    get_crop_pics();
-    refreshcroppics();
-}
-
-// The control under the cursor now, which need not be where the press was.
-void hittest() {
-    const int16_t x = int16_t(uint16_t(mousex));
-    const int16_t y = int16_t(uint16_t(mousey));
-    for (int i = 0; i < numhotsdefined; ++i) {
-        const hotboxes& h = hboxlist[i];
-        if (h.xloc <= x && x < h.xloc + h.xsize && h.yloc <= y && y < h.yloc + h.ysize) {
-            h.hboxmaint(h.xloc, h.yloc, h.xsize, h.ysize, int16_t(i));
-            return;
-        }
-    }
-}
-
-}  // namespace
-
-int16_t doevent() {
-    if (eventoutctr == eventcounter)
-        return 0;
-    const uint16_t* e = eventq[eventoutctr];
-    // Kind 0 is an empty entry; no other kind is ever queued, and anything
-    // else is stepped past like it.
-    dispatching = true;
-    if (e[0] == 1) {
-        const uint16_t condition = e[1];
-        if (condition & LEFT_PRESSED)
-            hittest();
-        if (condition & LEFT_RELEASED)
-            readbackpictures();
-        if (condition & RIGHT_PRESSED) {
-            currentcolor = uint8_t((currentcolor + 1) % 16);
-            drawswatch();
-        }
-        if (condition & RIGHT_RELEASED)
-            readbackpictures();
-    }
-    dispatching = false;
-    eventoutctr = uint16_t((eventoutctr + 1) % EVENTQ_SLOTS);
-    if (dropto >= 0) {
-        eventoutctr = uint16_t(dropto);
-        dropto = -1;
-    }
-    return 1;
-}
-
-void dropqueuedevents() {
-    if (dispatching)
-        dropto = eventcounter;  // doevent steps past its entry first
-    else
-        eventoutctr = eventcounter;
-}

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/mousedrv.h"
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 #include "shellscreen.h"
 
 namespace {
