@@ -6,9 +6,9 @@
 #include <string>
 
 #include "crop/ondisk.h"
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 #include "shell/undo.h"
-#include "shell/vornel.h"
+#include "screen/repaint.h"
 #include "state/recovery.h"
 
 namespace {

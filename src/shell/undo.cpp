@@ -4,11 +4,12 @@
 #include <iterator>
 
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
-#include "crop/hotboxvalues.h"
+#include "state/croprecord.h"
+#include "cropdata/hotboxvalues.h"
 #include "crop/ondisk.h"
-#include "shell/hotbox.h"
-#include "shell/vornel.h"
+#include "state/cropblocks.h"
+#include "crop/hotboxes.h"
+#include "screen/repaint.h"
 
 namespace {
 

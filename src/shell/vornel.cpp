@@ -11,7 +11,6 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
 #include "crop/ondisk.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
@@ -22,12 +21,15 @@
 #include "platform/irq.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
 #include "shell/cmdline.h"
-#include "shell/hotbox.h"
+#include "shell/dispatch.h"
 #include "shell/keeper.h"
-#include "shell/screentext.h"
 #include "shell/undo.h"
 #include "shell/windowtitle.h"
+#include "state/croprecord.h"
+#include "state/globals.h"
 #include "state/recovery.h"
 #include "video/ega.h"
 
@@ -35,14 +37,7 @@
 #define VORNEL_VERSION "0"
 #endif
 
-uint8_t exitstatus = 0;
-uint8_t currentcolor = 15;
 uint16_t oldvmode;
-
-uint8_t tiles[2560];
-uint8_t fontbase[3900];
-uint8_t genbitmap[5000];
-FILE* infp;
 
 namespace {
 
@@ -337,7 +332,7 @@ int16_t dologoscreen() {
 
 int16_t readmainscreen() { return loadscreen("mainscrn.int"); }
 
-void repaintmainscreen() {
+void paintmainscreen() {
     // readmainscreen leaves the cursor to its caller: hidden, or moving it
     // later would put back what lay under it before the repaint.
     killmouse();
@@ -405,6 +400,7 @@ int vornel_main(int argc, char** argv) {
     std::fflush(stdout);
 
     showwindowtitle(args.name, false);  // before the window opens
+    install_mainscreen_painter(paintmainscreen);
     catch_end_signals();  // changed: SIGINT, SIGTERM and SIGHUP keep the changes and end with 128 + signal
     int status;
     try {

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 
 namespace {
 

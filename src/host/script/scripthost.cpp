@@ -8,6 +8,7 @@
 #include "host/script/snapshot.h"
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
+#include "platform/safewrite.h"
 
 ScriptHost::ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name)
     : steps_(std::move(steps)), snap_dir_(std::move(snap_dir)), name_(std::move(name)),
@@ -48,12 +49,10 @@ void ScriptHost::deliver(const ScriptAction& a)
         break;
     case ScriptAction::TITLE: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
-        FILE* f = std::fopen(path.c_str(), "w");
-        bool ok = f && std::fprintf(f, "%s\n", title_.c_str()) >= 0;
-        if (f && std::fclose(f) != 0)
-            ok = false;
-        if (!ok)
-            fail(a.line, "title: cannot write " + path);
+        const std::string line = title_ + "\n";
+        std::string why;
+        if (!safe_write_file(path.c_str(), line.data(), line.size(), &why, safewrite_link::replace))
+            fail(a.line, "title: " + why);
         break;
     }
     case ScriptAction::SNAP: {

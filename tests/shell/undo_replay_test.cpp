@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "support/replay.h"
 
