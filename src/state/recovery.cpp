@@ -177,8 +177,18 @@ void recovery_set_aside(const keptchanges& k)
 {
     if (k.file != file_in_dir(k.path, KEPT_EXT))
         return;  // set aside already
-    const std::string aside = recovery_dir() + "/" + stem(k.path) + "." + std::to_string(static_cast<long long>(k.when)) + KEPT_EXT;
-    ::rename(k.file.c_str(), aside.c_str());
+    // A name of its own that no other set-aside changes have: link() fails
+    // rather than replace one.
+    const std::string base = recovery_dir() + "/" + stem(k.path) + "." + std::to_string(static_cast<long long>(k.when));
+    for (int n = 0; n < 1000; ++n) {
+        const std::string aside = base + "-" + std::to_string(n) + KEPT_EXT;
+        if (::link(k.file.c_str(), aside.c_str()) == 0) {
+            ::unlink(k.file.c_str());
+            return;
+        }
+        if (errno != EEXIST)
+            return;  // then they stay where they are, and the next write replaces them
+    }
 }
 
 void recovery_remove(const std::string& key)
@@ -203,12 +213,20 @@ std::vector<keptchanges> recovery_list()
         std::string bytes;
         keptchanges k;
         k.file = dir + "/" + name;
-        if (read_whole(k.file, bytes) && parse_kept(bytes, k))
+        if (read_whole(k.file, bytes) && parse_kept(bytes, k)) {
+            k.aside = k.file != file_in_dir(k.path, KEPT_EXT);
             all.push_back(std::move(k));
+        }
     }
     ::closedir(d);
+    // Changes set aside are older than what the editor wrote since, even
+    // within the same second.
     std::sort(all.begin(), all.end(), [](const keptchanges& a, const keptchanges& b) {
-        return a.when != b.when ? a.when < b.when : a.path < b.path;
+        if (a.when != b.when)
+            return a.when < b.when;
+        if (a.aside != b.aside)
+            return a.aside;
+        return a.file < b.file;
     });
     return all;
 }

@@ -23,6 +23,7 @@ struct keptchanges {
     std::string file;  // where they are kept
     std::string path;  // the crop's absolute path
     std::time_t when = 0;  // when they were written
+    bool aside = false;    // kept for later, under a name of their own
     statebytes state;
 };
 

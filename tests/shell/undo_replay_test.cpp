@@ -12,6 +12,7 @@
 
 #include "state/croprecord.h"
 #include "crop/replaydir.h"
+#include "shell/replaycrop.h"
 #include "support/replay.h"
 
 namespace {
@@ -22,38 +23,6 @@ const char* SAVE = "click 584 436\nmove 620 0\n";
 const char* QUIT = "key Esc\n";
 const char* UNDO = "key ctrl+z\n";
 const char* REDO = "key ctrl+y\n";
-
-std::vector<uint8_t> a_crop(uint8_t seed)
-{
-    std::vector<uint8_t> f(CROPFILE_SIZE);
-    std::mt19937 rng(seed);
-    for (auto& b : f)
-        b = uint8_t(rng());
-    crop& c = *reinterpret_cast<crop*>(f.data() + 5376);
-    std::memcpy(c.cropname, "Oats\0\0\0\0\0\0\0\0\0\0\0\0", 16);
-    c.pest_resistance = 100;
-    c.weed_resistance = 30;
-    c.market_value = 125;
-    c.harvest_yield_peracre = 40;
-    c.minwater = 6;
-    c.maxwater = 10;
-    for (int i = 0; i < 384; ++i)
-        f[5504 + i] = uint8_t('a' + i % 26);
-    return f;
-}
-
-bool same_screen(const IndexedImage& a, const IndexedImage& b)
-{
-    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-std::string title_in(const std::string& path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
 
 class UndoReplay : public ReplayDir {
 protected:
@@ -190,12 +159,7 @@ TEST_F(UndoReplay, AThousandRandomChangesUndoneEndAtTheFile)
     EXPECT_EQ(read_file(path("crop.crp")), original);
     // The paint colour is no part of the crop: the swatch may show another.
     const IndexedImage end = snap("end.png"), s0 = snap("s0.png");
-    int differ = 0;
-    for (int y = 0; y < s0.height; ++y)
-        for (int x = 0; x < s0.width; ++x)
-            if (!(x >= 400 && x < 424 && y >= 372 && y < 396))
-                differ += end.at(x, y) != s0.at(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differing_in(end, s0, 0, 0, 640, 480) - differing_in(end, s0, 400, 372, 424, 396), 0);
 }
 
 }  // namespace

@@ -129,16 +129,22 @@ TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite)
     keptchanges k;
     ASSERT_TRUE(recovery_read("/w.crp", k));
     recovery_set_aside(k);
-    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 2), 200, &why));
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 2), 100, &why));  // in the same second
     EXPECT_EQ(recovery_list().size(), 2u);
     ASSERT_TRUE(recovery_read("/w.crp", k));
     EXPECT_EQ(k.state, statebytes(10, 2)) << "the newest is offered first";
     recovery_forget(k);
     ASSERT_TRUE(recovery_read("/w.crp", k));
     EXPECT_EQ(k.state, statebytes(10, 1)) << "then the one set aside";
+    // Set aside again, in that second: a name of its own each.
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 3), 100, &why));
+    ASSERT_TRUE(recovery_read("/w.crp", k));
+    recovery_set_aside(k);
+    EXPECT_EQ(recovery_list().size(), 2u);
     recovery_remove("/w.crp");  // removes what the editor writes, not what was set aside
-    EXPECT_TRUE(recovery_read("/w.crp", k));
-    recovery_forget(k);
+    EXPECT_EQ(recovery_list().size(), 2u);
+    for (const keptchanges& c : recovery_list())
+        recovery_forget(c);
     EXPECT_EQ(files_in_state(), 0u);
 }
 
