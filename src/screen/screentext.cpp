@@ -281,10 +281,9 @@ void messagebox(const char* text) {
 int choicebox(const char* text, const char* keys) {
     while (mousebtnstate & 1) {
     }
-    const std::string shown = std::string(text) + "\n\nA click or Escape takes the last.";
     killmouse();
     eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
-    drawmessage(shown);
+    drawmessage(text);
     freemouse();
     const int last = int(std::strlen(keys)) - 1;
     int chosen = -1;

@@ -60,7 +60,7 @@ void offer(const keptchanges& k, bool restore)
     int choice = 0;
     if (!restore) {
         const std::string text = "Unsaved changes to " + shortname(k.path) + " from " + recovery_date(k.when) +
-                                 " were kept.\n\nR  restore them\nD  discard them\nK  keep them for later";
+                                 " were kept.\n\nR  restore them\nD  discard them\nK  keep them for later\n\nA click or Escape keeps them for later.";
         choice = choicebox(text.c_str(), "rdk");
     }
     if (choice == 0) {
