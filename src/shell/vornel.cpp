@@ -115,7 +115,8 @@ void usage() {
                 "A name that does not exist starts a new crop; Save creates it.\n"
                 "Options:\n"
                 "  -h, --help   show this and exit\n"
-                "  --version    show the version and exit\n");
+                "  --version    show the version and exit\n"
+                "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n");
 }
 
 uint16_t query_video_mode() {
@@ -192,7 +193,7 @@ void mainloop() {
             } else if (c == 27) {
                 exitstatus = 1;
             } else if (c == CTRL_Z) {
-                undo_step();  // changed: Ctrl+Z undoes, Ctrl+Y redoes
+                undo_step();  // changed: Ctrl+Z undoes the last change on the main screen and Ctrl+Y redoes it
             } else if (c == CTRL_Y) {
                 redo_step();
             }

@@ -251,6 +251,7 @@ close_answer SdlHost::ask_before_closing()
     return hit < 0 ? close_answer::cancel : close_answer(hit);
 }
 
+// changed: closing the window with unsaved changes asks through the desktop's dialog
 void SdlHost::close_asked()
 {
     try {
