@@ -64,6 +64,11 @@ bool resolvelinks(const char* filename, std::string& out, failure& f) {
 }
 
 mode_t newfilemode() {
+#ifdef __EMSCRIPTEN__
+    // changed: in the web page a crop that is new there can be saved again
+    // (its file system's umask answers 0777: a new file got mode 0).
+    return 0666;
+#endif
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;

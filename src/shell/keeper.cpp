@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crop/ondisk.h"
+#include "platform/host.h"
 #include "screen/screentext.h"
 #include "shell/undo.h"
 #include "screen/repaint.h"
@@ -40,6 +41,7 @@ void write(const statebytes& s)
     if (recovery_write(key, s, std::time(nullptr), &why)) {
         told = false;
         onfile = true;
+        host_kept_changed();
         return;
     }
     // Editing goes on; the user must know the changes are not kept.
@@ -50,8 +52,10 @@ void write(const statebytes& s)
 
 void drop()
 {
-    if (onfile)
+    if (onfile) {
         recovery_remove(key);
+        host_kept_changed();
+    }
     onfile = false;
 }
 
@@ -113,8 +117,10 @@ void keeper_tick()
     if (!pacer.pending())
         return;  // nothing changed: no clock, no file
     const int64_t now = now_ms();
-    if (!pacer.due(now))
+    if (!pacer.due(now)) {
+        host_wake_within(int(pacer.ms_until_due(now)));  // a waiting editor still writes in time
         return;
+    }
     write(state_now());
     pacer.written(now);
 }

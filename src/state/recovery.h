@@ -6,6 +6,7 @@
 // never beside the crop: the crop's folder may be shared, read-only or a
 // removable disk. A crop is known there by its absolute path.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -54,9 +55,9 @@ void recovery_release(const std::string& key);
 
 // When to write: at once after a change when the last write is a second
 // old, else a second after it. The editor asks at every pass of its main
-// loop, which runs at least every quarter second while it waits; so kept
-// changes are never more than about 1.3 s behind, and nothing is written,
-// nor any clock read, while nothing changes.
+// loop, and a waiting editor asks its host to wake it when a write falls
+// due; so kept changes are never more than a second or so behind, and
+// nothing is written, nor any clock read, while nothing changes.
 class recoverypacer {
 public:
     static constexpr int64_t GAP_MS = 1000;
@@ -65,6 +66,11 @@ public:
     void settled() { pending_ = false; }
     bool pending() const { return pending_; }
     bool due(int64_t now_ms) const { return pending_ && (!written_ || now_ms - last_ms_ >= GAP_MS); }
+    // How long until a pending write is due (0: now).
+    int64_t ms_until_due(int64_t now_ms) const
+    {
+        return !pending_ || !written_ ? 0 : std::max<int64_t>(0, GAP_MS - (now_ms - last_ms_));
+    }
     void written(int64_t now_ms)
     {
         pending_ = false;

@@ -87,6 +87,11 @@ uint16_t bios_key_for_undo_keys(char32_t letter, bool shift)
 
 uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta)
 {
+    // Undo and redo are the editor's; every other held key is the browser's.
+    if (ctrl_alt_or_meta && key.size() == 1) {
+        const char32_t c = static_cast<unsigned char>(key[0]);
+        return bios_key_for_undo_keys(c, c >= 'A' && c <= 'Z');
+    }
     if (ctrl_alt_or_meta || key.empty())
         return 0;
     if (key.size() == 1)

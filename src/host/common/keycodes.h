@@ -34,5 +34,6 @@ uint16_t bios_key_for_undo_keys(char32_t letter, bool shift);
 
 // The code of a key as a web page hears it (KeyboardEvent.key: "a", "A",
 // "Escape", "ArrowUp", "F1"...); 0 for keys without a BIOS code. Keys held
-// with Ctrl, Alt or Meta are the browser's, never the editor's.
+// with Ctrl, Alt or Meta are the browser's, but for undo and redo (Z, Y, and
+// Shift+Z, which the page hears as "Z").
 uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta);

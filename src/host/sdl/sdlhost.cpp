@@ -361,7 +361,8 @@ void SdlHost::poll()
     last_look_ms_ = now;
     if (deliver_pending(now, true))
         return;
-    sleep_for_events(next_frame >= 0 ? std::min(next_frame, IDLE_SLEEP_MS) : IDLE_SLEEP_MS);
+    const int limit = host_sleep_limit(IDLE_SLEEP_MS);
+    sleep_for_events(next_frame >= 0 ? std::min(next_frame, limit) : limit);
     now = SDL_GetTicks64();
     deliver_pending(now, true);
 }

@@ -19,7 +19,7 @@ foreach(f ${web_data_files})
 endforeach()
 target_link_options(vornel-web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "SHELL:-sASYNCIFY_IMPORTS=['web_sleep']"
-  -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFILESYSTEM=1
+  -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFILESYSTEM=1 -lidbfs.js
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8','lengthBytesUTF8']"
   "SHELL:--js-library ${web_src}/library_vornel.js"

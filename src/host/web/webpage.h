@@ -23,4 +23,7 @@ double web_now_ms();
 void web_set_title(const char* title);
 // The editor has ended with this status.
 void web_ended(int status);
+// The kept changes (in the folder XDG_STATE_HOME names) were written or
+// removed: the page stores that folder in the browser.
+void web_kept_changed();
 }
