@@ -281,6 +281,10 @@ void messagebox(const char* text) {
 int choicebox(const char* text, const char* keys) {
     while (mousebtnstate & 1) {
     }
+    // Keys typed before the box came (the one that left the title screen)
+    // choose nothing: a choice that discards must be made with the box in view.
+    while (chk_keyboard())
+        get_keyboard();
     killmouse();
     eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
     drawmessage(text);

@@ -35,7 +35,8 @@ std::string shortname(const std::string& path)
 // new crop nobody touched holds nothing to keep.
 bool unsaved(const statebytes& s) { return crop_differs_from_disk() && s != state_as_read(); }
 
-void write(const statebytes& s)
+// `inview`: the main screen is up, so a failure may be said in a box.
+void write(const statebytes& s, bool inview)
 {
     std::string why;
     if (recovery_write(key, s, std::time(nullptr), &why)) {
@@ -44,9 +45,13 @@ void write(const statebytes& s)
         host_kept_changed();
         return;
     }
-    // Editing goes on; the user must know the changes are not kept.
-    if (!told)
-        std::fprintf(stderr, "vornel: cannot keep the unsaved changes: %s\n", why.c_str());
+    // Editing goes on; the user must know, once, that the changes are not kept.
+    if (told)
+        return;
+    const std::string text = "Unsaved changes cannot be kept: " + why;
+    std::fprintf(stderr, "vornel: %s\n", text.c_str());
+    if (inview)
+        messagebox((text + "\nSave to keep them.").c_str());
     told = true;
 }
 
@@ -121,7 +126,7 @@ void keeper_tick()
         host_wake_within(int(pacer.ms_until_due(now)));  // a waiting editor still writes in time
         return;
     }
-    write(state_now());
+    write(state_now(), true);
     pacer.written(now);
 }
 
@@ -133,7 +138,7 @@ void keeper_leave()
     // changes the main loop has not seen yet.
     const statebytes s = capture_state();
     if (unsaved(s))
-        write(s);
+        write(s, false);
     else
         drop();
     pacer.settled();

@@ -217,6 +217,33 @@ TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered)
     }
 }
 
+// The key that leaves the title screen is typed before the box comes: it
+// chooses nothing, not even D.
+TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing)
+{
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    const ReplayResult r = replay("key d\nkey k\n" + std::string(QUIT));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(kept(), 1u);
+}
+
+// Where nothing can be kept, the user hears of it once, and editing goes on.
+TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce)
+{
+    const IndexedImage plain = plain_start();
+    write_file(path("notafolder"), {1});
+    ::setenv("XDG_STATE_HOME", path("notafolder").c_str(), 1);
+    const ReplayResult r = replay(std::string(START) + "click 16 216\n" + AWAY + "snap said.png\nclick 300 200\n" +
+                                  "click 16 232\n" + AWAY + "snap again.png\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("said.png"), plain));
+    EXPECT_FALSE(boxshown(snap("again.png"), plain)) << "once is enough";
+    EXPECT_NE(r.output.find("Unsaved changes cannot be kept: cannot make folder"), std::string::npos) << r.output;
+    std::vector<uint8_t> both = original;
+    both[5376 + 62] ^= 0x05;  // replant_status: the first toggle (bit 0) and the second (bit 2)
+    EXPECT_EQ(read_file(path("crop.crp")), both) << "editing went on";
+}
+
 TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem)
 {
     const IndexedImage plain = plain_start();
