@@ -81,19 +81,26 @@ async function perform(page, at) {
   }
 }
 
+// A page in a browser context of its own, so that no other page's kept
+// changes are offered in it, with its downloads going to work/FOLDER.
+async function pageOfItsOwn(browser, work, folder, problems) {
+  const downloads = path.join(work, folder);
+  fs.mkdirSync(downloads);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  const cdp = await page.createCDPSession();
+  // The browser-wide setting covers the first context only.
+  await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  return { context, page, downloads };
+}
+
 // Where the browser hands out a handle to a dropped file, Save writes back
 // into it after asking once, and offers no download. The handle stands in
 // for the browser's file system access: it grants on request and records
 // what is written.
 async function writesBackToADroppedFile(browser, server, work, problems) {
-  const downloads = path.join(work, 'downloads-b');
-  fs.mkdirSync(downloads);
-  // A context of its own: the first page's kept changes are not offered here.
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (e) => problems.push(String(e)));
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const { context, page, downloads } = await pageOfItsOwn(browser, work, 'downloads-b', problems);
   await page.evaluateOnNewDocument(() => {
     window.fileWrites = [];
     window.permissionAsks = 0;
@@ -150,15 +157,8 @@ async function writesBackToADroppedFile(browser, server, work, problems) {
 // editor on their crop (whose file went with the old page) and offers them;
 // restored and saved, the download is what the editor held.
 async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
-  const downloads = path.join(work, 'downloads-r');
-  fs.mkdirSync(downloads);
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (e) => problems.push(String(e)));
+  const { context, page, downloads } = await pageOfItsOwn(browser, work, 'downloads-r', problems);
   page.on('dialog', (d) => d.accept());  // leaving with unsaved work asks: yes, leave
-  const cdp = await page.createCDPSession();
-  // The browser-wide setting covers the first context only.
-  await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.setViewport({ width: 1700, height: 1100 });
   await page.goto(server.url, { waitUntil: 'load' });
   await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
