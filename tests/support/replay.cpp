@@ -82,8 +82,14 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
             _exit(126);
         // Kept changes never go to the user's folder (the test run names
         // one; a crop's are its own, since each test has a folder of its own).
-        if (!getenv("XDG_STATE_HOME"))
-            setenv("XDG_STATE_HOME", (std::filesystem::temp_directory_path() / "vornel-test-state").c_str(), 1);
+        // A run as another user gets a folder it may write.
+        const char* state = getenv("XDG_STATE_HOME");
+        const auto writable = [](const std::string& d) { return access(d.c_str(), W_OK) == 0 || errno != EACCES; };
+        if (!state || !writable(state) || !writable(std::string(state) + "/vornel")) {
+            const std::string own = std::filesystem::temp_directory_path() /
+                                    ("vornel-test-state-" + std::to_string(geteuid()));
+            setenv("XDG_STATE_HOME", own.c_str(), 1);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
