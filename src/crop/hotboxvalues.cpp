@@ -97,11 +97,18 @@ void carry_water(crop& c, uint16_t mean) {
 
 }  // namespace
 
+// The screen's labels, in its order (columns top to bottom).
+const barkey barkeys[NUM_BARS] = {
+    {"pest_resistance", 14},   {"weed_resistance", 15}, {"disease_resistance", 16}, {"toxin_resistance", 17},
+    {"value_acre", 18},        {"degree_days", 19},     {"chill_hours", 20},        {"water", 21},
+    {"stage_loop", 22},        {"fruit_week", 23},      {"potassium_removal", 24},  {"growth_weeks", 25},
+};
+
 const statusbit statusbits[NUM_STATUSBITS] = {
     {"replant", 34, &crop::replant_status, 0x01, true},
     {"tree", 35, &crop::replant_status, 0x04, false},
     {"manual_harvest", 36, &crop::harvest_method, 0x01, false},
-    {"crop_circles", 37, &crop::replant_status, 0x02, false},
+    {"crop_circle", 37, &crop::replant_status, 0x02, false},
     {"illegal", 38, &crop::special_status, 0x20, false},
 };
 
@@ -143,19 +150,30 @@ void derive_hotbox_values(const crop& c) {
     for (int16_t box : TOGGLE_BOXES) hboxlist[box].bgvalue = derived_bgvalue(c, box);
 }
 
+void set_bar_shown(crop& c, int16_t box, uint16_t shown) {
+    if (box == MARKETBAR) {
+        carry_market(c, shown);
+    } else if (box == WATERBAR) {
+        carry_water(c, shown);
+    } else {
+        for (const auto& b : singlebars)
+            if (b.box == box) b.set(c, shown);
+    }
+}
+
+uint16_t bar_most_shown(int16_t box) { return uint16_t(0xFFFF / divisorof(box)); }
+
+const barkey* find_barkey(std::string_view name) {
+    for (const barkey& b : barkeys)
+        if (name == b.name) return &b;
+    return nullptr;
+}
+
 void carry_back_hotbox_values(crop& c) {
     for (int16_t box : BAR_BOXES) {
         uint16_t value = hboxlist[box].bgvalue;
         if (value == derived_bgvalue(c, box)) continue;  // not edited: fields stay as read
-        uint16_t shown = value / divisorof(box);
-        if (box == MARKETBAR) {
-            carry_market(c, shown);
-        } else if (box == WATERBAR) {
-            carry_water(c, shown);
-        } else {
-            for (const auto& b : singlebars)
-                if (b.box == box) b.set(c, shown);
-        }
+        set_bar_shown(c, box, value / divisorof(box));
     }
     for (const auto& t : statusbits) statusbit_set(c, t, hboxlist[t.box].bgvalue != 0);
 }
