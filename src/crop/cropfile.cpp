@@ -20,6 +20,7 @@
 #include "pictures/picdisplay.h"
 #include "shell/screentext.h"
 #include "shell/vornel.h"
+#include "shell/windowtitle.h"
 
 namespace {
 
@@ -164,6 +165,9 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
+    // The title names the new file at once, not only once a box about it
+    // has been closed.
+    showwindowtitle(workfilename, crop_differs_from_disk());
     repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());  // it repaints again when it is closed

@@ -153,11 +153,12 @@ int16_t loadscreen(const char* filename) {
 void telltheconsole() {
     if (crop_read_result() == cropread::whole)
         return;
-    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
-        std::printf("%s does not exist: starting a new crop\n", workfilename);
-    else
-        std::printf("%s\n", crop_read_note());
+    // changed: vornel's own messages go to stderr; the banner and usage stay on stdout
     std::fflush(stdout);
+    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
+        std::fprintf(stderr, "%s does not exist: starting a new crop\n", workfilename);
+    else
+        std::fprintf(stderr, "%s\n", crop_read_note());
 }
 
 void mainloop() {
@@ -316,7 +317,8 @@ int vornel_main(int argc, char** argv) {
         return 0;
     }
     if (args.what == cmdline::REFUSED) {
-        std::printf("Error unknown option %s\n", args.bad);
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error unknown option %s\n", args.bad);  // changed: vornel's own messages go to stderr
         usage();
         return 1;
     }
@@ -326,7 +328,8 @@ int vornel_main(int argc, char** argv) {
         return 1;
     }
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
-        std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
     if (!fixed_files_ok())

@@ -130,6 +130,29 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     EXPECT_FALSE(file_exists(in_dir(dir, "--help")));
 }
 
+// vornel's own messages go to stderr; the old editor's banner, usage and
+// "Error you must supply a filename." stay on stdout.
+TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
+    const std::string dir = make_temp_dir("streams");
+    const std::string usage = "Use: vornel cropname.crp\n";
+    const struct {
+        std::vector<std::string> argv;
+        std::string out_starts, err;
+    } cases[] = {
+        {{VORNEL_EDITOR_BIN}, BANNER + USAGE, ""},
+        {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "Error unknown option -x\n"},
+        {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
+        {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
+    };
+    write_file(dir + "/esc.replay", {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv.back().substr(0, 20));
+        const ProgramResult r = run_program(dir, c.argv);
+        EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // After "--" a name may start with "-".
 TEST(StartUp, ANameAfterTwoDashesIsOpened) {
     const std::string dir = make_temp_dir("dashname");
