@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "cli/crp.h"
 #include "pcximport/import_model.h"
@@ -430,16 +431,33 @@ TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
 
 namespace {
 
-TEST(crp_manual, the_man_page_formats_without_warnings)
+// Each page as man shows it from the source tree: no warnings, and a footer
+// with this version and the release date, never a placeholder.
+TEST(manual_pages, format_without_warnings_and_show_the_version_and_the_release_date)
 {
     if (std::system("command -v man >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "man is not installed";
-    const std::string page = std::string(VORNEL_SOURCE_DIR) + "/docs/man/vornel-crp.1";
-    const std::string dir = make_temp_dir("crpman");
-    const ProgramResult r = run_program(dir, {"/bin/sh", "-c", "MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null"});
+    const std::string dir = make_temp_dir("manpages");
+    for (const char* name : {"vornel", "vornel-crp", "vornel-replay"}) {
+        SCOPED_TRACE(name);
+        const std::string page = std::string(VORNEL_SOURCE_DIR) + "/docs/man/" + name + ".1";
+        const std::string man = "LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 ";
+        const std::string l = " -l '" + page + "'";
+        const ProgramResult warnings = run_program(dir, {"/bin/sh", "-c", man + "--warnings" + l + " 2>&1 >/dev/null"});
+        EXPECT_EQ(warnings.status, 0);
+        EXPECT_EQ(warnings.out, "") << "warnings from man";
+        const ProgramResult shown = run_program(dir, {"/bin/sh", "-c", man + l + " 2>/dev/null"});
+        ASSERT_EQ(shown.status, 0);
+        std::string text = shown.out;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const std::string footer = text.substr(text.rfind('\n') + 1);
+        EXPECT_EQ(footer.rfind("vornel " VORNEL_VERSION " ", 0), 0u) << footer;
+        EXPECT_NE(footer.find(VORNEL_RELEASE_DATE), std::string::npos) << footer;
+        std::smatch placeholder;
+        EXPECT_FALSE(std::regex_search(text, placeholder, std::regex("@[A-Z_]+@"))) << placeholder.str();
+    }
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "") << "warnings from man";
 }
 
 }  // namespace
