@@ -44,6 +44,8 @@ std::vector<std::string> option_names(const CLI::App& app)
 void check_leftovers(const subcommand& s)
 {
     for (const std::string& word : s.app->remaining()) {
+        if (word == "--")
+            continue;  // CLI11 keeps the mark among the leftovers, having obeyed it
         if (word.size() > 1 && word[0] == '-') {
             // "-wheat.crp" is more likely a file than a mistyped option.
             const bool file_like = word[1] != '-';
