@@ -8,11 +8,9 @@
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
 #include "cli/nearest.h"
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/hotboxvalues.h"
 #include "platform/numbers.h"
-#include "shell/hotbox.h"
 
 namespace {
 
@@ -128,7 +126,8 @@ std::function<void()> assignment(const std::string& key, const std::string& valu
     if (const barkey* b = find_barkey(key)) {
         // Only what the bar can show reads back as set.
         const long v = integer_value(key, value, 0, bar_most_shown(b->box));
-        return [b, v] { set_bar_shown(workcropdata, b->box, uint16_t(v)); };
+        // As a drag of that bar to v is saved.
+        return [b, v] { carry_back_bgvalue(workcropdata, b->box, uint16_t(v * bar_divisor(b->box))); };
     }
     const std::vector<std::string> keys = known_keys();
     throw usage_error("unknown key \"" + key + "\"" + did_you_mean(key, keys) + "; the keys are: " + joined(keys));
@@ -167,10 +166,9 @@ int new_command(const std::string& file, bool force)
     std::memset(worktextdata, ' ', sizeof worktextdata);
     std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
     for (int16_t box : BAR_BOXES)
-        hboxlist[box].bgvalue = 0;
+        carry_back_bgvalue(workcropdata, box, 0);
     for (int16_t box : TOGGLE_BOXES)
-        hboxlist[box].bgvalue = 0;
-    carry_back_hotbox_values(workcropdata);
+        carry_back_bgvalue(workcropdata, box, 0);
     write_buffers(file);
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "cli/crp.h"
-#include "pcximport/import_model.h"
+#include "import/import_model.h"
 
 namespace {
 

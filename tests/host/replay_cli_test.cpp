@@ -73,33 +73,38 @@ TEST(ReplayProgram, SnapshotsGoToTheSnapDirAndRepeatExactly)
 TEST(ReplayProgram, UsageAndUnreadableScript)
 {
     const std::string dir = make_temp_dir("replay");
-    const std::string bin = VORNEL_REPLAY_BIN;
-    const auto run = [&](const std::string& args) {
-        return std::system(("cd " + dir + " && " + bin + " " + args + " >out.txt 2>&1").c_str());
-    };
-    const auto out = [&] {
-        const std::vector<uint8_t> b = read_file(dir + "/out.txt");
-        return std::string(b.begin(), b.end());
+    RunOptions merged;
+    merged.merge_stderr = true;
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VORNEL_REPLAY_BIN);
+        return run_program(dir, args, merged);
     };
     const struct {
-        const char* args;
+        std::vector<std::string> args;
         const char* says;
     } refused[] = {
-        {"", "vornel-replay: no SCRIPT given\nusage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n"},
-        {"--snap-dir", "vornel-replay: --snap-dir needs a folder\nusage: vornel-replay"},
-        {"--bogus x.replay", "vornel-replay: unknown option --bogus\nusage: vornel-replay"},
-        {"-- -x.replay", "vornel-replay: cannot read -x.replay: No such file or directory\n"},
+        {{}, "vornel-replay: no SCRIPT given
+usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]
+"},
+        {{"--snap-dir"}, "vornel-replay: --snap-dir needs a folder
+usage: vornel-replay"},
+        {{"--bogus", "x.replay"}, "vornel-replay: unknown option --bogus
+usage: vornel-replay"},
+        {{"--", "-x.replay"}, "vornel-replay: cannot read -x.replay: No such file or directory
+"},
+        {{"missing.replay", "x.crp"}, "vornel-replay: cannot read missing.replay"},
     };
-    for (const auto& r : refused) {
-        EXPECT_EQ(WEXITSTATUS(run(r.args)), 3) << r.args;
-        EXPECT_EQ(out().rfind(r.says, 0), 0u) << r.args << ": " << out();
+    ProgramResult r;
+    for (const auto& c : refused) {
+        r = run(c.args);
+        EXPECT_EQ(r.status, 3) << c.says;
+        EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
     }
-    EXPECT_EQ(WEXITSTATUS(run("missing.replay x.crp")), 3);
-    EXPECT_NE(out().find("cannot read missing.replay"), std::string::npos) << out();
     // Not a file that ends: refused at once, never read.
     for (const char* special : {"/dev/zero", "."}) {
-        EXPECT_EQ(WEXITSTATUS(run(std::string(special) + " x.crp")), 3) << special;
-        EXPECT_NE(out().find(std::string(special) + " is not a regular file or a pipe"), std::string::npos) << out();
+        r = run({special, "x.crp"});
+        EXPECT_EQ(r.status, 3) << special;
+        EXPECT_NE(r.out.find(std::string(special) + " is not a regular file or a pipe"), std::string::npos) << r.out;
     }
 }
 
@@ -166,12 +171,11 @@ TEST(ReplayProgram, MemoryThatRunsOutIsOneMessage)
 // A script may come through a pipe, read as it comes.
 TEST(ReplayProgram, AScriptFromAPipeRuns)
 {
-    const std::string dir = make_temp_dir("replay");
-    const std::string cmd = "cd " + dir + " && printf 'key x\\nkey Esc\\n' | " + VORNEL_REPLAY_BIN +
-                            " /dev/stdin new.crp >out.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    const std::vector<uint8_t> b = read_file(dir + "/out.txt");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << std::string(b.begin(), b.end());
+    RunOptions piped;
+    piped.input = "key x\nkey Esc\n";
+    piped.merge_stderr = true;
+    const ProgramResult r = run_program(make_temp_dir("replay"), {VORNEL_REPLAY_BIN, "/dev/stdin", "new.crp"}, piped);
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 }  // namespace

@@ -4,13 +4,23 @@
 #include <cstdint>
 #include <string_view>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 
 constexpr int16_t BAR_BOXES[] = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
 constexpr int16_t TOGGLE_BOXES[] = {34, 35, 36, 37, 38};
 
+// A bar's hot box keeps the number the bar shows times this divisor (the
+// hot-box table's divisor column); 1 for every other box.
+constexpr uint16_t bar_divisor(int16_t box) {
+    constexpr uint16_t divisors[] = {256, 256, 256, 256, 1, 256, 256, 2048, 8192, 1366, 256, 1366};
+    return box >= BAR_BOXES[0] && box <= BAR_BOXES[11] ? divisors[box - BAR_BOXES[0]] : 1;
+}
+
 // The bgvalue that reading `c` gives hot box `box` (0 for other boxes).
 uint16_t derived_bgvalue(const crop& c, int16_t box);
+// Brings `c` up to date from the value of one bar or toggle, as Save does:
+// a value that reading `c` would give leaves the fields as they are.
+void carry_back_bgvalue(crop& c, int16_t box, uint16_t value);
 
 // The twelve bars by the screen's labels, as vornel-crp names them.
 struct barkey {
@@ -39,9 +49,6 @@ void statusbit_set(crop& c, const statusbit& t, bool on);
 int16_t bar_of_field(size_t offset);
 // The number that bar shows for the record `c`, as after reading it.
 uint16_t bar_shown(const crop& c, int16_t box);
-// The largest number bar `box` can show (what a drag reaches).
-uint16_t bar_most_shown(int16_t box);
-// Changes the record so that bar `box` shows `shown`, as Save carries a
-// moved bar back: a bar of one field sets it; Value/acre and Water keep what
-// they can of their two fields (hotboxvalues.cpp).
-void set_bar_shown(crop& c, int16_t box, uint16_t shown);
+// The largest number bar `box` can show (what a drag reaches); a bar set to
+// at most this through carry_back_bgvalue shows it.
+constexpr uint16_t bar_most_shown(int16_t box) { return uint16_t(0xFFFF / bar_divisor(box)); }
