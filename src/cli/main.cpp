@@ -16,9 +16,8 @@ namespace {
 constexpr int FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;  // as diff and most tools say "you asked wrongly"
 
-// A subcommand and the arguments it must be given. They are not marked
-// required for CLI11, which would then name a missing FILE before an
-// unknown option; they are checked here, after the options.
+// A subcommand and the arguments it must be given. CLI11 names a missing
+// FILE before an unknown option; the leftovers are looked at first.
 struct subcommand {
     CLI::App* app;
     std::vector<CLI::Option*> needed;
@@ -94,7 +93,7 @@ int main(int argc, char** argv)
         subs.push_back({s, {}});
         return s;
     };
-    auto needed = [&](CLI::Option* o) { subs.back().needed.push_back(o); };
+    auto needed = [&](CLI::Option* o) { subs.back().needed.push_back(o->required()); };
 
     std::vector<std::string> files;
     bool json = false, csv = false;
@@ -150,6 +149,9 @@ int main(int argc, char** argv)
         } catch (const CLI::CallForVersion& e) {
             return app.exit(e);
         } catch (const CLI::ParseError& e) {
+            for (const subcommand& s : subs)
+                if (s.app->get_name() == argv[1])
+                    check_leftovers(s);
             refuse(argv[1], e.what());
         }
         for (const subcommand& s : subs)

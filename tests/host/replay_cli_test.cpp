@@ -83,15 +83,10 @@ TEST(ReplayProgram, UsageAndUnreadableScript)
         std::vector<std::string> args;
         const char* says;
     } refused[] = {
-        {{}, "vornel-replay: no SCRIPT given
-usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]
-"},
-        {{"--snap-dir"}, "vornel-replay: --snap-dir needs a folder
-usage: vornel-replay"},
-        {{"--bogus", "x.replay"}, "vornel-replay: unknown option --bogus
-usage: vornel-replay"},
-        {{"--", "-x.replay"}, "vornel-replay: cannot read -x.replay: No such file or directory
-"},
+        {{}, "vornel-replay: no SCRIPT given\nusage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n"},
+        {{"--snap-dir"}, "vornel-replay: --snap-dir needs a folder\nusage: vornel-replay"},
+        {{"--bogus", "x.replay"}, "vornel-replay: unknown option --bogus\nusage: vornel-replay"},
+        {{"--", "-x.replay"}, "vornel-replay: cannot read -x.replay: No such file or directory\n"},
         {{"missing.replay", "x.crp"}, "vornel-replay: cannot read missing.replay"},
     };
     ProgramResult r;

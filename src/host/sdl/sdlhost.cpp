@@ -102,7 +102,7 @@ void SdlHost::open_window(int rows)
     rows_ = rows;
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-        // changed: without a desktop one line says so, and no library speaks
+        // changed: without a reachable desktop the editor says so, in one line
         if (!set_in_env("SDL_VIDEODRIVER")) {
             const std::string drivers = desktop_drivers();
             if (drivers.empty()) {
