@@ -49,9 +49,13 @@ TEST(NoDisplay, OneLineSaysToRunItOnADesktop)
         {{"DISPLAY=:59999", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="}, "x11 not available"},
         {{"DISPLAY=:59999", "WAYLAND_DISPLAY=wayland-vornel-none", "XDG_RUNTIME_DIR=" + dir}, "x11,wayland not available"},
     };
+    // What the desktop's libraries keep when their start fails is theirs.
+    const std::string supp = "leak:libdbus\nleak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libwayland\n";
+    write_file(dir + "/lsan.supp", std::vector<uint8_t>(supp.begin(), supp.end()));
     for (const auto& c : cases) {
         std::vector<std::string> env = c.env;
         env.push_back("SDL_VIDEODRIVER=");
+        env.push_back("LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp:print_suppressions=0");
         const CommandResult r = run_command({VORNEL_EDITOR_BIN, dir + "/wheat.crp"}, env, 60000);
         EXPECT_EQ(r.status, 1) << c.why;
         EXPECT_EQ(r.output, banner + "Error cannot open the display: " + c.why + hint);
