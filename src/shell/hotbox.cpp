@@ -67,12 +67,6 @@ constexpr uint16_t LEFT_RELEASED = 0x04;
 constexpr uint16_t RIGHT_PRESSED = 0x08;
 constexpr uint16_t RIGHT_RELEASED = 0x10;
 
-// A handler that takes the events queued meanwhile (a box that took its
-// closing click) asks for the drop; it is done once doevent has stepped
-// past the entry it is dispatching.
-bool dispatching = false;
-int dropto = -1;
-
 // The pictures follow the screen at every release: the paint tools change
 // only screen pixels.
 void readbackpictures() {
@@ -101,7 +95,6 @@ int16_t doevent() {
     const uint16_t* e = eventq[eventoutctr];
     // Kind 0 is an empty entry; no other kind is ever queued, and anything
     // else is stepped past like it.
-    dispatching = true;
     if (e[0] == 1) {
         const uint16_t condition = e[1];
         if (condition & LEFT_PRESSED)
@@ -115,18 +108,18 @@ int16_t doevent() {
         if (condition & RIGHT_RELEASED)
             readbackpictures();
     }
-    dispatching = false;
     eventoutctr = uint16_t((eventoutctr + 1) % EVENTQ_SLOTS);
-    if (dropto >= 0) {
-        eventoutctr = uint16_t(dropto);
-        dropto = -1;
-    }
     return 1;
 }
 
-void dropqueuedevents() {
-    if (dispatching)
-        dropto = eventcounter;  // doevent steps past its entry first
-    else
-        eventoutctr = eventcounter;
+void dropqueuedevents() { eventoutctr = eventcounter; }
+
+uint16_t eventqmark() { return eventcounter; }
+
+void dropeventssince(uint16_t mark) {
+    // The entries before the mark stay where they are, to be dispatched in
+    // turn; the later ones become empty entries, which doevent steps past.
+    const uint16_t end = eventcounter;
+    for (uint16_t slot = mark; slot != end; slot = uint16_t((slot + 1) % EVENTQ_SLOTS))
+        eventq[slot][0] = 0;
 }

@@ -23,6 +23,10 @@ constexpr int16_t HB_BARGRAPH = 4;
 constexpr int16_t HB_TOGGLE = 18;
 
 int16_t doevent();
-// Forgets every queued mouse event: a click that closed one of our boxes is
-// taken by the box and must not reach what lay under it.
+// Forgets every queued mouse event; not while one is being dispatched.
 void dropqueuedevents();
+// A box that takes its own click: the mark is taken when it appears, and
+// once it is closed the events queued since are dropped. Events queued
+// before the box stay and are dispatched after it, in turn.
+uint16_t eventqmark();
+void dropeventssince(uint16_t mark);
