@@ -26,14 +26,14 @@ TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
             SCOPED_TRACE("seed " + std::to_string(seed) + " scale " + scale);
             const std::vector<uint8_t> f = random_crop("r.crp", seed);
             ok({"export", "--scale", scale, "r.crp", "out"});
-            ok({"import", "out", "back.crp"});
+            ok({"import", "--force", "out", "back.crp"});  // back.crp of the round before
             EXPECT_EQ(bytes("back.crp"), f);
         }
     }
     // A sample with texts and a name as the editor writes them.
     write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
     ok({"export", "wheat.crp", "wheat"});
-    ok({"import", "wheat", "back.crp"});
+    ok({"import", "--force", "wheat", "back.crp"});
     EXPECT_EQ(bytes("back.crp"), bytes("wheat.crp"));
 
     // A palette file (looked for in the current folder first) in which two
@@ -367,7 +367,8 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
 TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file)
 {
     ok({"new", "blank.crp"});
-    const ReplayResult r = run_replay(dir, "key Enter\nclick 584 436\nkey Esc\n", {"editor.crp"});
+    // The click after the title closes the box that says the crop is new.
+    const ReplayResult r = run_replay(dir, "key Enter\nclick 620 0\nclick 584 436\nkey Esc\n", {"editor.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(bytes("blank.crp"), bytes("editor.crp"));
     const ProgramResult again = vcrp({"new", "blank.crp"});

@@ -235,11 +235,10 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         {"read-only file", path("ro.crp"), true,
          [&] { write_file(path("ro.crp"), old); chmod(path("ro.crp").c_str(), 0444); }, [] {},
          "Permission denied"},
-        {"unwritable directory", path("locked/in.crp"), true,
+        // A file there already is written in place (see the safe write's tests).
+        {"new file in an unwritable directory", path("locked/new.crp"), true,
          [&] {
              fs::create_directory(path("locked"));
-             write_file(path("locked/in.crp"), old);
-             chmod(path("locked/in.crp").c_str(), 0666);  // the file itself may be written
              chmod(path("locked").c_str(), 0555);
          },
          [&] { chmod(path("locked").c_str(), 0755); },

@@ -64,7 +64,8 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
         {"Load of a missing name", [] {}, "a.crp", std::string(LOAD) + "type missing.crp\nkey Enter\n", false},
         {"Load of a folder", [&] { fs::create_directory(path("adir")); }, "a.crp",
          std::string(LOAD) + "type adir\nkey Enter\n", false},
-        {"a failed save", [] {}, "nowhere/a.crp", SAVE, false},
+        // The first click closes the start-up box that names the missing folder.
+        {"a failed save", [] {}, "nowhere/a.crp", std::string("click 620 0\n") + SAVE, false},
         {"a failed import", [] {}, "a.crp", std::string(PCX) + "type missing.pcx\nkey Enter\n", false},
         {"an import without dump",
          [&] {
@@ -79,6 +80,7 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
          },
          "wo.crp", "", true},
     };
+    write_file(path("a.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 0x22));
     int k = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,26 +108,42 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
     EXPECT_GT(differences(snap("plain.png"), snap("painted.png")), 0);
 }
 
-// The console says what the named crop is, after the banner.
+// The console says what the named crop is, after the banner, and a box on
+// the screen says it too, for a user who started from the menu.
 TEST_F(Messages, StartUpSaysWhatTheCropFileIs) {
     write_file(path("odd.crp"), std::vector<uint8_t>(12345, 1));
     write_file(path("ok.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 1));
+    std::vector<uint8_t> png(CROPFILE_SIZE, 0);
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::memcpy(png.data(), signature, sizeof signature);
+    write_file(path("png.crp"), png);
+    fs::create_directory(path("adir"));
     const struct {
         const char* crop;
-        const char* says;  // empty: nothing but the banner
+        const char* says;  // empty: nothing but the banner, and no box
     } cases[] = {
         {"new.crp", "new.crp does not exist: starting a new crop\n"},
+        {"nowhere/new.crp",
+         "nowhere/new.crp does not exist, nor does its folder: a new blank crop that Save cannot write there\n"},
+        {"adir", "adir is a folder, not a crop file: a new blank crop\n"},
         {"odd.crp", "odd.crp is 12345 bytes, not a crop file of 5890 bytes: shown as far as it goes\n"},
+        {"png.crp", "png.crp is a PNG image of 5890 bytes, not a crop file: shown as far as it goes\n"},
         {"ok.crp", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.crop);
-        const ReplayResult r = run(std::string(START) + QUIT, c.crop);
+        const ReplayResult r =
+            run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT, c.crop);
         ASSERT_EQ(r.status, 0) << r.output;
         const size_t banner = r.output.find("the vornel developers\n");
         ASSERT_NE(banner, std::string::npos) << r.output;
         const std::string after = r.output.substr(banner + std::strlen("the vornel developers\n"));
         EXPECT_EQ(after, c.says);
+        const int changed = differences(snap("box.png"), snap("closed.png"));
+        if (*c.says)
+            EXPECT_GT(changed, 2000) << "a box says so";
+        else
+            EXPECT_EQ(changed, 0) << "a crop file needs no box";
     }
     EXPECT_FALSE(file_exists(path("new.crp"))) << "nothing is saved unasked";
 }
