@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/filekind.h"
-#include "crop/safewrite.h"
-#include "pictures/planar.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/filekind.h"
+#include "state/cropblocks.h"
+#include "platform/safewrite.h"
+#include "state/planar.h"
 #include "platform/regularfile.h"
 
 namespace {

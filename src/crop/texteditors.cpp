@@ -2,14 +2,15 @@
 // straight into the crop in memory; Enter and Escape both keep the changes.
 #include "crop/texteditors.h"
 
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/croprecord.h"
+#include "cropdata/cropfields.h"
+#include "state/croprecord.h"
 #include "mouse/mouse.h"
 #include "pictures/picdisplay.h"
-#include "shell/screentext.h"
-#include "shell/vornel.h"
+#include "screen/screentext.h"
 #include "video/ega.h"
+#include "state/globals.h"
+#include "screen/repaint.h"
+#include "mouse/sprite.h"
 
 uint8_t donestatus;
 
@@ -63,9 +64,7 @@ void invertgridcell(int16_t col, int16_t line) {
 }
 
 int16_t edittext(const textgrid& g) {
-    killmouse();
-    cursorptr = &cursor;
-    freemouse();
+    selectcursor(cursor);
     killmouse();
 
     int16_t col = 0, line = 0;

@@ -11,9 +11,7 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
 #include "crop/ondisk.h"
-#include "crop/safewrite.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
@@ -22,24 +20,21 @@
 #include "platform/irq.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "platform/safewrite.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
 #include "shell/cmdline.h"
-#include "shell/hotbox.h"
-#include "shell/screentext.h"
+#include "shell/dispatch.h"
 #include "shell/windowtitle.h"
+#include "state/croprecord.h"
+#include "state/globals.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
 #define VORNEL_VERSION "0"
 #endif
 
-uint8_t exitstatus = 0;
-uint8_t currentcolor = 15;
 uint16_t oldvmode;
-
-uint8_t tiles[2560];
-uint8_t fontbase[3900];
-uint8_t genbitmap[5000];
-FILE* infp;
 
 namespace {
 
@@ -309,7 +304,7 @@ int16_t dologoscreen() {
 
 int16_t readmainscreen() { return loadscreen("mainscrn.int"); }
 
-void repaintmainscreen() {
+void paintmainscreen() {
     // readmainscreen leaves the cursor to its caller: hidden, or moving it
     // later would put back what lay under it before the repaint.
     killmouse();
@@ -355,6 +350,7 @@ int vornel_main(int argc, char** argv) {
     std::fflush(stdout);
 
     showwindowtitle(args.name, false);  // before the window opens
+    install_mainscreen_painter(paintmainscreen);
     int status;
     try {
         status = run(args.name);

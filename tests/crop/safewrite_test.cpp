@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 #include "support/replay.h"
 
 namespace fs = std::filesystem;

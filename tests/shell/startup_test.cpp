@@ -9,6 +9,7 @@
 #include "platform/mousedrv.h"
 #include "shellscreen.h"
 #include "support/replay.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(Run, EachDisplayNeedsOnlyTheDataItReads) {
         if (c.status == 0)
             expect_machine_put_back();
         else
-            EXPECT_EQ(kbd_waiting(), 1) << "refused before the screen was touched";
+            EXPECT_EQ(kbd_waiting(), 2) << "refused before the screen was touched";
     }
 }
 

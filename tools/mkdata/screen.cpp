@@ -27,7 +27,7 @@
 
 #include "mkdata.h"
 #include "platform/vga.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
 #include "video/ega.h"
 
 namespace {

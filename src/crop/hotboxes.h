@@ -1,5 +1,4 @@
-// Hot boxes, the controls of the editing screen, and the dispatch of mouse
-// events to them.
+// Hot boxes: the controls of the editing screen.
 #pragma once
 #include <cstdint>
 
@@ -21,12 +20,3 @@ extern int8_t numhotsdefined;
 // Hot-box types that the refresh routines pick rows by.
 constexpr int16_t HB_BARGRAPH = 4;
 constexpr int16_t HB_TOGGLE = 18;
-
-int16_t doevent();
-// Forgets every queued mouse event; not while one is being dispatched.
-void dropqueuedevents();
-// A box that takes its own click: the mark is taken when it appears, and
-// once it is closed the events queued since are dropped. Events queued
-// before the box stay and are dispatched after it, in turn.
-uint16_t eventqmark();
-void dropeventssince(uint16_t mark);

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 
 int16_t cbgtextstr(int16_t x, int16_t y, const char* string, uint8_t fgclr);
 int16_t wraptext(int16_t x, int16_t y, int16_t xsize, const char* string);

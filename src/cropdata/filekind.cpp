@@ -1,10 +1,10 @@
 // Telling a crop file from the other files a user may name by mistake: the
 // images the crop's pictures come from, and the JSON that vornel-crp exports.
-#include "crop/filekind.h"
+#include "cropdata/filekind.h"
 
 #include <cstring>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 
 namespace {
 

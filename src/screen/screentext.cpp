@@ -1,17 +1,15 @@
 // Screen text in the 8x8 font, the file-name prompt, the About box, the
 // message box and Exit.
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "crop/bargraph.h"
 #include "mouse/mouse.h"
-#include "pictures/picdisplay.h"
-#include "shell/hotbox.h"
-#include "shell/vornel.h"
+#include "screen/repaint.h"
+#include "state/globals.h"
 #include "video/ega.h"
 
 namespace {
