@@ -102,7 +102,6 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     } cases[] = {
         {"--help", 0, BANNER + use},
         {"-h", 0, BANNER + use},
-        {"wheat.crp --help", 0, BANNER + use},
         {"--version", 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
         {"-x", 1, BANNER + "Error unknown option -x\n" + use},
         {"--helpme wheat.crp", 1, BANNER + "Error unknown option --helpme\n" + use},
@@ -128,6 +127,31 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     const ReplayResult r = run_replay(dir, "key x\nclick 584 436\nmove 620 470\nkey Esc\n", {"--help"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(file_exists(in_dir(dir, "--help")));
+}
+
+// Whatever follows the crop's name is ignored, options too, as the old
+// editor ignored every argument after the first; one line on stderr says so.
+TEST(StartUp, ArgumentsAfterTheNameAreIgnoredAndSaidSo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"wheat.crp", "-x"}, "vornel: ignoring 1 argument after the crop name wheat.crp\n"},
+        {{"wheat.crp", "--help", "other.crp"}, "vornel: ignoring 2 arguments after the crop name wheat.crp\n"},
+        {{"--", "wheat.crp", "--version"}, "vornel: ignoring 1 argument after the crop name wheat.crp\n"},
+        {{"wheat.crp"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const std::string dir = make_temp_dir("after");
+        copy_sample(dir, "wheat");
+        // Exit: the crop is open on the main screen, nothing was saved.
+        const ReplayResult r = run_replay(dir, "key x\nclick 472 436\n", c.args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.substr(0, BANNER.size()), BANNER);
+        EXPECT_EQ(r.output.substr(BANNER.size()), c.says);
+        EXPECT_FALSE(file_exists(in_dir(dir, "other.crp")));
+    }
 }
 
 // After "--" a name may start with "-".
