@@ -148,6 +148,61 @@ TEST_F(Messages, StartUpSaysWhatTheCropFileIs) {
     EXPECT_FALSE(file_exists(path("new.crp"))) << "nothing is saved unasked";
 }
 
+// A file that is no crop file (the image made to paint the pictures in, the
+// exported JSON, a file of another size) is named at start-up; the first
+// Save onto it asks in a box and writes nothing, the second replaces it.
+TEST_F(Messages, SaveOntoAFileThatIsNoCropAsksOnceThenReplacesIt) {
+    const std::string crp = VORNEL_CRP_BIN;
+    write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
+    ASSERT_EQ(run_program(dir, {crp, "template", "wheat.crp", "template.png"}).status, 0);
+    ASSERT_EQ(run_program(dir, {crp, "template", "wheat.crp", "template.pcx"}).status, 0);
+    ASSERT_EQ(run_program(dir, {crp, "export", "wheat.crp", "out"}).status, 0);
+    write_file(path("big.dat"), std::vector<uint8_t>(1 << 20, 0x42));
+    for (const char* name : {"template.png", "template.pcx", "out/crop.json", "big.dat"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> before = read_file(path(name));
+        // The first click closes the start-up box that says what the file is.
+        const std::string opening = std::string(START) + "click 620 0\n" + SAVE + AWAY + "snap asked.png\n" +
+                                    "click 620 0\n" + AWAY + "snap closed.png\n";
+        ReplayResult r = run(opening + QUIT, name);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(differences(snap("asked.png"), snap("closed.png")), 2000) << "a box asks";
+        EXPECT_EQ(read_file(path(name)), before) << "one Save writes nothing";
+        r = run(opening + SAVE + "move 620 470\n" + QUIT, name);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(read_file(path(name)).size(), size_t(CROPFILE_SIZE)) << "the second Save replaces it";
+    }
+}
+
+// Our boxes take only their own click: a toggle clicked while the Load
+// prompt showed is dispatched after the box that the Load brings up (at the
+// pointer, which closed the box over that toggle).
+TEST_F(Messages, EventsQueuedBeforeABoxAreDispatchedAfterIt) {
+    write_file(path("a.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 0x22));
+    const char* TOGGLE = "16 216";  // toggle 34
+    const auto face = [](const IndexedImage& img) {
+        std::vector<uint8_t> px;
+        for (int y = 208; y < 224; ++y)
+            for (int x = 8; x < 24; ++x) px.push_back(img.at(x, y));
+        return px;
+    };
+    // The pointer rests while the main loop takes one queued event per pass
+    // (each key is one pass; it only redraws the bars).
+    std::string still;
+    for (int i = 0; i < 12; ++i) still += "key x\n";
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "a toggle clicked in the prompt" : "no click in the prompt");
+        const ReplayResult r = run(std::string(START) + AWAY + "snap before.png\n" + LOAD +
+                                       (queued ? std::string("click ") + TOGGLE + "\n" : std::string()) +
+                                       "type missing.crp\nkey Enter\n" + AWAY + "snap box.png\nclick " + TOGGLE +
+                                       "\n" + still + AWAY + "snap after.png\n" + QUIT,
+                                   "a.crp");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(differences(snap("box.png"), snap("after.png")), 2000) << "the new-crop box was shown";
+        EXPECT_EQ(face(snap("after.png")) != face(snap("before.png")), queued);
+    }
+}
+
 // A FIFO with no writer as the crop, the Load name or the PCX name is
 // refused with a box at once: the editor goes on (a blocked open would
 // stop the run on its watchdog, status 3). The FIFO stays a FIFO.
