@@ -137,8 +137,10 @@ void syncdirectory(const std::string& dir) {
     }
 }
 
-// A temporary file's name: the prefix, the id of the process that writes
-// it and a dash, then six characters.
+// changed: temporary names carry the id of the process writing them, so
+// that what a killed save left can go as soon as that process is gone.
+// A temporary file's name: the prefix, the process id and a dash, then six
+// characters.
 std::string tempstem(const std::string& dir) { return dir + TEMP_PREFIX + std::to_string(getpid()) + "-"; }
 
 // Whether name is one of our temporary files; *writer is the id of the
