@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,6 +185,10 @@ void removestaletemps(const std::string& dir) {
 // attribute of `from` to the new file; false when one cannot be kept there
 // (the file is then written in place, where they stay).
 bool copyattributes(const std::string& from, int to) {
+#ifdef __EMSCRIPTEN__
+    (void)from, (void)to;
+    return true;  // the page's file system keeps no attributes
+#else
     ssize_t n = llistxattr(from.c_str(), nullptr, 0);
     if (n < 0) return errno == ENOTSUP;  // the file system keeps none
     std::vector<char> names(static_cast<size_t>(n));
@@ -196,6 +202,7 @@ bool copyattributes(const std::string& from, int to) {
         if (size < 0 || fsetxattr(to, name, value.data(), size_t(size), 0) != 0) return false;
     }
     return true;
+#endif
 }
 
 std::string randomsuffix() {
