@@ -18,6 +18,7 @@
 #include "platform/datafile.h"
 #include "platform/host.h"
 #include "platform/irq.h"
+#include "platform/keyboard.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
 #include "platform/safewrite.h"
@@ -184,7 +185,7 @@ void mainloop() {
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
-            } else if (c == 27) {
+            } else if (c == KEY_ESCAPE) {
                 exitstatus = 1;
             }
             refreshbargraphs();
