@@ -30,10 +30,10 @@ filestamp stampof(const char* name) {
 }
 
 struct checked {
-    std::string name;      // the file the rest is about
-    filestamp seen;        // as read or last saved
-    bool saved = false;    // seen at a save, not at the read
-    std::string foreign;   // what the file was when read, if not a crop
+    std::string name;     // the file the rest is about
+    filestamp seen;       // as read or last saved
+    bool saved = false;   // seen at a save, not at the read
+    std::string foreign;  // what the file was when read, if not a crop
     bool foreignasked = false;
     bool changeasked = false;
     filestamp askedabout;  // the state the change question was about

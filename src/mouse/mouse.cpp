@@ -31,9 +31,9 @@ void dropqueuedevents() {
         eventoutctr = eventcounter;
 }
 
-uint16_t eventqmark() { return eventcounter; }
+uint16_t eventq_mark() { return eventcounter; }
 
-void dropeventssince(uint16_t mark) {
+void eventq_drop_since(uint16_t mark) {
     // The entries before the mark stay where they are, to be dispatched in
     // turn; the later ones become empty entries, which doevent steps past.
     const uint16_t end = eventcounter;

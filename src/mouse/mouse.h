@@ -29,8 +29,8 @@ void eventq_step();
 // A box that takes its own click: the mark is taken when it appears, and
 // once it is closed the events queued since are dropped. Events queued
 // before the box stay and are dispatched after it, in turn.
-uint16_t eventqmark();
-void dropeventssince(uint16_t mark);
+uint16_t eventq_mark();
+void eventq_drop_since(uint16_t mark);
 
 void setmouseint();
 void clrmouseint();

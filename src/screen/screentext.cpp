@@ -270,11 +270,11 @@ void messagebox(const char* text) {
     while (mousebtnstate & 1) {
     }
     // changed: our boxes take only their own click; what was queued before stays
-    const uint16_t mark = eventqmark();
+    const uint16_t mark = eventq_mark();
     showtextbox([&] { drawmessage(shown); });
     // The closing click belongs to the box: nothing under it happens.
     while (mousebtnstate & 1) {
     }
     repaintmainscreen();
-    dropeventssince(mark);
+    eventq_drop_since(mark);
 }

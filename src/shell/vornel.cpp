@@ -161,7 +161,7 @@ void telltheconsole() {
 // was queued, and would be dispatched at the pointer on the main screen
 // (painting there, or hitting Clear, Exit or About); the key was the main
 // loop's first. The release comes at one of the next waits.
-void consumetitleleaver() {
+void consume_title_input() {
     while (mousebtnstate & 1) {
     }
     if (chk_keyboard())
@@ -211,7 +211,7 @@ int run(const char* cropname) {
     wbottom = scryres;
     freemouse();
     dologoscreen();
-    consumetitleleaver();
+    consume_title_input();
     killmouse();
     readmainscreen();
     freemouse();
