@@ -6,9 +6,9 @@
 enum class show_format { text, json, csv };
 int show_command(const std::vector<std::string>& files, show_format format);
 int export_command(const std::string& file, const std::string& dir, int scale);
-int import_command(const std::string& dir, const std::string& file);
+int import_command(const std::string& dir, const std::string& file, bool force);
 int template_command(const std::string& file, const std::string& out);
-int put_command(const std::string& file, const std::string& image);
-int set_command(const std::string& file, const std::vector<std::string>& assignments);
+int put_command(const std::string& file, const std::string& image, bool force);
+int set_command(const std::string& file, const std::vector<std::string>& assignments, bool force);
 int diff_command(const std::string& a, const std::string& b);
 int new_command(const std::string& file, bool force);

@@ -102,9 +102,9 @@ void assign(const std::string& key, const std::string& value)
 
 }  // namespace
 
-int set_command(const std::string& file, const std::vector<std::string>& assignments)
+int set_command(const std::string& file, const std::vector<std::string>& assignments, bool force)
 {
-    const cropdoc d = read_cropdoc(file);
+    const cropdoc d = read_cropdoc_to_change(file, force);
     cropdoc_to_buffers(d);
     // All in memory first: one bad assignment and nothing is written.
     for (const std::string& a : assignments) {
@@ -119,9 +119,7 @@ int set_command(const std::string& file, const std::vector<std::string>& assignm
 
 int new_command(const std::string& file, bool force)
 {
-    struct stat st;
-    if (!force && lstat(file.c_str(), &st) == 0)
-        throw cli_error(file + " exists; --force replaces it");
+    refuse_existing(file, force, "new");
     // What the editor holds when started on a missing file, then saved: all
     // zero, the texts and the name cleared to blanks, every bar and toggle
     // at 0, carried back into the record as Save does.

@@ -171,8 +171,10 @@ int export_command(const std::string& file, const std::string& dir, int scale)
     return 0;
 }
 
-int import_command(const std::string& dir, const std::string& file)
+int import_command(const std::string& dir, const std::string& file, bool force)
 {
+    // Import builds a crop anew: whatever stands at FILE would be lost.
+    refuse_existing(file, force, "import");
     const std::string jpath = in_dir(dir, JSON_NAME);
     int fault = 0;
     std::FILE* in = fopen_regular(jpath.c_str(), &fault);

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
 
     std::string file, dir, image, out, other;
     int scale = 1;
+    bool force = false;  // write over a file that is not a crop file (or, for import, any file)
     auto* exp = app.add_subcommand("export", "write DIR/crop.json and one indexed PNG per picture");
     exp->add_option("FILE", file, "crop file")->required();
     exp->add_option("DIR", dir, "folder to write (made when missing)")->required();
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     auto* imp = app.add_subcommand("import", "build FILE from what export wrote into DIR");
     imp->add_option("DIR", dir, "folder with crop.json and the pictures")->required();
     imp->add_option("FILE", file, "crop file to write")->required();
+    imp->add_flag("--force", force, "replace FILE when it exists");
 
     auto* tpl = app.add_subcommand("template", "write the 640 x 480 import image of FILE's pictures");
     tpl->add_option("FILE", file, "crop file")->required();
@@ -45,18 +47,19 @@ int main(int argc, char** argv)
     auto* put = app.add_subcommand("put", "set all fifteen pictures from an image in the template layout");
     put->add_option("FILE", file, "crop file to change")->required();
     put->add_option("IMAGE", image, "IMAGE.png or IMAGE.pcx")->required();
+    put->add_flag("--force", force, "write even when FILE is not a crop file");
 
     std::vector<std::string> assignments;
     auto* set = app.add_subcommand("set", "set fields, status bits, the name and the texts by name");
     set->add_option("FILE", file, "crop file to change")->required();
     set->add_option("KEY=VALUE", assignments, "e.g. pest_resistance=120 name=Rye buy='line 1|line 2' tree=on")
         ->required();
+    set->add_flag("--force", force, "write even when FILE is not a crop file");
 
     auto* dif = app.add_subcommand("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");
     dif->add_option("A", file, "crop file")->required();
     dif->add_option("B", other, "crop file")->required();
 
-    bool force = false;
     auto* nw = app.add_subcommand("new", "write the blank crop the editor saves when started on a missing file");
     nw->add_option("FILE", file, "crop file to create")->required();
     nw->add_flag("--force", force, "replace FILE when it exists");
@@ -78,13 +81,13 @@ int main(int argc, char** argv)
         if (*exp)
             return export_command(file, dir, scale);
         if (*imp)
-            return import_command(dir, file);
+            return import_command(dir, file, force);
         if (*tpl)
             return template_command(file, out);
         if (*put)
-            return put_command(file, image);
+            return put_command(file, image, force);
         if (*set)
-            return set_command(file, assignments);
+            return set_command(file, assignments, force);
         if (*dif)
             return diff_command(file, other);
         if (*nw)
