@@ -3,12 +3,14 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <string>
 
 #include "host/common/keycodes.h"
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
 #include "platform/host.h"
+#include "sheet/contactsheet.h"
 #include "shell/vornel.h"
 
 namespace {
@@ -42,6 +44,45 @@ EMSCRIPTEN_KEEPALIVE int vornel_key_code(const char* key, int ctrl_alt_or_meta)
 EMSCRIPTEN_KEEPALIVE int vornel_scale_to_fit(int rows, int aw, int ah)
 {
     return whole_scale_to_fit(640, rows, aw, ah);
+}
+
+// The contact sheet of the crop files in `folder`, written to `out`. Returns
+// "" when every row shows its crop, else what the page tells the user.
+EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* out)
+{
+    static std::string said;
+    said.clear();
+    std::vector<std::string> files;
+    contact_sheet sheet;
+    said = crop_files_in(folder, files);
+    if (said.empty())
+        said = files.empty() ? "there are no crop files in the folder" : make_contact_sheet(files, sheet_order::name, 1, sheet);
+    if (!said.empty())
+        return said.c_str();
+    std::FILE* f = std::fopen(out, "wb");
+    const bool written = f != nullptr && std::fwrite(sheet.png.data(), 1, sheet.png.size(), f) == sheet.png.size();
+    if (f != nullptr && std::fclose(f) != 0)
+        said = "the sheet could not be written";
+    if (!written)
+        said = "the sheet could not be written";
+    else if (!sheet.failed.empty())
+        said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
+               " crops could not be read; their rows say why";
+    return said.c_str();
+}
+
+// The big picture of crop file `crop` as a PNG file `out`; 1 when written.
+EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out)
+{
+    const sheet_crop sc = read_sheet_crop(crop);
+    std::vector<uint8_t> png;
+    if (!sc.why.empty() || !crop_thumbnail_png(sc.bytes, png).empty())
+        return 0;
+    std::FILE* f = std::fopen(out, "wb");
+    if (f == nullptr)
+        return 0;
+    const bool whole = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && whole ? 1 : 0;
 }
 
 }  // extern "C"

@@ -9,7 +9,7 @@ set(web_data_files gralden.pal tiles.til egafont.fnt title.int mainscrn.int)
 target_link_libraries(vornel_host_web PUBLIC vornel_host_common vornel_platform)
 
 add_executable(vornel-web ${CMAKE_SOURCE_DIR}/src/host/main_web.cpp)
-target_link_libraries(vornel-web PRIVATE vornel_host_web vornel_core)
+target_link_libraries(vornel-web PRIVATE vornel_host_web vornel_sheet vornel_core)
 set_target_properties(vornel-web PROPERTIES OUTPUT_NAME vornel SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${VORNEL_SITE_DIR})
 
