@@ -337,10 +337,12 @@ struct zlib_deflater::state {
         prev[size_t(i % WINDOW)] = head[h];
         head[h] = int64_t(i);
     }
-    // Packs what has lookahead enough (everything when `all`).
+    // Packs what has lookahead enough (everything when `all`): room for the
+    // longest match and the hashes of all its bytes, so the stream is the
+    // same in whatever pieces the data comes.
     void pack(bool all)
     {
-        while (next < end() && (all || end() - next >= MAX_MATCH)) {
+        while (next < end() && (all || end() - next >= MAX_MATCH + MIN_MATCH)) {
             const uint64_t i = next;
             size_t best = 0, bestdist = 0;
             if (i + MIN_MATCH <= end()) {
