@@ -324,9 +324,9 @@ constexpr size_t IDAT_BYTES = 1 << 16;
 }  // namespace
 
 png_row_writer::png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent)
-    : width_(width), height_(height), file_(indexed_head(width, height, palette, transparent)),
-      z_(std::make_unique<zlib_deflater>())
+    : width_(width), height_(height), z_(std::make_unique<zlib_deflater>())
 {
+    pieces_.push_back(indexed_head(width, height, palette, transparent));
 }
 
 png_row_writer::~png_row_writer() = default;
@@ -342,7 +342,9 @@ void png_row_writer::add_row(const uint8_t* indices)
     const std::vector<uint8_t> packed = z_->take();
     pending_.insert(pending_.end(), packed.begin(), packed.end());
     if (pending_.size() >= IDAT_BYTES) {
-        put_chunk(file_, "IDAT", pending_);
+        pieces_.emplace_back();
+        pieces_.back().reserve(pending_.size() + 12);  // a piece holds its chunk and no more
+        put_chunk(pieces_.back(), "IDAT", pending_);
         pending_.clear();
     }
 }
@@ -357,10 +359,23 @@ std::vector<uint8_t> png_row_writer::finish()
     z_->finish();
     const std::vector<uint8_t> packed = z_->take();
     pending_.insert(pending_.end(), packed.begin(), packed.end());
-    put_chunk(file_, "IDAT", pending_);
-    pending_.clear();
-    put_chunk(file_, "IEND", nullptr, 0);
-    return std::move(file_);
+    pieces_.emplace_back();
+    put_chunk(pieces_.back(), "IDAT", pending_);
+    put_chunk(pieces_.back(), "IEND", nullptr, 0);
+    pending_ = {};
+    // Joined once their size is known, each piece let go as it is copied:
+    // the file is never in memory twice.
+    size_t size = 0;
+    for (const std::vector<uint8_t>& p : pieces_)
+        size += p.size();
+    std::vector<uint8_t> file;
+    file.reserve(size);
+    for (std::vector<uint8_t>& p : pieces_) {
+        file.insert(file.end(), p.begin(), p.end());
+        p = {};
+    }
+    pieces_.clear();
+    return file;
 }
 
 std::vector<uint8_t> png_encode(const png_indexed& image)

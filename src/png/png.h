@@ -63,7 +63,8 @@ public:
 
 private:
     int width_, height_, rows_ = 0;
-    std::vector<uint8_t> file_, pending_;
+    std::vector<std::vector<uint8_t>> pieces_;  // the file so far, a chunk or so each
+    std::vector<uint8_t> pending_;              // packed, not yet in a chunk
     std::unique_ptr<zlib_deflater> z_;
 };
 
