@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 600
 WEB     ?= build-web
 WEBPORT ?= 8015
 
-.PHONY: all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
+.PHONY: docs-images all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
         install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve
 
 all: build
@@ -44,6 +44,10 @@ build-editor: deps $(BUILD)/CMakeCache.txt
 # What make install and make package put in place.
 build-installables: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_installables
+
+# The README's contact sheet and growth animation, as the build makes them.
+docs-images: build
+	cp $(BUILD)/docs/images/samples-sheet.png $(BUILD)/docs/images/wheat-growth.png docs/images/
 
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)

@@ -2,8 +2,10 @@
 // or on the crop the user opens while the title screen shows.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/common/keycodes.h"
 #include "host/common/screenfit.h"
@@ -19,6 +21,16 @@ WebHost host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
 char start_name[256] = "new.crp";
+
+// A picture for the page to fetch from the folder (and remove).
+bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr)
+        return false;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && whole;
+}
 
 }  // namespace
 
@@ -59,11 +71,7 @@ EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* ou
         said = files.empty() ? "there are no crop files in the folder" : make_contact_sheet(files, sheet_order::name, 1, sheet);
     if (!said.empty())
         return said.c_str();
-    std::FILE* f = std::fopen(out, "wb");
-    const bool written = f != nullptr && std::fwrite(sheet.png.data(), 1, sheet.png.size(), f) == sheet.png.size();
-    if (f != nullptr && std::fclose(f) != 0)
-        said = "the sheet could not be written";
-    if (!written)
+    if (!write_whole(out, sheet.png))
         said = "the sheet could not be written";
     else if (!sheet.failed.empty())
         said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
@@ -78,11 +86,7 @@ EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out)
     std::vector<uint8_t> png;
     if (!sc.why.empty() || !crop_thumbnail_png(sc.bytes, png).empty())
         return 0;
-    std::FILE* f = std::fopen(out, "wb");
-    if (f == nullptr)
-        return 0;
-    const bool whole = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && whole ? 1 : 0;
+    return write_whole(out, png) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -384,3 +384,21 @@ TEST_F(sheet, export_takes_a_folder_an_animation_or_both_but_not_neither)
 }
 
 }  // namespace
+
+namespace {
+
+// The README shows the pictures the build makes, not older ones: make
+// docs-images puts the build's into docs/images.
+TEST(readme_images, the_committed_contact_sheet_and_animation_are_what_the_build_makes)
+{
+    const std::string built = std::filesystem::path(VORNEL_BUILD_DATA_DIR).parent_path().string() + "/docs/images/";
+    const std::string committed = std::string(VORNEL_SOURCE_DIR) + "/docs/images/";
+    for (const char* name : {"samples-sheet.png", "wheat-growth.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(file_exists(built + name));
+        EXPECT_TRUE(read_file(committed + name) == read_file(built + name))
+            << "docs/images is behind the build: run make docs-images";
+    }
+}
+
+}  // namespace

@@ -23,7 +23,7 @@ target_link_options(vornel-web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "SHELL:-sASYNCIFY_IMPORTS=['web_sleep']"
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFILESYSTEM=1
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8','lengthBytesUTF8']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8','lengthBytesUTF8','UTF8ToString']"
   "SHELL:--js-library ${web_src}/library_vornel.js"
   "SHELL:--pre-js ${web_src}/prejs.js"
   ${web_embed})
