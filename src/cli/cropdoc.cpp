@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/safewrite.h"
-#include "pictures/planar.h"
+#include "cropdata/cropfields.h"
+#include "state/cropblocks.h"
+#include "platform/safewrite.h"
+#include "state/planar.h"
 #include "platform/regularfile.h"
 
 namespace {

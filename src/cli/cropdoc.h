@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "crop/croprecord.h"
-#include "pictures/pcximport.h"
+#include "state/croprecord.h"
+#include "import/imagecut.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {

@@ -8,10 +8,8 @@
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
-#include "shell/hotbox.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/hotboxvalues.h"
 
 namespace {
 
@@ -131,10 +129,9 @@ int new_command(const std::string& file, bool force)
     std::memset(worktextdata, ' ', sizeof worktextdata);
     std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
     for (int16_t box : BAR_BOXES)
-        hboxlist[box].bgvalue = 0;
+        carry_back_bgvalue(workcropdata, box, 0);
     for (int16_t box : TOGGLE_BOXES)
-        hboxlist[box].bgvalue = 0;
-    carry_back_hotbox_values(workcropdata);
+        carry_back_bgvalue(workcropdata, box, 0);
     write_buffers(file);
     return 0;
 }

@@ -14,9 +14,9 @@
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
 #include "cli/pictureio.h"
-#include "crop/cropfields.h"
-#include "crop/safewrite.h"
-#include "pictures/pngimport.h"
+#include "cropdata/cropfields.h"
+#include "platform/safewrite.h"
+#include "import/pngimport.h"
 #include "platform/regularfile.h"
 
 namespace {

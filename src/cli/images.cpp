@@ -6,7 +6,7 @@
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
 #include "cli/pictureio.h"
-#include "pictures/pngimport.h"
+#include "import/pngimport.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "cli/cropdoc.h"
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 #include "pcx/pcx_write.h"
-#include "pictures/gamepalette.h"
+#include "import/gamepalette.h"
 
 void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {

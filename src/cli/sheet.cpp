@@ -5,7 +5,7 @@
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
 
 int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file)

@@ -1,4 +1,5 @@
-// The crop definition file: six blocks, 5890 bytes, no header.
+// The crop definition file: reading it into the buffers and writing them
+// back, with what each found in words for the user.
 #include "crop/cropfile.h"
 
 #include <fcntl.h>
@@ -11,32 +12,14 @@
 #include <string>
 #include <utility>
 
-#include "crop/bargraph.h"
 #include "crop/ondisk.h"
-#include "crop/safewrite.h"
-#include "platform/regularfile.h"
-#include "mouse/mouse.h"
 #include "pictures/painttools.h"
-#include "pictures/picdisplay.h"
-#include "shell/screentext.h"
-#include "shell/vornel.h"
+#include "platform/regularfile.h"
+#include "platform/safewrite.h"
+#include "state/cropblocks.h"
+#include "state/globals.h"
 
 namespace {
-
-struct fileblock {
-    void* data;
-    size_t size;
-};
-
-// In file order. Only the first 386 text bytes belong to the file.
-const fileblock cropblocks[] = {
-    {growphasespics, sizeof growphasespics},
-    {bigpicture, sizeof bigpicture},
-    {fieldpicture, sizeof fieldpicture},
-    {harvestandseed, sizeof harvestandseed},
-    {&workcropdata, sizeof workcropdata},
-    {worktextdata, 386},
-};
 
 std::string lastwriteerror;
 cropread lastread = cropread::whole;
@@ -79,22 +62,6 @@ bool crop_folder_exists(const char* filename) {
     const std::string folder(filename, size_t(slash - filename) + 1);  // "/" for a file at the root
     struct stat st;
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void crop_file_bytes(uint8_t* out) {
-    for (const auto& b : cropblocks) {
-        std::memcpy(out, b.data, b.size);
-        out += b.size;
-    }
-}
-
-void crop_file_from_bytes(const uint8_t* in, size_t size) {
-    for (const auto& b : cropblocks) {
-        size_t n = size < b.size ? size : b.size;
-        std::memcpy(b.data, in, n);
-        in += n;
-        size -= n;
-    }
 }
 
 int16_t read_crop_definition(const char* filename) {
@@ -152,34 +119,3 @@ const char* crop_write_error() { return lastwriteerror.c_str(); }
 cropread crop_read_result() { return lastread; }
 
 const char* crop_read_note() { return lastreadnote.c_str(); }
-
-int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
-    // A working copy: a cancelled prompt leaves the file name as it was.
-    char name[WORKFILENAME_MAX + 1] = {};
-    std::memcpy(name, workfilename, strnlen(workfilename, WORKFILENAME_MAX));
-    if (getfilename(name, "Read .CRP file") == 0) {
-        repaintmainscreen();
-        return 0;
-    }
-    std::memcpy(workfilename, name, sizeof workfilename);
-    workfilename[WORKFILENAME_MAX] = '\0';
-    read_crop_definition(workfilename);
-    repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
-    if (crop_read_result() != cropread::whole)
-        messagebox(crop_read_note());  // it repaints again when it is closed
-    return 1;
-}
-
-int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
-    while (mousebtnstate & 1) {
-    }
-    killmouse();
-    if (!write_crop_definition(workfilename)) {
-        // The old file is untouched; the user must know this crop is not on disk.
-        freemouse();
-        messagebox(crop_write_error());  // it repaints when it is closed
-    } else {
-        repaintmainscreen();
-    }
-    return 0;
-}

@@ -2,7 +2,6 @@
 // or on the crop the user opens while the title screen shows.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
 #include "platform/host.h"
+#include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
 
@@ -22,14 +22,10 @@ WebHost host;
 // is left, so a crop opened before that is the one it starts on.
 char start_name[256] = "new.crp";
 
-// A picture for the page to fetch from the folder (and remove).
+// A picture for the page to fetch (and remove).
 bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
 {
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr)
-        return false;
-    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && whole;
+    return safe_write_file(path, bytes.data(), bytes.size(), nullptr, safewrite_link::replace);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pictures/planar.h"
+#include "state/planar.h"
 #include "platform/datafile.h"
 
 const uint8_t* sheet_font::glyph(uint8_t code) const

@@ -9,22 +9,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crop/controllabels.h"
-#include "crop/cropfields.h"
-#include "crop/croprecord.h"
-#include "crop/hotboxvalues.h"
-#include "pictures/gamepalette.h"
-#include "pictures/pcximport.h"
+#include "cropdata/controllabels.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/hotboxvalues.h"
+#include "import/gamepalette.h"
+#include "import/imagecut.h"
 #include "platform/regularfile.h"
 #include "png/png.h"
 #include "sheet/canvas.h"
+#include "state/cropblocks.h"
+#include "state/croprecord.h"
 
 namespace L = sheet_layout;
 
 namespace {
 
 // The record follows the four picture blocks in the file.
-constexpr size_t RECORD_AT = sizeof growphasespics + sizeof bigpicture + sizeof fieldpicture + sizeof harvestandseed;
+constexpr size_t RECORD_AT = CROPPICS_BYTES;
 constexpr int BIG = 8, FIELD0 = 9, HARVEST = 13, SEED = 14;  // in import_template
 
 std::string lower(std::string_view s)

@@ -11,7 +11,6 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
 #include "crop/ondisk.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
@@ -19,26 +18,23 @@
 #include "platform/datafile.h"
 #include "platform/host.h"
 #include "platform/irq.h"
+#include "platform/keyboard.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
 #include "shell/cmdline.h"
-#include "shell/hotbox.h"
-#include "shell/screentext.h"
+#include "shell/dispatch.h"
 #include "shell/windowtitle.h"
+#include "state/croprecord.h"
+#include "state/globals.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
 #define VORNEL_VERSION "0"
 #endif
 
-uint8_t exitstatus = 0;
-uint8_t currentcolor = 15;
 uint16_t oldvmode;
-
-uint8_t tiles[2560];
-uint8_t fontbase[3900];
-uint8_t genbitmap[5000];
-FILE* infp;
 
 namespace {
 
@@ -176,7 +172,7 @@ void mainloop() {
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
-            } else if (c == 27) {
+            } else if (c == KEY_ESCAPE) {
                 exitstatus = 1;
             }
             refreshbargraphs();
@@ -293,7 +289,7 @@ int16_t dologoscreen() {
 
 int16_t readmainscreen() { return loadscreen("mainscrn.int"); }
 
-void repaintmainscreen() {
+void paintmainscreen() {
     // readmainscreen leaves the cursor to its caller: hidden, or moving it
     // later would put back what lay under it before the repaint.
     killmouse();
@@ -334,6 +330,7 @@ int vornel_main(int argc, char** argv) {
     std::fflush(stdout);
 
     showwindowtitle(args.name, false);  // before the window opens
+    install_mainscreen_painter(paintmainscreen);
     int status;
     try {
         status = run(args.name);

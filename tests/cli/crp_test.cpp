@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "cli/crp.h"
-#include "pcximport/import_model.h"
+#include "import/import_model.h"
 
 namespace {
 

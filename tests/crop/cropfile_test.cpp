@@ -14,9 +14,9 @@
 
 #include "crop/asuser.h"
 #include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
+#include "cropdata/hotboxvalues.h"
 #include "crop/ondisk.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
 #include "support/editor.h"
 #include "support/replay.h"
 #include "support/screen.h"

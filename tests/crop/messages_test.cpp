@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "pcx/pcx_fixture.h"
 #include "support/replay.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "support/replay.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 #include "support/replay.h"
 
 namespace fs = std::filesystem;

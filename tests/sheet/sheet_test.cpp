@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "sheet/contactsheet.h"
 #include "support/planar.h"
 #include "support/replay.h"

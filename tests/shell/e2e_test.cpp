@@ -23,19 +23,13 @@ const char* const USAGE = "Error you must supply a filename.\nUse: vornel cropna
 
 const char* const DATAFILES[] = {"tiles.til", "gralden.pal", "title.int", "mainscrn.int", "egafont.fnt"};
 
-// Runs a command through the shell; its output (both streams) and status.
-ReplayResult run_command(const std::string& command) {
-    ReplayResult r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// The editor with no display to open, both its streams in one.
+const RunOptions NO_DISPLAY{{"DISPLAY", "WAYLAND_DISPLAY"}, {}, {}, true};
+
+ProgramResult run_editor(const std::string& dir, std::vector<std::string> args,
+                         const RunOptions& options = NO_DISPLAY) {
+    args.insert(args.begin(), VORNEL_EDITOR_BIN);
+    return run_program(dir, args, options);
 }
 
 // VORNEL_DATA_DIR for the length of a test.
@@ -70,10 +64,9 @@ int file_harvest_pixel(const std::vector<uint8_t>& file, int x, int y) {
 }
 
 TEST(StartUp, NoArgumentPrintsTheBannerAndTheUsageWithoutAWindow) {
-    const ReplayResult r =
-        run_command("env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(VORNEL_EDITOR_BIN) + "'");
+    const ProgramResult r = run_editor(make_temp_dir("noarg"), {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, BANNER + USAGE);
+    EXPECT_EQ(r.out, BANNER + USAGE);
 
     const std::string dir = make_temp_dir("noarg");
     const ReplayResult s = run_replay(dir, "key Esc\n", {});
@@ -83,12 +76,10 @@ TEST(StartUp, NoArgumentPrintsTheBannerAndTheUsageWithoutAWindow) {
 
 TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
     const std::string dir = make_temp_dir("longname");
-    const ReplayResult r = run_command("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                       std::string(VORNEL_EDITOR_BIN) + "' " + std::string(256, 'a'));
+    const ProgramResult r = run_editor(dir, {std::string(256, 'a')});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("Error file name too long: at most 255 characters\n"), std::string::npos)
-        << r.output;
-    EXPECT_EQ(r.output.find(BANNER), 0u);
+    EXPECT_NE(r.out.find("Error file name too long: at most 255 characters\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(BANNER), 0u);
 }
 
 // Options are answered or refused before anything else; none of them opens
@@ -96,30 +87,29 @@ TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
 TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     const std::string use = "Use: vornel cropname.crp\n";
     const struct {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         std::string starts;  // the output's beginning
     } cases[] = {
-        {"--help", 0, BANNER + use},
-        {"-h", 0, BANNER + use},
-        {"wheat.crp --help", 0, BANNER + use},
-        {"--version", 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
-        {"-x", 1, BANNER + "Error unknown option -x\n" + use},
-        {"--helpme wheat.crp", 1, BANNER + "Error unknown option --helpme\n" + use},
-        {"-", 1, BANNER + "Error unknown option -\n" + use},
-        {"--", 1, BANNER + USAGE},
+        {{"--help"}, 0, BANNER + use},
+        {{"-h"}, 0, BANNER + use},
+        {{"wheat.crp", "--help"}, 0, BANNER + use},
+        {{"--version"}, 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
+        {{"-x"}, 1, BANNER + "Error unknown option -x\n" + use},
+        {{"--helpme", "wheat.crp"}, 1, BANNER + "Error unknown option --helpme\n" + use},
+        {{"-"}, 1, BANNER + "Error unknown option -\n" + use},
+        {{"--"}, 1, BANNER + USAGE},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(c.args[0]);
         const std::string dir = make_temp_dir("options");
-        const ReplayResult r = run_command("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                           std::string(VORNEL_EDITOR_BIN) + "' " + c.args);
+        const ProgramResult r = run_editor(dir, c.args);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.output.substr(0, c.starts.size()), c.starts) << r.output;
-        if (c.args == "--version") {
-            EXPECT_EQ(r.output, c.starts);
+        EXPECT_EQ(r.out.substr(0, c.starts.size()), c.starts) << r.out;
+        if (c.args[0] == "--version") {
+            EXPECT_EQ(r.out, c.starts);
         } else if (c.starts != BANNER + USAGE) {
-            EXPECT_NE(r.output.find("--version"), std::string::npos) << "the options are listed\n" << r.output;
+            EXPECT_NE(r.out.find("--version"), std::string::npos) << "the options are listed\n" << r.out;
         }
         EXPECT_TRUE(fs::is_empty(dir)) << "a file was created";
     }
@@ -164,13 +154,11 @@ TEST(StartUp, AMissingOrShortDataFileIsNamed) {
                     write_file(in_dir(run, f), bytes);
                 }
             }
-            const ReplayResult r = run_command("cd '" + run + "' && (env -u DISPLAY -u WAYLAND_DISPLAY VORNEL_DATA_DIR= '" +
-                                               std::string(VORNEL_EDITOR_BIN) + "' any.crp 2>err.txt)");
+            const ProgramResult r =
+                run_editor(run, {"any.crp"}, RunOptions{{"DISPLAY", "WAYLAND_DISPLAY"}, {{"VORNEL_DATA_DIR", ""}}, {}, false});
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.output, BANNER);
-            const std::vector<uint8_t> err = read_file(in_dir(run, "err.txt"));
-            EXPECT_EQ(std::string(err.begin(), err.end()),
-                      "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
+            EXPECT_EQ(r.out, BANNER);
+            EXPECT_EQ(r.err, "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
         }
     }
 }
@@ -188,22 +176,23 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
         GTEST_SKIP() << "an installed copy in " << VORNEL_INSTALL_DATA_DIR << " would be found";
 
     write_file(root + "/elsewhere/none.replay", {});
-    const std::string cmd = "cd '" + root + "/elsewhere' && env -u VORNEL_DATA_DIR '" + root +
-                            "/bin/vornel-replay' none.replay any.crp";
-    const ReplayResult without = run_command(cmd);
+    const RunOptions no_data_dir{{"VORNEL_DATA_DIR"}, {}, {}, true};
+    const ProgramResult without =
+        run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "none.replay", "any.crp"}, no_data_dir);
     EXPECT_EQ(without.status, 1);
-    EXPECT_NE(without.output.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
+    EXPECT_NE(without.out.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
                                   "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
               std::string::npos)
-        << without.output;
+        << without.out;
 
     fs::create_directories(root + "/share/vornel");
     for (const char* f : DATAFILES)
         fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, root + "/share/vornel/" + f);
     fs::copy_file(sample_crop_path("wheat"), root + "/elsewhere/wheat.crp");
-    const ReplayResult with = run_command("cd '" + root + "/elsewhere' && printf 'key Esc\\n' >s.replay && env -u VORNEL_DATA_DIR '" +
-                                          root + "/bin/vornel-replay' s.replay wheat.crp");
-    EXPECT_EQ(with.status, 0) << with.output;
+    write_file(root + "/elsewhere/s.replay", {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
+    const ProgramResult with =
+        run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "s.replay", "wheat.crp"}, no_data_dir);
+    EXPECT_EQ(with.status, 0) << with.out;
 }
 
 TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {

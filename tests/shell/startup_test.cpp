@@ -9,6 +9,7 @@
 #include "platform/mousedrv.h"
 #include "shellscreen.h"
 #include "support/replay.h"
+#include "state/globals.h"
 
 namespace {
 

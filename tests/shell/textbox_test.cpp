@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/mousedrv.h"
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 #include "shellscreen.h"
 
 namespace {
@@ -142,3 +142,10 @@ TEST_F(TextBox, TheAboutTextFitsItsFifteenLines) {
 }
 
 }  // namespace
+
+// A repaint asked for before the shell installed its painter would leave the
+// box on the screen; the program stops and says why instead.
+TEST(RepaintSeam, WithoutAPainterTheProgramStopsByName) {
+    install_mainscreen_painter(nullptr);
+    EXPECT_EXIT(repaintmainscreen(), ::testing::ExitedWithCode(70), "no painter of the main screen is installed");
+}

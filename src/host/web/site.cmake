@@ -6,10 +6,8 @@ set(VORNEL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(web_src ${CMAKE_SOURCE_DIR}/src/host/web)
 set(web_data_files gralden.pal tiles.til egafont.fnt title.int mainscrn.int)
 
-target_link_libraries(vornel_host_web PUBLIC vornel_host_common vornel_platform)
-
 add_executable(vornel-web ${CMAKE_SOURCE_DIR}/src/host/main_web.cpp)
-target_link_libraries(vornel-web PRIVATE vornel_host_web vornel_sheet vornel_core)
+target_link_libraries(vornel-web PRIVATE vornel_host_web vornel_sheet vornel_shell)
 set_target_properties(vornel-web PROPERTIES OUTPUT_NAME vornel SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${VORNEL_SITE_DIR})
 

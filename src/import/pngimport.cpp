@@ -1,4 +1,4 @@
-#include "pictures/pngimport.h"
+#include "import/pngimport.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "pcx/pcx_disp.h"
-#include "pictures/gamepalette.h"
-#include "pictures/pcximport.h"
+#include "import/gamepalette.h"
+#include "import/imagecut.h"
 #include "platform/regularfile.h"
 
 namespace {

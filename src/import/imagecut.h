@@ -1,8 +1,10 @@
-// The PCX import: all fifteen pictures cut out of a PCX image at once.
+// An import image read into the import buffer, and the fifteen pictures cut
+// out of it at once.
 #pragma once
 #include <cstdint>
+#include <string>
 
-#include "pictures/picdisplay.h"
+#include "state/croprecord.h"
 
 extern uint8_t cutpics[8192];
 
@@ -30,5 +32,9 @@ void cut_import_pictures();
 // Copies the cut pictures into the crop's picture buffers.
 void cutpics_to_buffers();
 
-int16_t rippcxbutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
+// The raw dump of the cut pictures that every import writes in the current
+// folder, as the crop file's first bytes would hold them.
+constexpr const char* IMPORT_DUMP_NAME = "eapicout.raw";
+// Writes it as a crop is saved. Returns why it failed, or an empty text.
+std::string write_import_dump();
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic);

@@ -1,6 +1,6 @@
 // The crop definition in memory. Static and zero at start: a missing file at
 // start-up shows a blank crop with every bar and toggle at 0.
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 
 uint8_t growphasespics[1024];
 uint8_t bigpicture[3584];

@@ -1,5 +1,4 @@
-// Hot boxes, the controls of the editing screen, and the dispatch of mouse
-// events to them.
+// Hot boxes: the controls of the editing screen.
 #pragma once
 #include <cstdint>
 
@@ -21,8 +20,3 @@ extern int8_t numhotsdefined;
 // Hot-box types that the refresh routines pick rows by.
 constexpr int16_t HB_BARGRAPH = 4;
 constexpr int16_t HB_TOGGLE = 18;
-
-int16_t doevent();
-// Forgets every queued mouse event: a click that closed one of our boxes is
-// taken by the box and must not reach what lay under it.
-void dropqueuedevents();

@@ -103,6 +103,8 @@ static_assert(offsetof(crop, tree2word) == 86);
 static_assert(offsetof(crop, tree3word) == 88);
 static_assert(offsetof(crop, pad0) == 90);
 
+constexpr int NUM_CROPPICS = 15;  // eight growth phases, big, four fields, harvest, seed
+
 // The crop definition in memory, from start to exit.
 extern uint8_t growphasespics[1024];  // eight 16x16 pictures
 extern uint8_t bigpicture[3584];      // one 112x64 picture

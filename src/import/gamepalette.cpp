@@ -1,4 +1,4 @@
-#include "pictures/gamepalette.h"
+#include "import/gamepalette.h"
 
 #include <cstdio>
 

@@ -1,22 +1,17 @@
-// The PCX import: all fifteen crop pictures cut at once out of the top-left
+// The import cut: all fifteen crop pictures at once out of the top-left
 // 128 x 112 pixels of a 640-pixel-wide 16-colour image (a PCX, or a PNG in
-// the same layout), one image pixel per picture pixel, and a raw dump of
-// what was cut.
-#include "pictures/pcximport.h"
+// the same layout) read into the import buffer, one image pixel per picture
+// pixel, and the raw dump of what was cut.
+#include "import/imagecut.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "crop/bargraph.h"
-#include "crop/croprecord.h"
-#include "crop/safewrite.h"
-#include "mouse/mouse.h"
+#include "import/pngimport.h"
 #include "pcx/pcx_disp.h"
-#include "pictures/picdisplay.h"
-#include "pictures/pngimport.h"
-#include "shell/screentext.h"
-#include "shell/vornel.h"
+#include "platform/safewrite.h"
+#include "state/cropblocks.h"
 
 uint8_t cutpics[8192];
 
@@ -33,12 +28,7 @@ const template_pic import_template[NUM_CROPPICS] = {
 
 namespace {
 
-constexpr size_t CUTPICS_USED = sizeof growphasespics + sizeof bigpicture +
-                                sizeof fieldpicture + sizeof harvestandseed;
-static_assert(CUTPICS_USED == 5376);
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
-
-constexpr const char* DUMP_NAME = "eapicout.raw";
 
 // The cut takes whole bytes of 320-byte lines, so only 4 planes of 1 bit
 // with 80 bytes a plane line give pictures; anything else is refused
@@ -57,16 +47,6 @@ const char* template_fault(const char* name)
             why = "not a 16-colour image 640 pixels wide";
     }
     pcx_close(wbp);
-    return why;
-}
-
-// Writes the cut pictures to the dump file as a crop is saved: a link of
-// that name is replaced, never followed, so the import cannot overwrite the
-// file it names. Returns why it failed, or an empty text.
-std::string write_dump()
-{
-    std::string why;
-    safe_write_file(DUMP_NAME, cutpics, CUTPICS_USED, &why, safewrite_link::replace);
     return why;
 }
 
@@ -94,12 +74,9 @@ void cut_import_pictures()
 void cutpics_to_buffers()
 {
     const uint8_t* from = cutpics;
-    for (auto [buffer, size] : {std::pair{growphasespics, sizeof growphasespics},
-                                {bigpicture, sizeof bigpicture},
-                                {fieldpicture, sizeof fieldpicture},
-                                {harvestandseed, sizeof harvestandseed}}) {
-        std::memcpy(buffer, from, size);
-        from += size;
+    for (const cropblock& b : picbuffers) {
+        std::memcpy(b.data, from, b.size);
+        from += b.size;
     }
 }
 
@@ -116,30 +93,11 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
             }
 }
 
-int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
+// A link of that name is replaced, never followed, so the import cannot
+// overwrite the file it names.
+std::string write_import_dump()
 {
-    char name[WORKFILENAME_MAX + 1] = {};
-    if (!getfilename(name, "Read .PCX file")) {
-        repaintmainscreen();
-        return 0;
-    }
-
-    const char* why = read_import_image(name);
-    repaintmainscreen();
-    if (why != nullptr) {
-        // The pictures stay as they were: an image that was not read whole
-        // must not overwrite them.
-        messagebox((std::string("Could not import ") + name + ": " + why).c_str());
-        return 1;
-    }
-
-    cut_import_pictures();
-    const std::string dump_fault = write_dump();
-
-    cutpics_to_buffers();
-    refreshcroppics();
-
-    if (!dump_fault.empty())
-        messagebox((std::string("Imported, but could not write ") + DUMP_NAME + ": " + dump_fault).c_str());
-    return 1;
+    std::string why;
+    safe_write_file(IMPORT_DUMP_NAME, cutpics, CROPPICS_BYTES, &why, safewrite_link::replace);
+    return why;
 }

@@ -1,4 +1,4 @@
-#include "crop/cropfields.h"
+#include "cropdata/cropfields.h"
 
 #include <bit>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 
 enum class fieldkind : uint8_t { s8, u8, s16, u16 };
 

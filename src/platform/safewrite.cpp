@@ -1,4 +1,4 @@
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,9 +5,7 @@
 // the water sum keep their low 16 bits, quotients are truncated.
 #include <cstddef>
 
-#include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
-#include "shell/hotbox.h"
+#include "cropdata/hotboxvalues.h"
 
 namespace {
 
@@ -50,17 +48,17 @@ constexpr int16_t MARKETBAR = 18;
 constexpr int16_t WATERBAR = 21;
 
 uint16_t divisorof(int16_t box) {
-    uint16_t d = hboxlist[box].divisor;
+    uint16_t d = bar_divisor(box);
     return d ? d : 1;
 }
 
 uint16_t watermean(const crop& c) { return uint16_t(c.minwater + c.maxwater) / 2; }
 
 uint16_t derive_market(const crop& c) {
-    return mul16(mul16(c.market_value / 10, hboxlist[MARKETBAR].divisor), c.harvest_yield_peracre);
+    return mul16(mul16(c.market_value / 10, bar_divisor(MARKETBAR)), c.harvest_yield_peracre);
 }
 
-uint16_t derive_water(const crop& c) { return mul16(watermean(c), hboxlist[WATERBAR].divisor); }
+uint16_t derive_water(const crop& c) { return mul16(watermean(c), bar_divisor(WATERBAR)); }
 
 // Keeps the yield and sets the price when it can, else keeps the price and
 // sets the yield, else a price of 10 (one unit) and the whole product as yield.
@@ -132,30 +130,26 @@ uint16_t derived_bgvalue(const crop& c, int16_t box) {
     if (box == MARKETBAR) return derive_market(c);
     if (box == WATERBAR) return derive_water(c);
     for (const auto& b : singlebars)
-        if (b.box == box) return mul16(b.get(c), hboxlist[box].divisor);
+        if (b.box == box) return mul16(b.get(c), bar_divisor(box));
     for (const auto& t : statusbits)
         if (t.box == box) return statusbit_on(c, t);
     return 0;
 }
 
-void derive_hotbox_values(const crop& c) {
-    for (int16_t box : BAR_BOXES) hboxlist[box].bgvalue = derived_bgvalue(c, box);
-    for (int16_t box : TOGGLE_BOXES) hboxlist[box].bgvalue = derived_bgvalue(c, box);
-}
-
-void carry_back_hotbox_values(crop& c) {
-    for (int16_t box : BAR_BOXES) {
-        uint16_t value = hboxlist[box].bgvalue;
-        if (value == derived_bgvalue(c, box)) continue;  // not edited: fields stay as read
-        uint16_t shown = value / divisorof(box);
-        if (box == MARKETBAR) {
-            carry_market(c, shown);
-        } else if (box == WATERBAR) {
-            carry_water(c, shown);
-        } else {
-            for (const auto& b : singlebars)
-                if (b.box == box) b.set(c, shown);
+void carry_back_bgvalue(crop& c, int16_t box, uint16_t value) {
+    if (value == derived_bgvalue(c, box)) return;  // not edited: fields stay as read
+    for (const auto& t : statusbits)
+        if (t.box == box) {
+            statusbit_set(c, t, value != 0);
+            return;
         }
+    uint16_t shown = value / divisorof(box);
+    if (box == MARKETBAR) {
+        carry_market(c, shown);
+    } else if (box == WATERBAR) {
+        carry_water(c, shown);
+    } else {
+        for (const auto& b : singlebars)
+            if (b.box == box) b.set(c, shown);
     }
-    for (const auto& t : statusbits) statusbit_set(c, t, hboxlist[t.box].bgvalue != 0);
 }

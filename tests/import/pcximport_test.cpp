@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "crop/croprecord.h"
-#include "pcximport/import_model.h"
+#include "state/croprecord.h"
+#include "import/import_model.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "pcximport/import_model.h"
+#include "import/import_model.h"
 #include "png/png.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The software mouse cursor: a 16 x 16 two-colour sprite with a
 // transparency mask, and the 24 x 16 background saved under it.
+#include "mouse/sprite.h"
+
 #include "mouse/mouse.h"
 #include "video/ega_internal.h"
 
@@ -115,4 +117,10 @@ void bwblitter() {
         bit_mask(carrymask);
         rmw(byte, carryimage);
     }
+}
+
+void selectcursor(const cursorshape& shape) {
+    killmouse();
+    cursorptr = &shape;
+    freemouse();
 }

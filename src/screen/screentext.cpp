@@ -1,23 +1,19 @@
 // Screen text in the 8x8 font, the file-name prompt, the About box, the
 // message box and Exit.
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "crop/bargraph.h"
 #include "mouse/mouse.h"
-#include "pictures/picdisplay.h"
-#include "shell/hotbox.h"
-#include "shell/vornel.h"
+#include "platform/keyboard.h"
+#include "screen/repaint.h"
+#include "state/globals.h"
 #include "video/ega.h"
 
 namespace {
-
-constexpr uint8_t BOXCOLOR = 12;
-constexpr uint8_t TEXTCOLOR = 0;
 
 // A character's glyph, or -1 when the font has none for it. Codes above
 // 127 are negative as signed bytes and have none either.
@@ -39,7 +35,6 @@ constexpr int16_t INPUT_X = 200, INPUT_Y = 288;
 // the text cursor behind it stay in view.
 constexpr int INPUT_CELLS = (PROMPT_X + PROMPT_W - 8 - INPUT_X) / 8;
 
-constexpr uint8_t KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27;
 
 // The input line: as much of the end of the name as fits, then the cursor
 // cell. A name not yet typed over is shown inverted with the cursor, since
