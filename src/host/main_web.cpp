@@ -1,6 +1,7 @@
 // The editor in a web page: runs as `vornel new.crp` in the page's folder,
 // or on the crop the user opens while the title screen shows.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -16,6 +17,14 @@
 #include "shell/vornel.h"
 
 namespace {
+
+// The browser's file system starts with a umask of 0777, which would make
+// every file the program creates (a new crop's Save, a sheet) unreadable,
+// to the page too. Set before the page can ask for anything.
+const bool new_files_readable = [] {
+    umask(022);
+    return true;
+}();
 
 WebHost host;
 // The command line's file name. The editor reads it once the title screen
