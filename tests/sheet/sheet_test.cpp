@@ -14,14 +14,13 @@
 
 #include "state/croprecord.h"
 #include "sheet/contactsheet.h"
-#include "support/planar.h"
-#include "support/replay.h"
+#include "cli/crp.h"
 
 namespace L = sheet_layout;
 
 namespace {
 
-constexpr size_t CROP_BYTES = 5890, RECORD_AT = 5376;
+constexpr size_t RECORD_AT = PICTURE_PART;
 
 // The fifteen pictures by where the file holds them.
 struct pic {
@@ -33,24 +32,9 @@ constexpr pic BIG = {1024, 112, 64};
 constexpr pic FIELD(int n) { return {size_t(4608 + 128 * n), 16, 16}; }
 constexpr pic HARVEST = {5120, 16, 16}, SEED = {5248, 16, 16};
 
-class sheet : public ::testing::Test {
+// vornel-crp in a folder of its own, and crops with a name.
+class sheet : public crp {
 protected:
-    std::string dir = make_temp_dir("sheet");
-
-    ~sheet() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    ProgramResult vcrp(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), VORNEL_CRP_BIN);
-        return run_program(dir, args);
-    }
-
     // Random pictures, texts and figures, with the given name.
     std::vector<uint8_t> crop_file(const std::string& file, const std::string& name, unsigned seed) const
     {
