@@ -1,8 +1,9 @@
 // The page's file list and Sheet button in a real browser: each crop in the
 // list shows its big picture (the same pixels vornel-crp exports), a file
 // that is not one shows none, and Sheet downloads the folder's contact
-// sheet, byte for byte what vornel-crp sheet makes of the same files, with
-// the damaged crop's row and the page saying so.
+// sheet, drawn as vornel-crp sheet draws the same files, with the damaged
+// crop's row and the page saying so. And the browser plays vornel-crp's
+// growth animation frame by frame.
 //
 // node sheet_test.mjs SITE_DIR VORNEL_CRP SHOTS_DIR|- CROP.crp...
 // (SHOTS_DIR gets a screenshot of the page with the list, web-files.png)
@@ -111,6 +112,29 @@ async function main() {
     const good = 4 * 1140 * (32 + 80 * (names.length - 1));
     assert.equal(a.length, b.length);
     assert.ok(a.slice(0, good).every((v, i) => v === b[i]), 'the rows of the readable crops as vornel-crp draws them');
+
+    // A browser plays vornel-crp's growth animation: eight frames, each the
+    // phase that export writes as a picture of its own.
+    const anim = path.join(work, 'grow');
+    assert.equal(crp(['export', crops[0], anim, '--animate', anim + '.png']).status, 0);
+    const frames = await page.evaluate(async (bytes) => {
+      const dec = new ImageDecoder({ data: new Uint8Array(bytes), type: 'image/png' });
+      await dec.tracks.ready;
+      const out = [];
+      for (let i = 0; i < dec.tracks.selectedTrack.frameCount; ++i) {
+        const { image } = await dec.decode({ frameIndex: i });
+        const c = document.createElement('canvas');
+        c.width = image.displayWidth;
+        c.height = image.displayHeight;
+        c.getContext('2d').drawImage(image, 0, 0);
+        out.push(Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data));
+      }
+      return { animated: dec.tracks.selectedTrack.animated, out };
+    }, Array.from(fs.readFileSync(anim + '.png')));
+    assert.ok(frames.animated, 'the browser sees an animation');
+    assert.equal(frames.out.length, 8);
+    const phases = await decoded(page, [0, 1, 2, 3, 4, 5, 6, 7].map((n) => fs.readFileSync(path.join(anim, `growth${n}.png`))));
+    frames.out.forEach((f, n) => assert.deepEqual(f, phases[n], `frame ${n} is growth phase ${n}`));
 
     if (shotsDir !== '-') {
       fs.mkdirSync(shotsDir, { recursive: true });
