@@ -22,7 +22,8 @@ int sheet_command(const std::vector<std::string>& inputs, const std::string& out
         }
     }
     if (files.empty())
-        throw cli_error("no crop files (*.crp) in " + inputs.front());
+        throw cli_error(inputs.size() == 1 ? "no crop files (*.crp) in " + inputs.front()
+                                           : std::string("no crop files (*.crp) in the folders given"));
     contact_sheet sheet;
     const std::string why = make_contact_sheet(files, by_file ? sheet_order::file : sheet_order::name, scale, sheet);
     if (!why.empty())
