@@ -33,19 +33,16 @@ std::atomic<size_t> live{0}, peak{0};
 
 // Every allocation of the program is counted. Kept out of line: the
 // compiler must not pair a new-expression with the free inside.
-__attribute__((noinline)) void* operator new(size_t n)
-{
+__attribute__((noinline)) void* operator new(size_t n) {
     void* p = std::malloc(n);
     if (p == nullptr)
         throw std::bad_alloc();
     const size_t now = live += malloc_usable_size(p);
     size_t was = peak.load();
-    while (now > was && !peak.compare_exchange_weak(was, now)) {
-    }
+    while (now > was && !peak.compare_exchange_weak(was, now)) {}
     return p;
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     if (p == nullptr)
         return;
     live -= malloc_usable_size(p);
@@ -55,8 +52,7 @@ __attribute__((noinline)) void operator delete(void* p, size_t) noexcept { opera
 
 namespace {
 
-std::vector<std::string> random_crops(const std::string& dir, int n)
-{
+std::vector<std::string> random_crops(const std::string& dir, int n) {
     std::filesystem::create_directories(dir);
     std::mt19937 rng(1);
     std::vector<std::string> files;
@@ -71,11 +67,10 @@ std::vector<std::string> random_crops(const std::string& dir, int n)
     return files;
 }
 
-void BM_ContactSheet(benchmark::State& state)
-{
+void BM_ContactSheet(benchmark::State& state) {
     const int crops = int(state.range(0));
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/vornel-bench-sheet-" +
-                            std::to_string(getpid());
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/vornel-bench-sheet-" + std::to_string(getpid());
     const std::vector<std::string> files = random_crops(dir, crops);
     size_t png_bytes = 0;
     double worst = 0;
@@ -92,7 +87,8 @@ void BM_ContactSheet(benchmark::State& state)
         worst = std::max(worst, double(peak.load() - before));
     }
     std::filesystem::remove_all(dir);
-    const double unpacked = double(sheet_layout::WIDTH) * (sheet_layout::HEADER_HEIGHT + sheet_layout::ROW_HEIGHT * crops);
+    const double unpacked =
+        double(sheet_layout::WIDTH) * (sheet_layout::HEADER_HEIGHT + sheet_layout::ROW_HEIGHT * crops);
     state.counters["peak_heap_MiB"] = worst / (1 << 20);
     state.counters["unpacked_MiB"] = unpacked / (1 << 20);
     state.counters["png_MiB"] = double(png_bytes) / (1 << 20);

@@ -1,11 +1,10 @@
 // export --animate: the eight growth phases as one animated PNG, the way
 // the crop grows in the game.
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 
-int animate_command(const std::string& file, const std::string& out, int scale, int delay_ms)
-{
+int animate_command(const std::string& file, const std::string& out, int scale, int delay_ms) {
     const cropdoc d = read_cropdoc(file);
     png_rgb pal[16];
     load_game_palette(pal);

@@ -3,13 +3,12 @@
 
 #include <cstdio>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
 
-int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file)
-{
+int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file) {
     std::vector<std::string> files;
     for (const std::string& in : inputs) {
         struct stat st;
@@ -28,7 +27,8 @@ int sheet_command(const std::vector<std::string>& inputs, const std::string& out
     const std::string why = make_contact_sheet(files, by_file ? sheet_order::file : sheet_order::name, scale, sheet);
     if (!why.empty())
         throw cli_error(why + (why.find("file \"") != std::string::npos
-                                   ? " (set VORNEL_DATA_DIR to the folder that holds it)" : ""));
+                                   ? " (set VORNEL_DATA_DIR to the folder that holds it)"
+                                   : ""));
     std::string werr;
     if (!safe_write_file(out.c_str(), sheet.png.data(), sheet.png.size(), &werr))
         throw cli_error("cannot write " + out + ": " + werr);

@@ -10,17 +10,33 @@ struct controllabel {
 };
 
 inline constexpr controllabel controllabels[] = {
-    {2, "Fields"}, {3, "Big picture"}, {4, "Harvest"}, {5, "Seed"},
+    {2, "Fields"},
+    {3, "Big picture"},
+    {4, "Harvest"},
+    {5, "Seed"},
     {6, "Growth phases"},  // the eight phases share one label
-    {14, "Pest"}, {15, "Weed"}, {16, "Disease"}, {17, "Toxin"}, {18, "Value/acre"}, {19, "Degree days"},
-    {20, "Chill hours"}, {21, "Water"}, {22, "Stage loop"}, {23, "Fruit week"}, {24, "Potassium removal"},
-    {25, "Growth weeks"}, {28, "Name"},
-    {34, "Replant"}, {35, "Tree"}, {36, "Manual harvest"}, {37, "Crop circle"}, {38, "Illegal"},
+    {14, "Pest"},
+    {15, "Weed"},
+    {16, "Disease"},
+    {17, "Toxin"},
+    {18, "Value/acre"},
+    {19, "Degree days"},
+    {20, "Chill hours"},
+    {21, "Water"},
+    {22, "Stage loop"},
+    {23, "Fruit week"},
+    {24, "Potassium removal"},
+    {25, "Growth weeks"},
+    {28, "Name"},
+    {34, "Replant"},
+    {35, "Tree"},
+    {36, "Manual harvest"},
+    {37, "Crop circle"},
+    {38, "Illegal"},
 };
 
 // Null for a box the screen does not label.
-constexpr const char* control_label(int16_t box)
-{
+constexpr const char* control_label(int16_t box) {
     for (const controllabel& l : controllabels)
         if (l.box == box)
             return l.text;

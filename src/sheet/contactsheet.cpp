@@ -28,29 +28,23 @@ namespace {
 constexpr size_t RECORD_AT = CROPPICS_BYTES;
 constexpr int BIG = 8, FIELD0 = 9, HARVEST = 13, SEED = 14;  // in import_template
 
-std::string lower(std::string_view s)
-{
+std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         c = char(std::tolower(uint8_t(c)));
     return out;
 }
 
-std::string base_name(const std::string& path)
-{
+std::string base_name(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A file name in `cells` cells: a longer one keeps its start and shows a
 // '~' where the rest was.
-std::string fitted(const std::string& s, size_t cells)
-{
-    return s.size() <= cells ? s : s.substr(0, cells - 1) + "~";
-}
+std::string fitted(const std::string& s, size_t cells) { return s.size() <= cells ? s : s.substr(0, cells - 1) + "~"; }
 
-crop record_of(const std::vector<uint8_t>& bytes)
-{
+crop record_of(const std::vector<uint8_t>& bytes) {
     crop c;
     std::memcpy(&c, &bytes[RECORD_AT], sizeof c);
     return c;
@@ -60,24 +54,21 @@ const uint8_t* picture_of(const std::vector<uint8_t>& bytes, int n) { return &by
 
 // A picture in a one-pixel frame just outside it, as the screen frames
 // its pictures.
-void draw_picture(sheet_canvas& band, int x, int y, const std::vector<uint8_t>& bytes, int n, bool framed = true)
-{
+void draw_picture(sheet_canvas& band, int x, int y, const std::vector<uint8_t>& bytes, int n, bool framed = true) {
     const template_pic& t = import_template[n];
     if (framed)
         band.frame(x - 1, y - 1, t.width + 2, t.height + 2, L::INK);
     band.picture(x, y, picture_of(bytes, n), t.width, t.height);
 }
 
-std::string figure_value(const crop& c, int16_t box)
-{
+std::string figure_value(const crop& c, int16_t box) {
     for (const statusbit& s : statusbits)
         if (s.box == box)
             return statusbit_on(c, s) ? "on" : "off";
     return std::to_string(bar_shown(c, box));
 }
 
-void draw_header(sheet_canvas& band, const sheet_font& font)
-{
+void draw_header(sheet_canvas& band, const sheet_font& font) {
     const int y = L::TOP;
     band.text(L::NAME_X, y, font, control_label(28), L::INK);
     band.text(L::BIG_X, y, font, control_label(3), L::INK);
@@ -90,8 +81,7 @@ void draw_header(sheet_canvas& band, const sheet_font& font)
     band.fill(0, L::HEADER_HEIGHT - 1, band.width, 1, L::RULE);
 }
 
-void draw_row(sheet_canvas& band, const sheet_font& font, const sheet_crop& sc)
-{
+void draw_row(sheet_canvas& band, const sheet_font& font, const sheet_crop& sc) {
     const int y = L::TOP;
     band.fill(L::NAME_X - 1, y - 1, 8 * L::NAME_CELLS + 2, 10, L::NAME_PLATE);
     if (!sc.why.empty()) {
@@ -105,8 +95,8 @@ void draw_row(sheet_canvas& band, const sheet_font& font, const sheet_crop& sc)
         // The four fields touch, as on the screen: one frame round them all.
         band.frame(L::FIELDS_X - 1, y - 1, 2 * L::FIELD_STEP + 2, 2 * L::FIELD_STEP + 2, L::INK);
         for (int f = 0; f < 4; ++f)
-            draw_picture(band, L::FIELDS_X + L::FIELD_STEP * (f % 2), y + L::FIELD_STEP * (f / 2), sc.bytes,
-                         FIELD0 + f, false);
+            draw_picture(band, L::FIELDS_X + L::FIELD_STEP * (f % 2), y + L::FIELD_STEP * (f / 2), sc.bytes, FIELD0 + f,
+                         false);
         draw_picture(band, L::HARVEST_X, y, sc.bytes, HARVEST);
         draw_picture(band, L::SEED_X, y, sc.bytes, SEED);
         for (int k = 0; k < 8; ++k)
@@ -123,8 +113,7 @@ void draw_row(sheet_canvas& band, const sheet_font& font, const sheet_crop& sc)
 }
 
 // A band's rows, each pixel scale x scale, to the picture.
-void emit(png_row_writer& png, const sheet_canvas& band, int scale, std::vector<uint8_t>& row)
-{
+void emit(png_row_writer& png, const sheet_canvas& band, int scale, std::vector<uint8_t>& row) {
     for (int y = 0; y < band.height; ++y) {
         const uint8_t* from = &band.pixels[size_t(y) * size_t(band.width)];
         for (int x = 0; x < band.width; ++x)
@@ -143,8 +132,7 @@ struct sort_key {
 
 }  // namespace
 
-sheet_crop read_sheet_crop(const std::string& path)
-{
+sheet_crop read_sheet_crop(const std::string& path) {
     sheet_crop sc;
     sc.file = path;
     int fault = 0;
@@ -160,16 +148,15 @@ sheet_crop read_sheet_crop(const std::string& path)
     if (failed)
         sc.why = std::string("cannot be read: ") + (errno ? std::strerror(errno) : "read error");
     else if (n != size_t(CROPFILE_SIZE))
-        sc.why = "not a crop file: " + (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE)
-                                                                   : std::to_string(n)) +
+        sc.why = "not a crop file: " +
+                 (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE) : std::to_string(n)) +
                  " bytes long, a crop file has " + std::to_string(CROPFILE_SIZE);
     else
         sc.bytes.assign(bytes.begin(), bytes.begin() + CROPFILE_SIZE);
     return sc;
 }
 
-std::string crop_files_in(const std::string& dir, std::vector<std::string>& files)
-{
+std::string crop_files_in(const std::string& dir, std::vector<std::string>& files) {
     DIR* d = opendir(dir.c_str());
     if (d == nullptr)
         return "cannot list " + dir + ": " + std::strerror(errno);
@@ -186,8 +173,7 @@ std::string crop_files_in(const std::string& dir, std::vector<std::string>& file
 }
 
 std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
-                               contact_sheet& out)
-{
+                               contact_sheet& out) {
     out = contact_sheet{};
     if (files.empty())
         return "no crop files to put on a sheet";
@@ -222,7 +208,8 @@ std::string make_contact_sheet(const std::vector<std::string>& files, sheet_orde
             return a.name != b.name ? a.name < b.name : a.file < b.file;
         });
     else
-        std::stable_sort(keys.begin(), keys.end(), [](const sort_key& a, const sort_key& b) { return a.file < b.file; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const sort_key& a, const sort_key& b) { return a.file < b.file; });
 
     const int height = L::HEADER_HEIGHT + L::ROW_HEIGHT * int(keys.size());
     png_row_writer png(L::WIDTH * scale, height * scale, {pal, pal + GAME_COLOURS});
@@ -242,8 +229,7 @@ std::string make_contact_sheet(const std::vector<std::string>& files, sheet_orde
     return "";
 }
 
-std::string crop_thumbnail_png(const std::vector<uint8_t>& crop_bytes, std::vector<uint8_t>& png)
-{
+std::string crop_thumbnail_png(const std::vector<uint8_t>& crop_bytes, std::vector<uint8_t>& png) {
     if (crop_bytes.size() != size_t(CROPFILE_SIZE))
         return "not a crop file";
     png_rgb pal[GAME_COLOURS];

@@ -32,8 +32,7 @@ struct contact_sheet {
 // Empty on success, else why no sheet could be made (no files, the font or
 // palette missing). Files are read one at a time: memory grows only with
 // the packed picture and the list of names.
-std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
-                               contact_sheet& out);
+std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, contact_sheet& out);
 constexpr int SHEET_MAX_SCALE = 8;
 
 // The big picture of a crop file (its bytes) as a PNG; empty on success,

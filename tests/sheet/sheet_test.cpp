@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "state/croprecord.h"
-#include "sheet/contactsheet.h"
 #include "cli/crp.h"
+#include "sheet/contactsheet.h"
+#include "state/croprecord.h"
 
 namespace L = sheet_layout;
 
@@ -36,8 +36,7 @@ constexpr pic HARVEST = {5120, 16, 16}, SEED = {5248, 16, 16};
 class sheet : public crp {
 protected:
     // Random pictures, texts and figures, with the given name.
-    std::vector<uint8_t> crop_file(const std::string& file, const std::string& name, unsigned seed) const
-    {
+    std::vector<uint8_t> crop_file(const std::string& file, const std::string& name, unsigned seed) const {
         std::mt19937 rng(seed);
         std::vector<uint8_t> f(CROP_BYTES);
         for (auto& b : f)
@@ -49,8 +48,7 @@ protected:
     }
 
     template <class T>
-    static void set(std::vector<uint8_t>& f, size_t offset, T value)
-    {
+    static void set(std::vector<uint8_t>& f, size_t offset, T value) {
         std::memcpy(&f[RECORD_AT + offset], &value, sizeof value);
     }
 };
@@ -65,8 +63,7 @@ struct font {
 // The characters of `cells` cells from (x, y) at sheet scale `scale`: each
 // cell compared with every glyph, ink where the glyph has a bit and
 // background elsewhere; '?' where none fits.
-std::string read_text(const IndexedImage& img, int scale, int x, int y, int cells, uint8_t ink, uint8_t ground)
-{
+std::string read_text(const IndexedImage& img, int scale, int x, int y, int cells, uint8_t ink, uint8_t ground) {
     static const font f;
     std::string s;
     for (int k = 0; k < cells; ++k) {
@@ -84,8 +81,7 @@ std::string read_text(const IndexedImage& img, int scale, int x, int y, int cell
     return s;
 }
 
-std::string trimmed(std::string s)
-{
+std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
@@ -93,33 +89,31 @@ std::string trimmed(std::string s)
 
 int row_top(int row) { return L::HEADER_HEIGHT + L::ROW_HEIGHT * row + L::TOP; }
 
-std::string row_name(const IndexedImage& img, int scale, int row)
-{
+std::string row_name(const IndexedImage& img, int scale, int row) {
     return trimmed(read_text(img, scale, L::NAME_X, row_top(row), L::NAME_CELLS, L::NAME_INK, L::NAME_PLATE));
 }
 
 // Every pixel of the picture as a scale x scale block of its colour.
 void expect_cells(const IndexedImage& img, int scale, int x, int y, const std::vector<uint8_t>& f, pic p,
-                  const std::string& what)
-{
+                  const std::string& what) {
     SCOPED_TRACE(what);
     for (int j = 0; j < p.h; ++j)
         for (int i = 0; i < p.w; ++i)
             for (int dy = 0; dy < scale; ++dy)
                 for (int dx = 0; dx < scale; ++dx)
-                    ASSERT_EQ(img.at(scale * (x + i) + dx, scale * (y + j) + dy), planar_pixel(&f[p.at], p.w, p.h, i, j))
+                    ASSERT_EQ(img.at(scale * (x + i) + dx, scale * (y + j) + dy),
+                              planar_pixel(&f[p.at], p.w, p.h, i, j))
                         << "pixel " << i << "," << j;
 }
 
-TEST_F(sheet, picture_cells_are_the_crops_pictures_pixel_for_pixel)
-{
+TEST_F(sheet, picture_cells_are_the_crops_pictures_pixel_for_pixel) {
     std::vector<std::vector<uint8_t>> crops;
     for (unsigned seed : {1u, 2u, 3u})
         crops.push_back(crop_file("c" + std::to_string(seed) + ".crp", "crop " + std::to_string(seed), seed));
     for (int scale : {1, 3}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
-        const ProgramResult r = vcrp({"sheet", "--sort", "file", "--scale", std::to_string(scale), "-o", "s.png",
-                                      "c1.crp", "c2.crp", "c3.crp"});
+        const ProgramResult r = vcrp(
+            {"sheet", "--sort", "file", "--scale", std::to_string(scale), "-o", "s.png", "c1.crp", "c2.crp", "c3.crp"});
         ASSERT_EQ(r.status, 0) << r.err;
         const IndexedImage img = read_snapshot(path("s.png"));
         ASSERT_EQ(img.width, L::WIDTH * scale);
@@ -134,13 +128,13 @@ TEST_F(sheet, picture_cells_are_the_crops_pictures_pixel_for_pixel)
             expect_cells(img, scale, L::HARVEST_X, y, f, HARVEST, "harvest");
             expect_cells(img, scale, L::SEED_X, y, f, SEED, "seed");
             for (int n = 0; n < 8; ++n)
-                expect_cells(img, scale, L::GROWTH_X + L::GROWTH_STEP * n, y, f, GROWTH(n), "growth " + std::to_string(n));
+                expect_cells(img, scale, L::GROWTH_X + L::GROWTH_STEP * n, y, f, GROWTH(n),
+                             "growth " + std::to_string(n));
         }
     }
 }
 
-TEST_F(sheet, figures_and_name_read_back_in_the_font_as_the_bars_and_toggles_show_them)
-{
+TEST_F(sheet, figures_and_name_read_back_in_the_font_as_the_bars_and_toggles_show_them) {
     std::vector<uint8_t> f = crop_file("f.crp", "Rye@hidden", 7);
     set<uint8_t>(f, offsetof(crop, pest_resistance), 120);
     set<uint8_t>(f, offsetof(crop, weed_resistance), 0);
@@ -155,7 +149,7 @@ TEST_F(sheet, figures_and_name_read_back_in_the_font_as_the_bars_and_toggles_sho
     set<int8_t>(f, offsetof(crop, stage_loop), -1);  // sign-extended, x 8192, wraps
     set<uint8_t>(f, offsetof(crop, fruitingweek), 12);
     set<uint8_t>(f, offsetof(crop, stg_remove_k), 60);
-    set<uint8_t>(f, offsetof(crop, growth_weeks), 48);  // x 1366 wraps to 32
+    set<uint8_t>(f, offsetof(crop, growth_weeks), 48);      // x 1366 wraps to 32
     set<uint8_t>(f, offsetof(crop, replant_status), 0x04);  // replant (bit clear) and tree on
     set<uint8_t>(f, offsetof(crop, harvest_method), 0x01);
     set<uint8_t>(f, offsetof(crop, special_status), 0x00);
@@ -167,10 +161,18 @@ TEST_F(sheet, figures_and_name_read_back_in_the_font_as_the_bars_and_toggles_sho
     EXPECT_EQ(trimmed(read_text(img, 1, L::NAME_X, L::HEADER_HEIGHT + L::FILE_Y, L::NAME_CELLS, L::INK, L::BACKGROUND)),
               "f.crp");
     const std::vector<std::vector<std::pair<std::string, std::string>>> want = {
-        {{"Pest", "120"}, {"Weed", "0"}, {"Disease", "255"}, {"Toxin", "7"}, {"Value/acre", "420"},
+        {{"Pest", "120"},
+         {"Weed", "0"},
+         {"Disease", "255"},
+         {"Toxin", "7"},
+         {"Value/acre", "420"},
          {"Degree days", "44"}},
-        {{"Chill hours", "5"}, {"Water", "20"}, {"Stage loop", "7"}, {"Fruit week", "12"},
-         {"Potassium removal", "60"}, {"Growth weeks", "0"}},
+        {{"Chill hours", "5"},
+         {"Water", "20"},
+         {"Stage loop", "7"},
+         {"Fruit week", "12"},
+         {"Potassium removal", "60"},
+         {"Growth weeks", "0"}},
         {{"Replant", "on"}, {"Tree", "on"}, {"Manual harvest", "on"}, {"Crop circle", "off"}, {"Illegal", "off"}},
     };
     for (size_t c = 0; c < want.size(); ++c)
@@ -183,8 +185,7 @@ TEST_F(sheet, figures_and_name_read_back_in_the_font_as_the_bars_and_toggles_sho
         }
 }
 
-TEST_F(sheet, a_folder_with_a_damaged_crop_still_gives_a_sheet_whose_row_says_why)
-{
+TEST_F(sheet, a_folder_with_a_damaged_crop_still_gives_a_sheet_whose_row_says_why) {
     const std::vector<uint8_t> good = crop_file("good.crp", "Good", 11);
     write_file(path("short.crp"), std::vector<uint8_t>(100, 0x55));
     crop_file("other.txt", "not on the sheet", 12);  // only *.crp files of a folder
@@ -203,8 +204,7 @@ TEST_F(sheet, a_folder_with_a_damaged_crop_still_gives_a_sheet_whose_row_says_wh
     EXPECT_EQ(row_name(img, 1, 2), "sub.crp");
 }
 
-TEST_F(sheet, rows_sort_by_name_any_case_with_unreadable_crops_last_or_by_file)
-{
+TEST_F(sheet, rows_sort_by_name_any_case_with_unreadable_crops_last_or_by_file) {
     crop_file("a.crp", "gamma", 1);
     crop_file("b.crp", "Alpha", 2);
     crop_file("c.crp", "beta", 3);
@@ -228,15 +228,14 @@ TEST_F(sheet, rows_sort_by_name_any_case_with_unreadable_crops_last_or_by_file)
     }
 }
 
-TEST_F(sheet, refusals_write_no_sheet)
-{
+TEST_F(sheet, refusals_write_no_sheet) {
     std::filesystem::create_directory(path("empty"));
     crop_file("c.crp", "c", 1);
     const std::vector<std::vector<std::string>> refused = {
-        {"sheet", "-o", "s.png", "empty"},               // nothing to draw
+        {"sheet", "-o", "s.png", "empty"},                  // nothing to draw
         {"sheet", "-o", "s.png", "--scale", "9", "c.crp"},  // out of range
         {"sheet", "--sort", "size", "-o", "s.png", "c.crp"},
-        {"sheet", "c.crp"},                              // no -o
+        {"sheet", "c.crp"},  // no -o
     };
     for (const auto& args : refused) {
         const ProgramResult r = vcrp(args);
@@ -259,8 +258,7 @@ struct apng {
 
 // The chunks in order, each checksum checked, the sequence numbers running
 // 0, 1, 2, ... over fcTL and fdAT as the format demands.
-apng parse_apng(const std::vector<uint8_t>& file)
-{
+apng parse_apng(const std::vector<uint8_t>& file) {
     apng a;
     size_t at = 8;
     uint32_t sequence = 0;
@@ -306,8 +304,7 @@ apng parse_apng(const std::vector<uint8_t>& file)
 
 // A frame's packed rows as colour indices (8-bit, unfiltered as written,
 // but any filter 0 row is taken as it is and others fail the test).
-std::vector<uint8_t> frame_pixels(const std::vector<uint8_t>& packed, uint32_t w, uint32_t h)
-{
+std::vector<uint8_t> frame_pixels(const std::vector<uint8_t>& packed, uint32_t w, uint32_t h) {
     std::vector<uint8_t> raw(size_t(h) * (w + 1));
     uLongf n = raw.size();
     EXPECT_EQ(uncompress(raw.data(), &n, packed.data(), packed.size()), Z_OK);
@@ -320,8 +317,7 @@ std::vector<uint8_t> frame_pixels(const std::vector<uint8_t>& packed, uint32_t w
     return px;
 }
 
-TEST_F(sheet, animation_has_the_eight_growth_phases_in_order_and_plain_viewers_see_phase_0)
-{
+TEST_F(sheet, animation_has_the_eight_growth_phases_in_order_and_plain_viewers_see_phase_0) {
     const std::vector<uint8_t> f = crop_file("g.crp", "g", 21);
     for (const auto& [scale, delay] : {std::pair{1, 500}, std::pair{3, 120}}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
@@ -343,7 +339,8 @@ TEST_F(sheet, animation_has_the_eight_growth_phases_in_order_and_plain_viewers_s
             const std::vector<uint8_t> px = frame_pixels(a.frame_data[size_t(n)], a.width, a.height);
             for (int y = 0; y < 16 * scale; ++y)
                 for (int x = 0; x < 16 * scale; ++x)
-                    ASSERT_EQ(px[size_t(y * 16 * scale + x)], planar_pixel(&f[GROWTH(n).at], 16, 16, x / scale, y / scale));
+                    ASSERT_EQ(px[size_t(y * 16 * scale + x)],
+                              planar_pixel(&f[GROWTH(n).at], 16, 16, x / scale, y / scale));
         }
         // libpng, which knows no animation, reads it as a valid PNG of phase 0.
         const IndexedImage img = read_snapshot(path("grow.png"));
@@ -354,8 +351,7 @@ TEST_F(sheet, animation_has_the_eight_growth_phases_in_order_and_plain_viewers_s
     EXPECT_FALSE(file_exists(path("g")));  // no folder unless DIR is named
 }
 
-TEST_F(sheet, export_takes_a_folder_an_animation_or_both_but_not_neither)
-{
+TEST_F(sheet, export_takes_a_folder_an_animation_or_both_but_not_neither) {
     crop_file("g.crp", "g", 22);
     EXPECT_EQ(vcrp({"export", "g.crp"}).status, 2);
     EXPECT_EQ(vcrp({"export", "g.crp", "out", "--delay", "100"}).status, 2);  // a delay of no animation
@@ -373,8 +369,7 @@ namespace {
 
 // The README shows the pictures the build makes, not older ones: make
 // docs-images puts the build's into docs/images.
-TEST(readme_images, the_committed_contact_sheet_and_animation_are_what_the_build_makes)
-{
+TEST(readme_images, the_committed_contact_sheet_and_animation_are_what_the_build_makes) {
     const std::string built = std::filesystem::path(VORNEL_BUILD_DATA_DIR).parent_path().string() + "/docs/images/";
     const std::string committed = std::string(VORNEL_SOURCE_DIR) + "/docs/images/";
     for (const char* name : {"samples-sheet.png", "wheat-growth.png"}) {
