@@ -7,6 +7,8 @@
 #                                       menu entry and icon
 #   make uninstall [PREFIX=/usr/local]  removes exactly what make install put there
 #   make package   builds vornel_VERSION_ARCH.deb in the build folder
+#   make docs-images  copies the README's contact sheet and animation, as the build makes
+#                     them, into docs/images
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD   ?= build
