@@ -40,6 +40,30 @@ function decoded(page, files) {
   })), files.map((f) => Array.from(f)));
 }
 
+// Files the program creates in the page's folder are readable by the page:
+// the browser's file system starts with a umask that would give them no
+// permissions at all. The blank new.crp's first Save is such a file.
+async function newFileComesDown(browser, server, work) {
+  const downloads = path.join(work, 'downloads-new');
+  fs.mkdirSync(downloads);
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.setViewport({ width: 1700, height: 1100 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  const box = await (await page.$('#screen')).boundingBox();
+  const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480];
+  await page.keyboard.press('x');  // leaves the title
+  await page.mouse.click(...at(584, 436));  // Save
+  const saved = path.join(downloads, 'new.crp');
+  await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the new crop as a download');
+  assert.deepEqual(problems, []);
+  await page.close();
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-web-sheet-'));
   const folder = path.join(work, 'crops');
@@ -141,6 +165,7 @@ async function main() {
       await page.screenshot({ path: path.join(shotsDir, 'web-files.png') });
     }
     assert.deepEqual(problems, []);
+    await newFileComesDown(browser, server, work);
     console.log(`web sheet test: ${thumbs.length - 1} thumbnails, a sheet of ${names.length} rows`);
   } finally {
     await browser.close();
