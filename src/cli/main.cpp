@@ -27,13 +27,30 @@ int main(int argc, char** argv)
     auto* json_flag = show->add_flag("--json", json, "one JSON object per file (JSON Lines)");
     show->add_flag("--csv", csv, "one CSV row per file with every field, a header row first")->excludes(json_flag);
 
-    std::string file, dir, image, out, other;
-    int scale = 1;
+    std::string file, dir, image, out, other, animate;
+    int scale = 1, delay = 500;
     bool force = false;  // write over a file that is not a crop file (or, for import, any file)
     auto* exp = app.add_subcommand("export", "write DIR/crop.json and one indexed PNG per picture");
     exp->add_option("FILE", file, "crop file")->required();
-    exp->add_option("DIR", dir, "folder to write (made when missing)")->required();
+    auto* dir_opt = exp->add_option("DIR", dir, "folder to write (made when missing)");
     exp->add_option("--scale", scale, "draw each picture pixel N x N (1-64)")->check(CLI::Range(1, 64));
+    auto* animate_opt = exp->add_option("--animate", animate, "also (or only) the growth phases 0-7 as animated PNG");
+    exp->add_option("--delay", delay, "each phase of --animate shown MS milliseconds (1-65535; 500)")
+        ->check(CLI::Range(1, 65535))
+        ->needs(animate_opt);
+    exp->callback([&] {
+        if (dir_opt->count() == 0 && animate_opt->count() == 0)
+            throw CLI::RequiredError("DIR (or --animate OUT.png)");
+    });
+
+    std::vector<std::string> inputs;
+    std::string sort = "name";
+    auto* sht = app.add_subcommand("sheet", "one PNG of many crops: a row each with name, pictures and figures");
+    sht->add_option("FILE", inputs, "crop files, or folders whose *.crp files to take")->required();
+    sht->add_option("-o", out, "the sheet to write (PNG)")->required();
+    sht->add_option("--scale", scale, "draw each pixel N x N (1-8)")->check(CLI::Range(1, 8));
+    sht->add_option("--sort", sort, "rows by crop name (the default) or by file name")
+        ->check(CLI::IsMember({"name", "file"}));
 
     auto* imp = app.add_subcommand("import", "build FILE from what export wrote into DIR");
     imp->add_option("DIR", dir, "folder with crop.json and the pictures")->required();
@@ -78,8 +95,13 @@ int main(int argc, char** argv)
     try {
         if (*show)
             return show_command(files, json ? show_format::json : csv ? show_format::csv : show_format::text);
-        if (*exp)
-            return export_command(file, dir, scale);
+        if (*exp) {
+            if (!dir.empty())
+                export_command(file, dir, scale);
+            return animate.empty() ? 0 : animate_command(file, animate, scale, delay);
+        }
+        if (*sht)
+            return sheet_command(inputs, out, scale, sort == "file");
         if (*imp)
             return import_command(dir, file, force);
         if (*tpl)

@@ -488,7 +488,7 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
 
 TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
 {
-    for (const char* sub : {"show", "export", "import", "template", "put", "set", "diff", "new"}) {
+    for (const char* sub : {"show", "export", "sheet", "import", "template", "put", "set", "diff", "new"}) {
         const ProgramResult r = vcrp({sub, "--help"});
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;
