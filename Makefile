@@ -9,6 +9,8 @@
 #   make uninstall [PREFIX=/usr/local]  removes exactly what make install put there, and the
 #                                       folders it made when they end up empty
 #   make package   builds vornel_VERSION_ARCH.deb in the build folder
+#   make docs-images  copies the README's contact sheet and animation, as the build makes
+#                     them, into docs/images
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD   ?= build
@@ -22,7 +24,7 @@ FUZZ_SECONDS ?= 600
 WEB     ?= build-web
 WEBPORT ?= 8015
 
-.PHONY: all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
+.PHONY: docs-images all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
         install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve
 
 all: build
@@ -46,6 +48,10 @@ build-editor: deps $(BUILD)/CMakeCache.txt
 # What make install and make package put in place.
 build-installables: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_installables
+
+# The README's contact sheet and growth animation, as the build makes them.
+docs-images: build
+	cp $(BUILD)/docs/images/samples-sheet.png $(BUILD)/docs/images/wheat-growth.png docs/images/
 
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)

@@ -135,7 +135,7 @@ std::function<void()> assignment(const std::string& key, const std::string& valu
 
 }  // namespace
 
-int set_command(const std::string& file, const std::vector<std::string>& assignments)
+int set_command(const std::string& file, const std::vector<std::string>& assignments, bool force)
 {
     std::vector<std::function<void()>> changes;
     for (const std::string& a : assignments) {
@@ -144,7 +144,7 @@ int set_command(const std::string& file, const std::vector<std::string>& assignm
             throw usage_error("\"" + a + "\" is not KEY=VALUE");
         changes.push_back(assignment(a.substr(0, eq), a.substr(eq + 1)));
     }
-    const cropdoc d = read_cropdoc(file);
+    const cropdoc d = read_cropdoc_to_change(file, force);
     cropdoc_to_buffers(d);
     // In order, so a later assignment of the same field wins; all in memory
     // first, and written in one step.
@@ -156,9 +156,7 @@ int set_command(const std::string& file, const std::vector<std::string>& assignm
 
 int new_command(const std::string& file, bool force)
 {
-    struct stat st;
-    if (!force && lstat(file.c_str(), &st) == 0)
-        throw cli_error(file + " exists; --force replaces it");
+    refuse_existing(file, force, "new");
     // What the editor holds when started on a missing file, then saved: all
     // zero, the texts and the name cleared to blanks, every bar and toggle
     // at 0, carried back into the record as Save does.

@@ -102,16 +102,35 @@ int main(int argc, char** argv)
     auto* json_flag = show->add_flag("--json", json, "one JSON object per file (JSON Lines)");
     show->add_flag("--csv", csv, "one CSV row per file with every field, a header row first")->excludes(json_flag);
 
-    std::string file, dir, image, out, other;
-    int scale = 1;
+    std::string file, dir, image, out, other, animate;
+    int scale = 1, delay = 500;
+    bool force = false;  // write over a file that is not a crop file (or, for import, any file)
     auto* exp = add("export", "write DIR/crop.json and one indexed PNG per picture");
     needed(exp->add_option("FILE", file, "crop file"));
-    needed(exp->add_option("DIR", dir, "folder to write (made when missing)"));
+    auto* dir_opt = exp->add_option("DIR", dir, "folder to write (made when missing)");
     exp->add_option("--scale", scale, "draw each picture pixel N x N (1-64)")->check(CLI::Range(1, 64));
+    auto* animate_opt = exp->add_option("--animate", animate, "also (or only) the growth phases 0-7 as animated PNG");
+    exp->add_option("--delay", delay, "each phase of --animate shown MS milliseconds (1-65535; 500)")
+        ->check(CLI::Range(1, 65535))
+        ->needs(animate_opt);
+    exp->callback([&] {
+        if (dir_opt->count() == 0 && animate_opt->count() == 0)
+            throw CLI::RequiredError("DIR (or --animate OUT.png)");
+    });
+
+    std::vector<std::string> inputs;
+    std::string sort = "name";
+    auto* sht = add("sheet", "one PNG of many crops: a row each with name, pictures and figures");
+    needed(sht->add_option("FILE", inputs, "crop files, or folders whose *.crp files to take"));
+    needed(sht->add_option("-o", out, "the sheet to write (PNG)"));
+    sht->add_option("--scale", scale, "draw each pixel N x N (1-8)")->check(CLI::Range(1, 8));
+    sht->add_option("--sort", sort, "rows by crop name (the default) or by file name")
+        ->check(CLI::IsMember({"name", "file"}));
 
     auto* imp = add("import", "build FILE from what export wrote into DIR");
     needed(imp->add_option("DIR", dir, "folder with crop.json and the pictures"));
     needed(imp->add_option("FILE", file, "crop file to write"));
+    imp->add_flag("--force", force, "replace FILE when it exists");
 
     auto* tpl = add("template", "write the 640 x 480 import image of FILE's pictures");
     needed(tpl->add_option("FILE", file, "crop file"));
@@ -120,18 +139,19 @@ int main(int argc, char** argv)
     auto* put = add("put", "set all fifteen pictures from an image in the template layout");
     needed(put->add_option("FILE", file, "crop file to change"));
     needed(put->add_option("IMAGE", image, "IMAGE.png or IMAGE.pcx"));
+    put->add_flag("--force", force, "write even when FILE is not a crop file");
 
     std::vector<std::string> assignments;
     auto* set = add("set", "set bars, toggles, fields, the name and the texts by name");
     needed(set->add_option("FILE", file, "crop file to change"));
     needed(set->add_option("KEY=VALUE", assignments,
                            "e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on"));
+    set->add_flag("--force", force, "write even when FILE is not a crop file");
 
     auto* dif = add("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");
     needed(dif->add_option("A", file, "crop file"));
     needed(dif->add_option("B", other, "crop file"));
 
-    bool force = false;
     auto* nw = add("new", "write the blank crop the editor saves when started on a missing file");
     needed(nw->add_option("FILE", file, "crop file to create"));
     nw->add_flag("--force", force, "replace FILE when it exists");
@@ -165,16 +185,21 @@ int main(int argc, char** argv)
     try {
         if (*show)
             return show_command(files, json ? show_format::json : csv ? show_format::csv : show_format::text);
-        if (*exp)
-            return export_command(file, dir, scale);
+        if (*exp) {
+            if (!dir.empty())
+                export_command(file, dir, scale);
+            return animate.empty() ? 0 : animate_command(file, animate, scale, delay);
+        }
+        if (*sht)
+            return sheet_command(inputs, out, scale, sort == "file");
         if (*imp)
-            return import_command(dir, file);
+            return import_command(dir, file, force);
         if (*tpl)
             return template_command(file, out);
         if (*put)
-            return put_command(file, image);
+            return put_command(file, image, force);
         if (*set)
-            return set_command(file, assignments);
+            return set_command(file, assignments, force);
         if (*dif)
             return diff_command(file, other);
         if (*nw)

@@ -1,7 +1,9 @@
 // The Load and Save buttons.
 #include <cstring>
+#include <string>
 
 #include "crop/cropfile.h"
+#include "crop/savecheck.h"
 #include "mouse/mouse.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
@@ -26,6 +28,12 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
 
 int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     while (mousebtnstate & 1) {
+    }
+    // changed: Save asks once before it writes over a file that was no crop file or was changed since
+    const std::string question = savecheck_question(workfilename);
+    if (!question.empty()) {
+        messagebox(question.c_str());
+        return 0;
     }
     killmouse();
     if (!write_crop_definition(workfilename)) {

@@ -267,10 +267,14 @@ int16_t exitbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
 void messagebox(const char* text) {
     // The box waits for a click like About does; say so, since it came unasked.
     const std::string shown = std::string(text) + "\n\nClick to close this box.";
+    while (mousebtnstate & 1) {
+    }
+    // changed: our boxes take only their own click; what was queued before stays
+    const uint16_t mark = eventq_mark();
     showtextbox([&] { drawmessage(shown); });
     // The closing click belongs to the box: nothing under it happens.
     while (mousebtnstate & 1) {
     }
     repaintmainscreen();
-    dropqueuedevents();
+    eventq_drop_since(mark);
 }

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "platform/safewrite.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/cmdline.h"
@@ -157,6 +158,18 @@ void telltheconsole() {
         std::fprintf(stderr, "%s\n", crop_read_note());
 }
 
+// changed: the click or key that leaves the title only leaves it. Its press
+// was queued, and would be dispatched at the pointer on the main screen
+// (painting there, or hitting Clear, Exit or About); the key was the main
+// loop's first. The release comes at one of the next waits.
+void consume_title_input() {
+    while (mousebtnstate & 1) {
+    }
+    if (chk_keyboard())
+        get_keyboard();
+    dropqueuedevents();
+}
+
 void mainloop() {
     // Only the handlers of mouse events change the crop; the title is judged
     // again once they are done and the queue is empty.
@@ -199,6 +212,7 @@ int run(const char* cropname) {
     wbottom = scryres;
     freemouse();
     dologoscreen();
+    consume_title_input();
     killmouse();
     readmainscreen();
     freemouse();
@@ -207,6 +221,7 @@ int run(const char* cropname) {
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
+    safe_write_tidy(workfilename);  // what a killed save left beside it
     telltheconsole();
     readblock("egafont.fnt", fontbase, FONT_BYTES);
     refreshcroppics();
@@ -214,9 +229,10 @@ int run(const char* cropname) {
     drawcropname();  // once more, as the old editor did
     freemouse();
     refreshbargraphs();
-    // A crop that is there but could not be read must not pass unnoticed:
-    // what is shown is a blank, not that crop.
-    if (crop_read_result() == cropread::failed)
+    // changed: the start-up notes show in a box too, as after a Load: a user
+    // who started from the menu sees no console. A crop that could not be
+    // read must not pass unnoticed either: what is shown is a blank.
+    if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());
 
     mainloop();
@@ -325,6 +341,11 @@ int vornel_main(int argc, char** argv) {
         std::printf("Error you must supply a filename.\n");
         std::printf("%s", usageline);
         return 1;
+    }
+    if (args.ignored > 0) {
+        std::fflush(stdout);  // after the banner
+        std::fprintf(stderr, "vornel: ignoring %d argument%s after the crop name %s\n", args.ignored,
+                     args.ignored == 1 ? "" : "s", args.name);
     }
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
         std::fflush(stdout);

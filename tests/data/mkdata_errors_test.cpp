@@ -76,6 +76,8 @@ TEST(Mkdata, NamesTheFileAndLineOfABrokenSource) {
         {"samples/wheat.txt", "name", "name \"Wheat@home\"", "but not '@'"},
         {"mainscreen.txt", "", "text 216 100 0 \"Oops\"", "reaches into hot box 3"},
         {"mainscreen.txt", "", "button 14 \"Pest\"", "painted by the program"},
+        {"mainscreen.txt", "label 14", "label 14 above 0 @1", "hot box 1 has no label of its own"},
+        {"mainscreen.txt", "label 14", "label 14 above 0 @42", "hot box number"},
         {"title.txt", "", "sparkle 3 4", "unknown command"},
         {"icon.txt", "..0000", "..00000000000000000000000000000..", "needs 32 hex digits"},
         {"icon.txt", "", "................................", "the icon has 32 rows; this is one more"},

@@ -41,8 +41,9 @@ TEST(ReplayProgram, ASyntaxErrorStopsBeforeTheEditorRuns)
 TEST(ReplayProgram, TheEditorsStatusComesBack)
 {
     const std::string dir = make_temp_dir("replay");
-    // Escape on the title screen stays in the key buffer; the main loop ends on it.
-    ReplayResult r = run_replay(dir, "key Esc\n", {"new.crp"});
+    // The key leaves the title, the click closes the box that says the crop
+    // is new, and Escape ends the main loop.
+    ReplayResult r = run_replay(dir, "key x\nclick 620 0\nkey Esc\n", {"new.crp"});
     EXPECT_EQ(r.status, 0) << r.output;
     // Without a crop name the editor refuses to start, before any step.
     r = run_replay(dir, "key Esc\n", {});
@@ -167,7 +168,7 @@ TEST(ReplayProgram, MemoryThatRunsOutIsOneMessage)
 TEST(ReplayProgram, AScriptFromAPipeRuns)
 {
     RunOptions piped;
-    piped.input = "key x\nkey Esc\n";
+    piped.input = "key x\nclick 620 0\nkey Esc\n";  // the click closes the new-crop box
     piped.merge_stderr = true;
     const ProgramResult r = run_program(make_temp_dir("replay"), {VORNEL_REPLAY_BIN, "/dev/stdin", "new.crp"}, piped);
     EXPECT_EQ(r.status, 0) << r.out;

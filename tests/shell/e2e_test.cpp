@@ -93,7 +93,6 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     } cases[] = {
         {{"--help"}, 0, BANNER + use},
         {{"-h"}, 0, BANNER + use},
-        {{"wheat.crp", "--help"}, 0, BANNER + use},
         {{"--version"}, 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
         {{"-x"}, 1, BANNER + "Error unknown option -x\n" + use},
         {{"--helpme", "wheat.crp"}, 1, BANNER + "Error unknown option --helpme\n" + use},
@@ -134,12 +133,38 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
-    write_file(dir + "/esc.replay", {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
+    const std::string leave = "key x\nclick 472 436\n";  // the title screen, then Exit
+    write_file(dir + "/esc.replay", std::vector<uint8_t>(leave.begin(), leave.end()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv.back().substr(0, 20));
         const ProgramResult r = run_program(dir, c.argv);
         EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts) << r.out;
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Whatever follows the crop's name is ignored, options too, as the old
+// editor ignored every argument after the first; one line on stderr says so.
+TEST(StartUp, ArgumentsAfterTheNameAreIgnoredAndSaidSo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"wheat.crp", "-x"}, "vornel: ignoring 1 argument after the crop name wheat.crp\n"},
+        {{"wheat.crp", "--help", "other.crp"}, "vornel: ignoring 2 arguments after the crop name wheat.crp\n"},
+        {{"--", "wheat.crp", "--version"}, "vornel: ignoring 1 argument after the crop name wheat.crp\n"},
+        {{"wheat.crp"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const std::string dir = make_temp_dir("after");
+        copy_sample(dir, "wheat");
+        // Exit: the crop is open on the main screen, nothing was saved.
+        const ReplayResult r = run_replay(dir, "key x\nclick 472 436\n", c.args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.substr(0, BANNER.size()), BANNER);
+        EXPECT_EQ(r.output.substr(BANNER.size()), c.says);
+        EXPECT_FALSE(file_exists(in_dir(dir, "other.crp")));
     }
 }
 
@@ -212,7 +237,8 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
     for (const char* f : DATAFILES)
         fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, root + "/share/vornel/" + f);
     fs::copy_file(sample_crop_path("wheat"), root + "/elsewhere/wheat.crp");
-    write_file(root + "/elsewhere/s.replay", {'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
+    const std::string script = "key x\nkey Esc\n";
+    write_file(root + "/elsewhere/s.replay", {script.begin(), script.end()});
     const ProgramResult with =
         run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "s.replay", "wheat.crp"}, no_data_dir);
     EXPECT_EQ(with.status, 0) << with.out;
@@ -224,18 +250,46 @@ TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {
     for (const char* f : DATAFILES)
         fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, in_dir(data, f));
     DataDirEnv env(data);
-    const ReplayResult r = run_replay(run, "key Esc\n", {"any.crp"});
+    const ReplayResult r = run_replay(run, "key x\nclick 620 0\nkey Esc\n", {"any.crp"});  // the click closes the new-crop box
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
-TEST(MainLoop, EscapeOnTheTitleReachesTheMainLoopAndEnds) {
-    const std::string dir = make_temp_dir("esc");
-    copy_sample(dir, "wheat");
-    const std::vector<uint8_t> before = read_file(in_dir(dir, "wheat.crp"));
-    const ReplayResult r = run_replay(dir, "snap title.png\nkey Esc\n", {"wheat.crp"});
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), before);
-    EXPECT_TRUE(file_exists(in_dir(dir, "title.png")));
+// The click or key that leaves the title only leaves it: the press, still
+// down when the main screen comes up, and its release act on nothing there,
+// and the key is not the main loop's (Escape does not end the editor).
+TEST(MainLoop, WhatLeavesTheTitleActsOnNothingElse) {
+    const std::string plain = make_temp_dir("plain");
+    copy_sample(plain, "wheat");
+    ASSERT_EQ(run_replay(plain, std::string("key x\n") + PARK + "snap main.png\nkey Esc\n", {"wheat.crp"}).status, 0);
+    const IndexedImage main = read_snapshot(in_dir(plain, "main.png"));
+    const struct {
+        const char* what;
+        std::string leave;
+    } cases[] = {
+        {"a click at the centre (growth phase 4)", "click 320 240\n"},
+        {"a click on Clear", "click 528 332\n"},
+        {"a click on Exit", "click 472 436\n"},
+        {"a click on About", "click 336 436\n"},
+        {"a press held while the main screen is drawn", "move 320 240\npress left\nmove 330 250\nrelease left\n"},
+        {"Escape", "key Esc\n"},
+        {"a digit", "key 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir("leave");
+        copy_sample(dir, "wheat");
+        const ReplayResult r = run_replay(dir,
+                                          "snap title.png\n" + c.leave + PARK +
+                                              "snap main.png\nclick 520 60\n" + PARK + "snap painted.png\nkey Esc\n",
+                                          {"wheat.crp"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(file_exists(in_dir(dir, "main.png"))) << "the editor ended on the title's click";
+        EXPECT_GT(differing(read_snapshot(in_dir(dir, "title.png")), main), 1000);
+        EXPECT_EQ(differing(read_snapshot(in_dir(dir, "main.png")), main), 0);
+        // The paint colour is still the starting 15: a digit on the title picked none.
+        EXPECT_EQ(read_snapshot(in_dir(dir, "painted.png")).at(520, 60), 15);
+        EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+    }
 }
 
 TEST(MainLoop, TheTitleIsLeftWithAClickOrAKeyToTheSameScreen) {
@@ -255,13 +309,12 @@ TEST(MainLoop, TheTitleIsLeftWithAClickOrAKeyToTheSameScreen) {
     EXPECT_GT(differing(title, viaclick), 1000);
 }
 
-// A digit on the title is the main loop's first key: it picks the colour.
-// The right button then steps it; the point tool paints with it, and Save
-// writes what was painted.
+// A digit picks the colour. The right button then steps it; the point tool
+// paints with it, and Save writes what was painted.
 TEST(MainLoop, DigitsAndTheRightButtonPickThePaintColour) {
     const std::string dir = make_temp_dir("colour");
     copy_sample(dir, "wheat");
-    const std::string script = std::string("key 3\n") +
+    const std::string script = std::string("key x\nkey 3\n") +
                                "click 520 60\n"          // harvest picture, point tool
                                "move 600 460\npress right\nrelease right\n"
                                "click 530 60\n"
@@ -307,12 +360,11 @@ TEST(HotBoxes, ExitEndsWithoutSaving) {
 }
 
 // The About box opens over the main screen, stays inside its place, and a
-// click closes it; a click made on the title over the About button is
-// dispatched once the main screen is up.
-TEST(HotBoxes, AboutOpensFromATitleClickAndCloses) {
+// click closes it.
+TEST(HotBoxes, AboutOpensAndCloses) {
     const std::string dir = make_temp_dir("about");
     copy_sample(dir, "wheat");
-    const std::string script = std::string("click 336 436\n") + PARK + "snap about.png\n"
+    const std::string script = std::string("key x\nclick 336 436\n") + PARK + "snap about.png\n"
                                "click 100 20\n" + PARK + "snap closed.png\nkey Esc\n";
     const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
     ASSERT_EQ(r.status, 0) << r.output;

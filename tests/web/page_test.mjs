@@ -161,7 +161,9 @@ async function main() {
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
     page.on('request', (r) => {
-      if (!r.url().startsWith(server.url)) problems.push('fetched from elsewhere: ' + r.url());
+      // blob: URLs of the page's own origin are its thumbnails, made in the tab.
+      if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:' + server.url))
+        problems.push('fetched from elsewhere: ' + r.url());
     });
     await page.setViewport({ width: 1700, height: 1100 });
     const cdp = await page.createCDPSession();

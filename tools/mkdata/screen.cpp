@@ -19,6 +19,7 @@
 //   paint N C                      hot box N's rectangle in colour C
 //   button N "line|line"           hot box N as a raised button face with its label
 //   label N above|below|left|right C "..."   text beside hot box N, 3 pixels off it
+//   (wherever a quoted text goes, @N stands for the label the program gives hot box N)
 //   palettebox N                   colour k as the 24x24 square k of hot box N (8 x 2)
 //   keepclear hotboxes             from here on, text on a control the program paints is an error
 //   keepclear X Y W H "what"       the same for a place the program paints that is no hot box
@@ -28,6 +29,7 @@
 #include "mkdata.h"
 #include "platform/vga.h"
 #include "crop/hotboxes.h"
+#include "cropdata/controllabels.h"
 #include "video/ega.h"
 
 namespace {
@@ -68,8 +70,15 @@ private:
     uint8_t colour(const Words& w, size_t i) const {
         return static_cast<uint8_t>(num(w, i, 0, 15, "colour"));
     }
-    const std::string& str(const Words& w, size_t i) const {
-        if (i >= w.size() || !w.quoted[i]) src_.fail(line_, "missing a quoted text");
+    // A quoted text, or @N: the label the program gives hot box N.
+    std::string str(const Words& w, size_t i) const {
+        if (i < w.size() && !w.quoted[i] && w[i].size() > 1 && w[i][0] == '@') {
+            const char* label = control_label(static_cast<int16_t>(
+                parse_number(src_, line_, w[i].substr(1), 0, numhotsdefined - 1, "hot box number")));
+            if (label == nullptr) src_.fail(line_, "hot box " + w[i].substr(1) + " has no label of its own");
+            return label;
+        }
+        if (i >= w.size() || !w.quoted[i]) src_.fail(line_, "missing a quoted text (or @N, the label of hot box N)");
         return w[i];
     }
     const hotboxes& hotbox(const Words& w, size_t i) const {
@@ -278,7 +287,7 @@ void Painter::cmd_poly(const Words& w, size_t*) {
 
 void Painter::cmd_text(const Words& w, size_t*) {
     arity(w, 5);
-    const std::string& s = str(w, 4);
+    const std::string s = str(w, 4);
     int x = coord(w, 1, "x");
     if (w[0] == "ctext") x -= 4 * static_cast<int>(s.size());
     glyphs(x, coord(w, 2, "y"), 1, colour(w, 3), s);
@@ -286,7 +295,7 @@ void Painter::cmd_text(const Words& w, size_t*) {
 
 void Painter::cmd_bigtext(const Words& w, size_t*) {
     arity(w, 6);
-    const std::string& s = str(w, 5);
+    const std::string s = str(w, 5);
     int scale = num(w, 3, 1, 16, "scale");
     int x = coord(w, 1, "x");
     if (w[0] == "cbigtext") x -= 4 * scale * static_cast<int>(s.size());
@@ -325,7 +334,7 @@ void Painter::cmd_label(const Words& w, size_t*) {
     arity(w, 5);
     const hotboxes& hb = hotbox(w, 1);
     const std::string& side = w[2];
-    const std::string& s = str(w, 4);
+    const std::string s = str(w, 4);
     int len = 8 * static_cast<int>(s.size()), x, y;
     if (side == "above") { x = hb.xloc; y = hb.yloc - 11; }
     else if (side == "below") { x = hb.xloc; y = hb.yloc + hb.ysize + 3; }

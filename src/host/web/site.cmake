@@ -7,7 +7,7 @@ set(web_src ${CMAKE_SOURCE_DIR}/src/host/web)
 set(web_data_files gralden.pal tiles.til egafont.fnt title.int mainscrn.int)
 
 add_executable(vornel-web ${CMAKE_SOURCE_DIR}/src/host/main_web.cpp)
-target_link_libraries(vornel-web PRIVATE vornel_host_web vornel_shell)
+target_link_libraries(vornel-web PRIVATE vornel_host_web vornel_sheet vornel_shell)
 set_target_properties(vornel-web PROPERTIES OUTPUT_NAME vornel SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${VORNEL_SITE_DIR})
 
@@ -21,7 +21,7 @@ target_link_options(vornel-web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "SHELL:-sASYNCIFY_IMPORTS=['web_sleep']"
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFILESYSTEM=1
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8','lengthBytesUTF8']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8','lengthBytesUTF8','UTF8ToString']"
   "SHELL:--js-library ${web_src}/library_vornel.js"
   "SHELL:--pre-js ${web_src}/prejs.js"
   ${web_embed})

@@ -178,8 +178,57 @@ var Module = (function () {
     return names.sort();
   }
 
+  // ---- thumbnails and the contact sheet (the editor's sheet code draws both) ----
+
+  var THUMB = '/tmp/thumb.png', SHEET = '/tmp/sheet.png';
+  var thumbUrls = [];
+  var sheetButton = document.getElementById('sheet');
+
+  function pngUrl(file) {
+    var url = URL.createObjectURL(new Blob([M.FS.readFile(file)], { type: 'image/png' }));
+    M.FS.unlink(file);
+    return url;
+  }
+
+  // A crop's big picture beside its name; nothing for other files or a crop
+  // that cannot be read.
+  function thumbnail(name) {
+    if (!/\.crp$/i.test(name) || !withHeapString(FOLDER + '/' + name, function (crop) {
+      return withHeapString(THUMB, function (out) { return M._vornel_thumbnail(crop, out); });
+    })) return null;
+    var img = document.createElement('img');
+    img.className = 'thumb';
+    img.alt = '';
+    img.src = pngUrl(THUMB);
+    thumbUrls.push(img.src);
+    return img;
+  }
+
+  sheetButton.addEventListener('click', function () {
+    var said = withHeapString(FOLDER, function (folder) {
+      return withHeapString(SHEET, function (out) { return M.UTF8ToString(M._vornel_sheet(folder, out)); });
+    });
+    var made = M.FS.analyzePath(SHEET).exists;
+    if (made) {
+      var url = pngUrl(SHEET);
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = 'sheet.png';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    }
+    if (!made) say('No contact sheet: ' + said + '.', true);
+    else if (said) say('Contact sheet offered as a download: ' + said + '.', true);
+    else say('Contact sheet of the folder\'s crops offered as a download.');
+    canvas.focus();
+  });
+
   function listFiles() {
     var names = folderNames();
+    thumbUrls.forEach(function (url) { URL.revokeObjectURL(url); });
+    thumbUrls = [];
     fileList.textContent = '';
     names.forEach(function (name) {
       var li = document.createElement('li');
@@ -190,6 +239,13 @@ var Module = (function () {
       a.addEventListener('click', function (e) { e.preventDefault(); download(name); });
       var size = document.createElement('span');
       size.textContent = M.FS.stat(FOLDER + '/' + name).size + ' B';
+      // Every crop's name in line, with or without its picture.
+      var thumb = thumbnail(name);
+      if (!thumb && /\.crp$/i.test(name)) {
+        thumb = document.createElement('span');
+        thumb.className = 'thumb';
+      }
+      if (thumb) li.appendChild(thumb);
       li.appendChild(a);
       li.appendChild(size);
       fileList.appendChild(li);
