@@ -133,7 +133,8 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
-    const std::string leave = "key x\nclick 472 436\n";  // the title screen, then Exit
+    // The title screen, the box that says the crop is new, then Escape.
+    const std::string leave = "key x\nclick 320 200\nkey Esc\n";
     write_file(dir + "/esc.replay", std::vector<uint8_t>(leave.begin(), leave.end()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv.back().substr(0, 20));
