@@ -59,6 +59,7 @@ void WebHost::take_events()
             continue;
         if (kind == WEB_KEY) {
             pending_.key(uint16_t(ints[0]));
+            last_key_ = uint16_t(ints[0]);
             continue;
         }
         // Eighths of a canvas pixel to the screen pixel under the pointer.
