@@ -134,7 +134,7 @@ export function firstFrame(page) {
 export async function leaveTitle(page, touch) {
   const sky = () => page.$eval('#screen', (c) => Array.from(c.getContext('2d').getImageData(2, 2, 1, 1).data).join());
   const title = await sky();
-  const [x, y] = await reach(page, 320, 240);
+  const [x, y] = await reach(page, 600, 470);  // where the main screen has no control
   if (touch) await page.touchscreen.tap(x, y); else await page.mouse.click(x, y);
   await until(async () => (await sky()) !== title, 'the main screen');
 }

@@ -152,7 +152,10 @@ var Module = (function () {
     canvas.focus();
   });
 
+  // The folded panel opens over the stage, below the bar however tall the
+  // bar has wrapped.
   function setPanelOpen(open) {
+    document.getElementById('panel').style.top = document.querySelector('header').getBoundingClientRect().bottom + 'px';
     document.body.classList.toggle('panel-open', open);
     filesToggle.setAttribute('aria-expanded', open ? 'true' : 'false');
   }
