@@ -148,6 +148,9 @@ async function main() {
     }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
     await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
     assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
+    await until(() => page.$eval('#notice', (d) => d.open), 'the box about the .txt file');
+    assert.match(await page.$eval('#notice-text', (p) => p.textContent), /notes\.txt was not opened/);
+    await page.click('#notice button');
 
     await perform(page, steps);
 

@@ -78,8 +78,10 @@ bool WebHost::deliver(double now_ms, bool waiting)
     if (delivered) {
         rule_.input_delivered();
         waited_since_input_ = false;
-        if (mousedrv_buttons() != 0 || kbd_waiting() > 0)
+        if (!title_left_ && (mousedrv_buttons() != 0 || kbd_waiting() > 0)) {
             title_left_ = true;
+            web_title_left();
+        }
     }
     return delivered;
 }

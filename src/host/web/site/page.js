@@ -577,10 +577,11 @@ var Module = (function () {
   M.vornelTitle = function (title) {
     document.title = title;
     unsaved = title.startsWith('*');
-    if (startName && title.endsWith(' - ' + startName)) {
-      say('Editing ' + startName + '.');
-      startName = '';
-    }
+  };
+
+  M.vornelTitleLeft = function () {
+    if (startName) say('Editing ' + startName + '.');
+    startName = '';
   };
 
   M.vornelEnded = function (status) {
