@@ -141,6 +141,25 @@ async function main() {
     await touch.goto(server.url, { waitUntil: 'load' });
     await firstFrame(touch);
     await leaveTitle(touch, true);
+    // A finger on the strip below the screen scrolls it; on the screen it paints and drags.
+    const strip = await touch.$eval('#stage', (st) => {
+      st.scrollLeft = 0;
+      const r = st.getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect();
+      return [r.left + r.width / 2, (c.bottom + r.bottom) / 2];
+    });
+    assert.notEqual(await touch.evaluate(([x, y]) => document.elementFromPoint(x, y).id, strip), 'screen');
+    await touch.touchscreen.touchStart(...strip);
+    for (let i = 1; i <= 10; ++i) await touch.touchscreen.touchMove(strip[0] - 15 * i, strip[1]);
+    await touch.touchscreen.touchEnd();
+    // The scroll runs on after the finger lifts; a tap meanwhile only stops it.
+    let last = -1;
+    await until(async () => {
+      const now = await touch.$eval('#stage', (st) => st.scrollLeft);
+      const still = now === last;
+      last = now;
+      return still;
+    }, 'the scroll at rest');
+    assert.ok(last > 50, 'a finger on the strip below does not scroll');
     await perform(touch, steps, true);
     const got = await downloaded(downloads, 'wheat.crp', 5890);
     const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ...steps], work, 'touch');
