@@ -1,7 +1,8 @@
 // The page in one file, opened from disk: it shows the title screen pixel
 // for pixel as vornel-replay's snapshot of it, and the same steps save the
-// same crop as on the served site. The site's own page, opened from disk,
-// says in the page why it cannot start and what to do instead.
+// same crop as on the served site. Where the program cannot start (the
+// site's own page opened from disk, a site missing its .wasm) the page
+// says why and what to do instead.
 //
 // node single_test.mjs SITE_DIR SINGLE.html VORNEL_REPLAY WHEAT.crp
 import assert from 'node:assert/strict';
@@ -70,6 +71,18 @@ async function savedAfterSteps(browser, url, work, problems) {
   return saved;
 }
 
+// The box and the status line of a page whose program cannot start.
+async function cannotStart(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url, { waitUntil: 'load' });
+  await until(() => page.$eval('#notice', (d) => d.open), 'the box saying why the page cannot start');
+  const said = await page.$eval('#notice-text', (p) => p.textContent);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /could not start/);
+  assert.equal(await page.$eval('#screen', (c) => c.hidden), true, 'a black canvas for a program that is not there');
+  await page.close();
+  return said;
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-single-'));
   const server = await serveSite(siteDir);
@@ -100,16 +113,18 @@ async function main() {
     assert.notDeepEqual(served, fs.readFileSync(wheat), 'the steps changed nothing: the comparison would prove nothing');
     assert.ok(fromDisk.equals(served), 'the single file saved another crop than the served site');
 
-    // The site's page from disk: the program cannot load, and the page says so.
-    const site = await browser.newPage();
-    await site.goto(pathToFileURL(path.join(siteDir, 'index.html')).href, { waitUntil: 'load' });
-    await until(() => site.$eval('#notice', (d) => d.open), 'the box saying why the page cannot start');
-    const said = await site.$eval('#notice-text', (p) => p.textContent);
-    assert.match(said, /could not start/);
-    assert.match(said, /vornel\.html/);
-    assert.match(await site.$eval('#status', (s) => s.textContent), /could not start/);
-    assert.equal(await site.$eval('#screen', (c) => c.hidden), true, 'a black canvas for a program that is not there');
-    await site.close();
+    // The site's page from disk: the program cannot load, and the page says
+    // to open the single file instead.
+    const fromDiskSaid = await cannotStart(browser, pathToFileURL(path.join(siteDir, 'index.html')).href);
+    assert.match(fromDiskSaid, /^The editor could not start: .*opened from disk.*Open vornel\.html instead/);
+    // A site whose .wasm is missing: the page says to reload.
+    const broken = path.join(work, 'broken');
+    fs.cpSync(siteDir, broken, { recursive: true });
+    fs.rmSync(path.join(broken, 'vornel.wasm'));
+    const brokenServer = await serveSite(broken);
+    const servedSaid = await cannotStart(browser, brokenServer.url);
+    brokenServer.close();
+    assert.match(servedSaid, /^The editor could not start: .*Reload the page/);
 
     assert.deepEqual(problems, []);
     console.log(`single file: ${size} bytes; its title screen equals the replay's; its save equals the site's`);

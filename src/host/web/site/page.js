@@ -52,7 +52,8 @@ var Module = (function () {
     vornelEvents: [],
     vornelWake: null,
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); say(text, true); },
+    // Once the page has said why the editor stopped, the loader's own words stay in the console.
+    printErr: function (text) { console.warn(text); if (!ended) say(text, true); },
   };
 
   function say(text, isError) {
@@ -93,7 +94,10 @@ var Module = (function () {
   if (location.protocol === 'file:' && STARTED_FROM_SITE) {
     M.instantiateWasm = function (imports, received) {
       fetch('vornel.wasm')
-        .then(function (r) { return r.arrayBuffer(); })
+        .then(function (r) {
+          if (!r.ok) throw new Error('status ' + r.status);
+          return r.arrayBuffer();
+        })
         .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
         .then(function (got) { received(got.instance, got.module); })
         .catch(function (err) { cannotStart('the browser would not load vornel.wasm (' + err.message + ')'); });
