@@ -25,7 +25,7 @@ WEB     ?= build-web
 WEBPORT ?= 8015
 
 .PHONY: docs-images all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
-        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve
+        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve web-figures
 
 all: build
 
@@ -114,7 +114,8 @@ fuzz: build-fuzz
 fuzz-ci: build-fuzz
 	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=60
 
-# The editor as a static web page in $(WEB)/site. The fixed data files come
+# The editor as a static web page in $(WEB)/site, and in one file,
+# $(WEB)/vornel.html. The fixed data files come
 # from the native build's mkdata. Debian's emscripten brings its libraries
 # prebuilt; node finds Debian's acorn only through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
@@ -125,6 +126,12 @@ $(WEB)/CMakeCache.txt:
 web: deps $(BUILD)/CMakeCache.txt $(WEB)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
 	cmake --build $(WEB) -j $(JOBS)
+
+# The page's figures in README.md (sizes, first frame, idle CPU) and its
+# screenshots, measured on this build.
+web-figures: web
+	tests/web/run measure.mjs $(BUILD)/webtest $(WEB)/site $(WEB)/vornel.html \
+	  --readme README.md --images docs/images
 
 # A local look at the page: http://127.0.0.1:$(WEBPORT)/
 web-serve: web

@@ -1,5 +1,6 @@
-// The editor in a web page: runs as `vornel new.crp` in the page's folder,
-// or on the crop the user opens while the title screen shows.
+// The editor in a web page: runs as `vornel wheat.crp` on the built-in
+// sample in the page's folder, or on the crop the user opens (or the sample
+// the page names) while the title screen shows.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crop/hotboxes.h"
 #include "host/common/keycodes.h"
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
@@ -14,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
+#include "platform/mousedrv.h"
 #include "shell/vornel.h"
 
 namespace {
@@ -29,7 +32,8 @@ const bool new_files_readable = [] {
 WebHost host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
-char start_name[256] = "new.crp";
+// changed: the page starts on the built-in wheat sample, as make run does
+char start_name[256] = "wheat.crp";
 
 // A picture for the page to fetch (and remove).
 bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
@@ -55,6 +59,13 @@ EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)
 EMSCRIPTEN_KEEPALIVE int vornel_key_code(const char* key, int ctrl_alt_or_meta)
 {
     return key ? bios_key_for_dom_key(key, ctrl_alt_or_meta != 0) : 0;
+}
+
+// The BIOS code of Ctrl with a letter key ("z": 0x2C1A), for the page's
+// Undo and Redo buttons.
+EMSCRIPTEN_KEEPALIVE int vornel_ctrl_key(int letter)
+{
+    return bios_key_for_ctrl_letter(char32_t(letter));
 }
 
 // The whole scale at which a screen of `rows` rows fits aw x ah device pixels.
@@ -92,6 +103,33 @@ EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out)
     if (!sc.why.empty() || !crop_thumbnail_png(sc.bytes, png).empty())
         return 0;
     return write_whole(out, png) ? 1 : 0;
+}
+
+// What the editor was last given, for the page's tests: the last key's BIOS
+// code, and the pointer's screen pixel as x << 16 | y.
+EMSCRIPTEN_KEEPALIVE int vornel_last_key()
+{
+    return host.last_key();
+}
+
+EMSCRIPTEN_KEEPALIVE int vornel_pointer_at()
+{
+    return (mousedrv_x() << 16) | mousedrv_y();
+}
+
+// The editing screen's controls, x, y, width and height each, so that the
+// page's tests reach every one from the table itself: returns how many.
+EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max)
+{
+    int n = 0;
+    for (; n < numhotsdefined && n < max; ++n) {
+        const hotboxes& b = hboxlist[n];
+        out[4 * n] = b.xloc;
+        out[4 * n + 1] = b.yloc;
+        out[4 * n + 2] = b.xsize;
+        out[4 * n + 3] = b.ysize;
+    }
+    return n;
 }
 
 }  // extern "C"
