@@ -23,9 +23,9 @@ std::vector<std::string> known_keys()
         keys.emplace_back(t.name);
     for (const statusbit& s : statusbits)
         keys.emplace_back(s.name);
-    for (const barkey& b : barkeys)
-        if (find_cropfield(b.name) == nullptr)
-            keys.emplace_back(b.name);
+    for (int16_t box : BAR_BOXES)
+        if (find_cropfield(control_key(box)) == nullptr)
+            keys.push_back(control_key(box));
     for (const cropfield& f : cropfields)
         keys.emplace_back(f.name);
     return keys;
@@ -123,11 +123,11 @@ std::function<void()> assignment(const std::string& key, const std::string& valu
         cropfield_range(f->kind, lo, hi);
         return [f, v = integer_value(key, value, lo, hi)] { cropfield_set(workcropdata, *f, v); };
     }
-    if (const barkey* b = find_barkey(key)) {
+    if (const int16_t box = bar_of_key(key); box >= 0) {
         // Only what the bar can show reads back as set.
-        const long v = integer_value(key, value, 0, bar_most_shown(b->box));
+        const long v = integer_value(key, value, 0, bar_most_shown(box));
         // As a drag of that bar to v is saved.
-        return [b, v] { carry_back_bgvalue(workcropdata, b->box, uint16_t(v * bar_divisor(b->box))); };
+        return [box, v] { carry_back_bgvalue(workcropdata, box, uint16_t(v * bar_divisor(box))); };
     }
     const std::vector<std::string> keys = known_keys();
     throw usage_error("unknown key \"" + key + "\"" + did_you_mean(key, keys) + "; the keys are: " + joined(keys));

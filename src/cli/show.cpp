@@ -28,8 +28,8 @@ void show_text(const cropdoc& d)
         std::printf("\n");
     }
     std::printf("bars");
-    for (const barkey& b : barkeys)
-        std::printf(" %s=%u", b.name, bar_shown(d.record, b.box));
+    for (int16_t box : BAR_BOXES)
+        std::printf(" %s=%u", control_key(box).c_str(), bar_shown(d.record, box));
     std::printf("\n");
     std::printf("status");
     for (const statusbit& s : statusbits)
@@ -58,8 +58,8 @@ json show_json(const cropdoc& d)
     json fields = json::object(), bars = json::object(), status = json::object();
     for (const cropfield& f : cropfields)
         fields[f.name] = cropfield_get(d.record, f);
-    for (const barkey& b : barkeys)
-        bars[b.name] = bar_shown(d.record, b.box);
+    for (int16_t box : BAR_BOXES)
+        bars[control_key(box)] = bar_shown(d.record, box);
     for (const statusbit& s : statusbits)
         status[s.name] = statusbit_on(d.record, s);
     j["fields"] = fields;

@@ -7,6 +7,8 @@
 
 #include "cropdata/hotboxvalues.h"
 
+#include "cropdata/controllabels.h"
+
 namespace {
 
 uint16_t mul16(uint16_t a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
@@ -95,13 +97,6 @@ void carry_water(crop& c, uint16_t mean) {
 
 }  // namespace
 
-// The screen's labels, in its order (columns top to bottom).
-const barkey barkeys[NUM_BARS] = {
-    {"pest_resistance", 14},   {"weed_resistance", 15}, {"disease_resistance", 16}, {"toxin_resistance", 17},
-    {"value_acre", 18},        {"degree_days", 19},     {"chill_hours", 20},        {"water", 21},
-    {"stage_loop", 22},        {"fruit_week", 23},      {"potassium_removal", 24},  {"growth_weeks", 25},
-};
-
 const statusbit statusbits[NUM_STATUSBITS] = {
     {"replant", 34, &crop::replant_status, 0x01, true},
     {"tree", 35, &crop::replant_status, 0x04, false},
@@ -161,8 +156,21 @@ void carry_back_bgvalue(crop& c, int16_t box, uint16_t value) {
     }
 }
 
-const barkey* find_barkey(std::string_view name) {
-    for (const barkey& b : barkeys)
-        if (name == b.name) return &b;
-    return nullptr;
+std::string control_key(int16_t box) {
+    std::string key;
+    for (const char* c = control_label(box); c != nullptr && *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            key += char(*c - 'A' + 'a');
+        else if ((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+            key += *c;
+        else if (!key.empty() && key.back() != '_')
+            key += '_';
+    }
+    return key;
+}
+
+int16_t bar_of_key(std::string_view key) {
+    for (int16_t box : BAR_BOXES)
+        if (key == control_key(box)) return box;
+    return -1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "state/croprecord.h"
@@ -22,15 +23,11 @@ uint16_t derived_bgvalue(const crop& c, int16_t box);
 // a value that reading `c` would give leaves the fields as they are.
 void carry_back_bgvalue(crop& c, int16_t box, uint16_t value);
 
-// The twelve bars by the screen's labels, as vornel-crp names them.
-struct barkey {
-    const char* name;
-    int16_t box;
-};
-constexpr int NUM_BARS = 12;
-extern const barkey barkeys[NUM_BARS];
-// Null when no bar has that name.
-const barkey* find_barkey(std::string_view name);
+// The key vornel-crp names a bar or toggle by: the screen's label in lower
+// case, its words joined by '_' ("Value/acre" is value_acre).
+std::string control_key(int16_t box);
+// The bar whose key is `key`, or -1.
+int16_t bar_of_key(std::string_view key);
 
 // The status bits that the five toggles mirror, by the screen's labels.
 struct statusbit {

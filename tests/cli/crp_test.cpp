@@ -374,7 +374,7 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
     // The bars show what the editor's bars show: 450 / 10 x 45, (12 + 20) / 2.
     EXPECT_NE(text.find("market_value              450   bar shows 2025"), std::string::npos) << text;
     EXPECT_NE(text.find("minwater                   12   bar shows 16"), std::string::npos) << text;
-    EXPECT_NE(text.find("bars pest_resistance=150 weed_resistance=90 disease_resistance=110 toxin_resistance=200 "
+    EXPECT_NE(text.find("bars pest=150 weed=90 disease=110 toxin=200 "
                         "value_acre=2025 degree_days=200 chill_hours=60 water=16 stage_loop=0 fruit_week=34 "
                         "potassium_removal=40 growth_weeks=40\n"),
               std::string::npos)
@@ -384,7 +384,7 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
     EXPECT_NE(text.find("  big      112 x 64  colours"), std::string::npos);
     const std::string lines = ok({"show", "--json", "w.crp", "w.crp"});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << "JSON Lines, one object per file";
-    EXPECT_NE(lines.find("\"bars\":{\"pest_resistance\":150,"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\"bars\":{\"pest\":150,"), std::string::npos) << lines;
     EXPECT_NE(lines.find("\"value_acre\":2025,"), std::string::npos) << lines;
 }
 
@@ -624,6 +624,8 @@ TEST_F(crp, set_takes_every_bar_and_toggle_by_its_label)
         {{"water=20"}, "minwater                   16   bar shows 20\n  maxwater                   24   bar shows 20"},
         {{"fruit_week=10", "potassium_removal=7"}, "fruit_week=10 potassium_removal=7 "},
         {{"fruitingweek=200"}, "fruitingweek              200"},  // the field, as before
+        {{"pest=200", "toxin=0x10"}, "bars pest=200 weed=90 disease=110 toxin=16 "},
+        {{"pest_resistance=201"}, "pest_resistance           201"},  // the field, as before
         {{"crop_circle=off"}, "crop_circle=off"},
         {{"crop_circles=off"}, "crop_circle=off"},
         {{"water=0x1F", "value_acre=0"}, "value_acre=0 degree_days=200 chill_hours=60 water=31 "},
@@ -638,11 +640,14 @@ TEST_F(crp, set_takes_every_bar_and_toggle_by_its_label)
         EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
     }
     // A bar takes what it can show: Water at most 65535 / 2048.
-    for (const char* wrong : {"water=32", "fruit_week=48", "value_acre=65536", "value_acre=-1"}) {
+    for (const char* wrong : {"water=32", "fruit_week=48", "value_acre=65536", "value_acre=-1", "pest=256"}) {
         const ProgramResult r = vcrp({"set", "w.crp", wrong});
         EXPECT_EQ(r.status, 2) << wrong;
-        EXPECT_NE(r.err.find(std::string(wrong).find("water") == 0 ? "it takes 0 to 31" :
-                             std::string(wrong).find("fruit") == 0 ? "it takes 0 to 47" : "it takes 0 to 65535"),
+        const std::string w = wrong;
+        EXPECT_NE(r.err.find(w.find("water") == 0   ? "it takes 0 to 31"
+                             : w.find("fruit") == 0 ? "it takes 0 to 47"
+                             : w.find("pest") == 0  ? "it takes 0 to 255"
+                                                    : "it takes 0 to 65535"),
                   std::string::npos)
             << r.err;
     }
