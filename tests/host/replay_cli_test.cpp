@@ -142,7 +142,7 @@ TEST(ReplayProgram, LongDragsRunInBoundedMemory)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const ProgramResult shown = run_program(dir, {VORNEL_CRP_BIN, "show", "w.crp"});
-    EXPECT_NE(shown.out.find("bars pest_resistance=216 "), std::string::npos) << "the drag ran to x = 70: " << shown.out;
+    EXPECT_NE(shown.out.find("bars pest=216 "), std::string::npos) << "the drag ran to x = 70: " << shown.out;
 }
 
 // Memory that runs out is one message and status 3, not an abort: a script
