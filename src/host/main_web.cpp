@@ -22,6 +22,7 @@ char start_name[256] = "new.crp";
 
 extern "C" {
 
+// changed[web-start-crop]: the page has no command line
 // The page opened a file into the folder: returns 1 when the editor will
 // start on it, 0 when the title screen is gone (Load names it then).
 EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)
