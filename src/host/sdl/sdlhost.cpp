@@ -174,8 +174,8 @@ void SdlHost::queue_move(int wx, int wy)
 void SdlHost::handle(const SDL_Event& e)
 {
     switch (e.type) {
-    // changed[close-window-exits]: as Escape, also from a prompt or a text editor
     case SDL_QUIT:
+        // changed[close-window-exits]: as Escape, also from a prompt or a text editor
         quitting_ = true;
         throw host_quit{0};
     case SDL_WINDOWEVENT:
