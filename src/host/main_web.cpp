@@ -45,6 +45,7 @@ bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
 
 extern "C" {
 
+// changed[web-start-crop]: the page has no command line
 // The page opened a file into the folder: returns 1 when the editor will
 // start on it, 0 when the title screen is gone (Load names it then).
 EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)

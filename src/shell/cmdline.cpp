@@ -19,6 +19,7 @@ cmdline parsecmdline(int argc, char** argv) {
                 optionsdone = true;
                 continue;
             }
+            // changed[help-and-version]: options are answered, never opened
             // The first option answers for the whole line. No option is ever
             // taken for a name: "vornel --help" once opened, and Save then
             // created, a crop named "--help".

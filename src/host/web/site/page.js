@@ -411,6 +411,7 @@ var Module = (function () {
     await writable.close();
   }
 
+  // changed[web-save-download]: the page's folder goes with the tab
   // A file the editor saved: back into the picked file where the user let
   // us, else a download.
   async function offer(name) {
@@ -609,6 +610,7 @@ var Module = (function () {
     await openFiles(files, handleList.map(function (h) { return h && h.kind === 'file' ? h : null; }));
   });
 
+  // changed[web-leave-asks]: ask before the tab goes
   // The folder goes with the tab: changes not saved, or a save still on its
   // way to the user's file, would be lost.
   window.addEventListener('beforeunload', function (e) {
