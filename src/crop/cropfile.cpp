@@ -90,7 +90,7 @@ int16_t read_crop_definition(const char* filename) {
     // The blocks fill in file order, so the file's first bytes are these.
     uint8_t head[CROPFILE_SIZE];
     crop_file_bytes(head);
-    // changed: a file that is not a crop file is named by what it is
+    // changed[tell-new-crop]: a file that is not a crop file is named by what it is
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
         noteread(cropread::notcrop, std::string(filename) + " is " + foreign + ", not a crop file" +

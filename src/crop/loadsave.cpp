@@ -30,7 +30,7 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
 int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     while (mousebtnstate & 1) {
     }
-    // changed: Save asks once before it writes over a file that was no crop file or was changed since
+    // changed[save-asks-not-crop]: Save asks once before it writes over a file that was no crop file or was changed since
     const std::string question = savecheck_question(workfilename);
     if (!question.empty()) {
         messagebox(question.c_str());

@@ -32,7 +32,7 @@ const bool new_files_readable = [] {
 WebHost host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
-// changed: the page starts on the built-in wheat sample, as make run does
+// changed[web-starts-on-sample]: the page starts on the built-in wheat sample, as make run does
 char start_name[256] = "wheat.crp";
 
 // A picture for the page to fetch (and remove).

@@ -54,7 +54,7 @@ bool linksprotected() {
     return !(in >> on) || on != 0;
 }
 
-// changed: links are followed as the kernel follows them for this user. In a
+// changed[links-as-kernel]: links are followed as the kernel follows them for this user. In a
 // sticky folder anyone may write, another user's link is followed only when
 // it is the folder owner's: a link planted there must not lead a save to a
 // file the planter could not write.
@@ -140,7 +140,7 @@ void syncdirectory(const std::string& dir) {
     }
 }
 
-// changed: temporary names carry the id of the process writing them, so
+// changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
 // that what a killed save left can go as soon as that process is gone.
 // A temporary file's name: the prefix, the process id and a dash, then six
 // characters.
@@ -183,7 +183,7 @@ void removestaletemps(const std::string& dir) {
     closedir(d);
 }
 
-// changed: a save keeps the file's ACL and extended attributes. Copies every
+// changed[safe-save]: a save keeps the file's ACL and extended attributes. Copies every
 // attribute of `from` to the new file; false when one cannot be kept there
 // (the file is then written in place, where they stay).
 bool copyattributes(const std::string& from, int to) {
@@ -266,7 +266,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     }
     if (t.fd < 0) {
         f.err = errno;
-        // changed: a writable file in a folder that refuses new files is written in place
+        // changed[save-in-place]: a writable file in a folder that refuses new files is written in place
         if (old && (f.err == EACCES || f.err == EPERM)) return outcome::inplace;
         f.why = "cannot write in folder " + shownfolder(dir) + ": " + std::strerror(f.err);
         return outcome::failed;

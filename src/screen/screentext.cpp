@@ -273,7 +273,7 @@ void messagebox(const char* text) {
     const std::string shown = std::string(text) + "\n\nClick to close this box.";
     while (mousebtnstate & 1) {
     }
-    // changed: our boxes take only their own click; what was queued before stays
+    // changed[message-box-click]: our boxes take only their own click; what was queued before stays
     const uint16_t mark = eventq_mark();
     showtextbox([&] { drawmessage(shown); });
     // changed[message-box-click]: the box takes its click

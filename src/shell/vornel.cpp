@@ -160,7 +160,7 @@ void telltheconsole() {
     std::fflush(stdout);
 }
 
-// changed: the click or key that leaves the title only leaves it. Its press
+// changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
 // was queued, and would be dispatched at the pointer on the main screen
 // (painting there, or hitting Clear, Exit or About); the key was the main
 // loop's first. The release comes at one of the next waits.
@@ -231,7 +231,7 @@ int run(const char* cropname) {
     drawcropname();  // once more, as the old editor did
     freemouse();
     refreshbargraphs();
-    // changed: the start-up notes show in a box too, as after a Load: a user
+    // changed[tell-new-crop]: the start-up notes show in a box too, as after a Load: a user
     // who started from the menu sees no console. A crop that could not be
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)

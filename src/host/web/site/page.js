@@ -259,7 +259,7 @@ var Module = (function () {
     heard({ kind: 4, code: code });
   });
 
-  // changed: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
+  // changed[web-undo-buttons]: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
   // The editor's Undo and Redo, as the keys Ctrl+Z and Ctrl+Y would be.
   function buttonKey(button, letter) {
     button.addEventListener('click', function () {
@@ -488,7 +488,7 @@ var Module = (function () {
     }
   }
 
-  // changed: files that cannot be opened, and crops of the wrong size, are
+  // changed[web-refused-files]: files that cannot be opened, and crops of the wrong size, are
   // told in a box as well as in the status line.
   async function openFiles(files, handleList) {
     await ready;  // a file dropped while the page still loads waits for the folder
