@@ -37,6 +37,7 @@ void usage()
 }
 
 // Reads and parses the script; false (and said why) when it cannot be had.
+// changed[replay-script-input]: a file or a pipe, watched
 bool read_script(const std::string& path, Script& script)
 {
     struct stat st;
@@ -114,6 +115,7 @@ bool read_options(int argc, char** argv, int& i, std::string& snap_dir, bool& an
     return true;
 }
 
+// changed[replay-steps-lazy]: --help, --version, and no unknown option taken for SCRIPT
 int replay_main(int argc, char** argv)
 {
     int i = 1;
@@ -157,8 +159,9 @@ int replay_main(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Whatever goes wrong (memory that runs out, a fault of the machine
-    // stand-in) ends in one line and the script's status, never an abort.
+    // changed[replay-steps-lazy]: whatever goes wrong (memory that runs
+    // out, a fault of the machine stand-in) ends in one line and the
+    // script's status, never an abort.
     try {
         return replay_main(argc, argv);
     } catch (const std::bad_alloc&) {

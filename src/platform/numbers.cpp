@@ -18,6 +18,7 @@ int digit_value(char c, int base)
 
 }  // namespace
 
+// changed[one-number-reading]: decimal or 0x hex, nothing else, the range named
 number_fault read_number(std::string_view text, long lo, long hi, long& value)
 {
     bool negative = false;

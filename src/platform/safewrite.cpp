@@ -54,7 +54,7 @@ bool linksprotected() {
     return !(in >> on) || on != 0;
 }
 
-// changed: links are followed as the kernel follows them for this user. In a
+// changed[links-as-kernel]: links are followed as the kernel follows them for this user. In a
 // sticky folder anyone may write, another user's link is followed only when
 // it is the folder owner's: a link planted there must not lead a save to a
 // file the planter could not write.
@@ -73,6 +73,7 @@ bool mayfollow(const std::string& link, const struct stat& lst, failure& f) {
 
 // Where the content of a name lands when links are followed: the end of its
 // chain of links, which need not exist yet (it is then created).
+// changed[save-creates-link-target]: a dangling link gets its target and stays
 bool resolvelinks(const char* filename, std::string& out, failure& f) {
     std::string cur = filename;
     for (int hops = 0; hops <= MAX_LINK_HOPS; ++hops) {
@@ -139,7 +140,7 @@ void syncdirectory(const std::string& dir) {
     }
 }
 
-// changed: temporary names carry the id of the process writing them, so
+// changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
 // that what a killed save left can go as soon as that process is gone.
 // A temporary file's name: the prefix, the process id and a dash, then six
 // characters.
@@ -162,6 +163,7 @@ bool istempname(const char* name, long* writer) {
 
 bool processgone(long pid) { return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
+// changed[no-leftover-temp]: what a killed save left goes at the next
 // A save killed between naming its temporary file and the rename leaves it
 // behind; our own ones are no save in progress once the process that wrote
 // them is gone, or older than a minute.
@@ -181,7 +183,7 @@ void removestaletemps(const std::string& dir) {
     closedir(d);
 }
 
-// changed: a save keeps the file's ACL and extended attributes. Copies every
+// changed[safe-save]: a save keeps the file's ACL and extended attributes. Copies every
 // attribute of `from` to the new file; false when one cannot be kept there
 // (the file is then written in place, where they stay).
 bool copyattributes(const std::string& from, int to) {
@@ -228,6 +230,7 @@ enum class outcome { done, failed, inplace, named };
 
 bool unnamedunsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 
+// changed[no-leftover-temp]: written unnamed where the file system lets us
 // An unnamed file gets a name beside the target only when it is complete,
 // so a kill before that leaves nothing behind.
 bool nametemp(const std::string& dir, tempfile& t, int& err) {
@@ -249,6 +252,7 @@ bool nametemp(const std::string& dir, tempfile& t, int& err) {
 }
 
 // The new content in a file of its own beside the target, renamed over it.
+// changed[safe-save]: a failed save never damages the file already there
 outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
                  const struct stat* old, mode_t mode, bool unnamed, failure& f) {
     tempfile t;
@@ -262,7 +266,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     }
     if (t.fd < 0) {
         f.err = errno;
-        // changed: a writable file in a folder that refuses new files is written in place
+        // changed[save-in-place]: a writable file in a folder that refuses new files is written in place
         if (old && (f.err == EACCES || f.err == EPERM)) return outcome::inplace;
         f.why = "cannot write in folder " + shownfolder(dir) + ": " + std::strerror(f.err);
         return outcome::failed;
@@ -308,6 +312,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     return outcome::done;
 }
 
+// changed[save-in-place]: the file keeps its names and owner
 // Overwrites the file where it stands, for when it may not be replaced. The
 // old content is held in memory and written back should the write fail.
 bool inplace(const std::string& target, const void* data, size_t size, failure& f) {
@@ -368,6 +373,7 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
             f.err = EISDIR;
             return false;
         }
+        // changed[regular-files-only]: a FIFO or device is never replaced
         if (!S_ISREG(st.st_mode)) {
             f.err = EINVAL;
             f.why = "not a regular file";

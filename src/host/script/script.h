@@ -57,12 +57,13 @@ ScriptLine parse_line(int line, const std::string& raw);
 // Action k (below line.actions) of the line.
 ScriptAction line_action(const ScriptLine& line, size_t k);
 
-// A script checked whole, kept as its text (comments dropped), whose steps
-// are made as they are asked for: a line's actions (a drag's thousands of
-// moves) are never stored. Running, a script takes at most its own length
-// in memory, and a fixed amount besides, whatever its steps expand to;
-// while it is read and checked, about twice that (the text as it grows,
-// the line at hand). The length is bounded by the limit of parse_script.
+// changed[replay-steps-lazy]: a script checked whole, kept as its text
+// (comments dropped), whose steps are made as they are asked for: a line's
+// actions (a drag's thousands of moves) are never stored. Running, a script
+// takes at most its own length in memory, and a fixed amount besides,
+// whatever its steps expand to; while it is read and checked, about twice
+// that (the text as it grows, the line at hand). The length is bounded by
+// the limit of parse_script.
 class Script {
 public:
     Script() = default;

@@ -33,6 +33,7 @@ int rows_of_mode(uint8_t mode)
     }
 }
 
+// changed[no-display-error]: no desktop: say so and end
 // SDL falls back to drivers that show nothing when no desktop answers; a
 // window there would leave the user staring at an empty terminal. They are
 // fine when asked for by name (SDL_VIDEODRIVER).
@@ -102,7 +103,7 @@ void SdlHost::open_window(int rows)
     rows_ = rows;
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-        // changed: without a reachable desktop the editor says so, in one line
+        // changed[no-display-error]: only the desktops the environment names
         if (!set_in_env("SDL_VIDEODRIVER")) {
             const std::string drivers = desktop_drivers();
             if (drivers.empty()) {
@@ -207,6 +208,7 @@ void SdlHost::handle(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_QUIT:
+        // changed[close-window-exits]: as Escape, also from a prompt or a text editor
         quitting_ = true;
         throw host_quit{0};
     case SDL_WINDOWEVENT:
@@ -276,6 +278,7 @@ bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
     return delivered;
 }
 
+// changed[frames-at-waits]: at polls only, a picture not shown yet, its changed rows
 int SdlHost::present_if_due(uint64_t now_ms)
 {
     if (!must_present_ && !frame_.is_new())
