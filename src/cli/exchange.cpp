@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "cropdata/cropfields.h"
 #include "platform/safewrite.h"
 #include "import/pngimport.h"
+#include "platform/numbers.h"
 #include "platform/regularfile.h"
 
 namespace {
@@ -52,20 +54,6 @@ void write_text_file(const std::string& path, const std::string& text)
     std::string why;
     if (!safe_write_file(path.c_str(), text.data(), text.size(), &why))
         throw cli_error("cannot write " + path + ": " + why);
-}
-
-// One picture at scale: each pixel as a scale x scale block.
-png_indexed scaled_picture(const std::vector<uint8_t>& px, int w, int h, int scale, const png_rgb (&pal)[16])
-{
-    png_indexed img;
-    img.width = w * scale;
-    img.height = h * scale;
-    img.palette.assign(pal, pal + 16);
-    img.pixels.resize(size_t(img.width) * size_t(img.height));
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = px[size_t(y / scale) * size_t(w) + size_t(x / scale)];
-    return img;
 }
 
 // A picture read back: w x h pixels, or an integer multiple with every
@@ -109,13 +97,38 @@ const json& member(const json& j, const std::string& key, const std::string& whe
 
 long integer(const json& v, const std::string& what, long lo, long hi)
 {
-    if (!v.is_number_integer())
-        throw cli_error(what + " must be a whole number");
-    const long n = v.get<long>();
-    if (n < lo || n > hi)
-        throw cli_error(what + " must be " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
-                        std::to_string(n));
-    return n;
+    number_fault fault = number_fault::not_a_number;
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))  // 2^63 and above
+        fault = number_fault::too_large;
+    else if (v.is_number_integer())
+        fault = number_in_range(v.get<long long>(), lo, hi);
+    else if (v.is_number_float() && std::fabs(v.get<double>()) >= 0x1p63)  // an integer past 64 bits
+        fault = v.get<double>() > 0 ? number_fault::too_large : number_fault::too_small;
+    if (fault == number_fault::not_a_number)
+        throw cli_error(what + " must be a whole number, not " + v.dump());
+    if (fault != number_fault::none)
+        throw cli_error(what + ": " + v.dump() + " " + number_fault_text(fault, lo, hi));
+    return long(v.get<long long>());
+}
+
+// Nesting deeper than any crop description needs is refused while the text
+// is read: the parsed tree of a hostile file need not be built at all.
+constexpr int DEEPEST_JSON = 64;
+
+json parse_description(const std::string& text, const std::string& jpath)
+{
+    const json::parser_callback_t keep_shallow = [&jpath](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= DEEPEST_JSON)
+            throw cli_error(jpath + ": nested more than " + std::to_string(DEEPEST_JSON) +
+                            " deep; not a crop description");
+        return true;
+    };
+    try {
+        return json::parse(text, keep_shallow);
+    } catch (const json::parse_error& e) {
+        throw cli_error(jpath + ": not valid JSON: " + e.what());
+    }
 }
 
 std::string text_of(const json& v, const std::string& what)
@@ -171,8 +184,10 @@ int export_command(const std::string& file, const std::string& dir, int scale)
     return 0;
 }
 
-int import_command(const std::string& dir, const std::string& file)
+int import_command(const std::string& dir, const std::string& file, bool force)
 {
+    // Import builds a crop anew: whatever stands at FILE would be lost.
+    refuse_existing(file, force, "import");
     const std::string jpath = in_dir(dir, JSON_NAME);
     int fault = 0;
     std::FILE* in = fopen_regular(jpath.c_str(), &fault);
@@ -186,12 +201,7 @@ int import_command(const std::string& dir, const std::string& file)
     std::fclose(in);
     if (failed)
         throw cli_error("cannot read " + jpath + ": read error");
-    json j;
-    try {
-        j = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        throw cli_error(jpath + ": not valid JSON: " + e.what());
-    }
+    const json j = parse_description(ss.str(), jpath);
     if (!j.is_object())
         throw cli_error(jpath + ": not a crop description");
     // A description of another format is named so before any of its keys.

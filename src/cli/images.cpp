@@ -28,7 +28,7 @@ int template_command(const std::string& file, const std::string& out)
 {
     const bool png = ends_with(out, ".png");
     if (!png && !ends_with(out, ".pcx"))
-        throw cli_error(out + ": the template is written as .png or .pcx; name it so");
+        throw usage_error(out + ": the template is written as .png or .pcx; name it so");
     const cropdoc d = read_cropdoc(file);
     png_rgb pal[16];
     load_game_palette(pal);
@@ -47,9 +47,9 @@ int template_command(const std::string& file, const std::string& out)
     return 0;
 }
 
-int put_command(const std::string& file, const std::string& image)
+int put_command(const std::string& file, const std::string& image, bool force)
 {
-    const cropdoc d = read_cropdoc(file);
+    const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
     const char* why = read_import_image(image.c_str());
     if (why != nullptr)

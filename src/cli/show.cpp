@@ -27,6 +27,10 @@ void show_text(const cropdoc& d)
             std::printf("   bar shows %u", bar_shown(d.record, bar));
         std::printf("\n");
     }
+    std::printf("bars");
+    for (int16_t box : BAR_BOXES)
+        std::printf(" %s=%u", control_key(box).c_str(), bar_shown(d.record, box));
+    std::printf("\n");
     std::printf("status");
     for (const statusbit& s : statusbits)
         std::printf(" %s=%s", s.name, statusbit_on(d.record, s) ? "on" : "off");
@@ -52,12 +56,10 @@ json show_json(const cropdoc& d)
     j["file"] = d.path;
     j["name"] = bytes_to_utf8(name_bytes(d.record));
     json fields = json::object(), bars = json::object(), status = json::object();
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : cropfields)
         fields[f.name] = cropfield_get(d.record, f);
-        const int16_t bar = bar_of_field(f.offset);
-        if (bar >= 0)
-            bars[f.name] = bar_shown(d.record, bar);
-    }
+    for (int16_t box : BAR_BOXES)
+        bars[control_key(box)] = bar_shown(d.record, box);
     for (const statusbit& s : statusbits)
         status[s.name] = statusbit_on(d.record, s);
     j["fields"] = fields;

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "crop/ondisk.h"
+#include "crop/savecheck.h"
+#include "cropdata/filekind.h"
 #include "pictures/painttools.h"
 #include "platform/regularfile.h"
 #include "platform/safewrite.h"
@@ -44,6 +46,7 @@ void notereadfault(const char* filename, int fault) {
     } else if (fault == EISDIR) {
         noteread(cropread::notcrop, std::string(filename) + " is a folder, not a crop file: a new blank crop");
     } else {
+        // changed[unreadable-crop-kept]: an unreadable crop is no new crop
         noteread(cropread::failed, std::string("Could not read ") + filename + ": " + open_fault_text(fault));
         unreadablename = filename;
     }
@@ -67,25 +70,34 @@ bool crop_folder_exists(const char* filename) {
 int16_t read_crop_definition(const char* filename) {
     unreadablename.clear();
     noteread(cropread::whole, "");
+    // changed[read-only-crop]: reading never needs write access
     // Read-only is enough: a crop the user may not overwrite is still shown.
     int fault = 0;
     infp = fopen_regular(filename, &fault);
     if (!infp) {
         notereadfault(filename, fault);
+        savecheck_read(filename, nullptr, "");
         clearbutton(0, 0, 0, 0, 0);
         ondisk_read(false);
         return 0;
     }
     struct stat st;
-    if (fstat(fileno(infp), &st) == 0 && st.st_size != CROPFILE_SIZE)
-        noteread(cropread::notcrop, std::string(filename) + " is " + std::to_string(st.st_size) +
-                                        " bytes, not a crop file of " + std::to_string(CROPFILE_SIZE) +
-                                        " bytes: shown as far as it goes");
+    const bool known = fstat(fileno(infp), &st) == 0;
     // Byte-wise reads: a short file fills each block as far as it goes and the
     // rest of the buffer keeps what it held.
     size_t got = 0;
     for (const auto& b : cropblocks) got += fread(b.data, 1, b.size, infp);
-    const bool wholefile = got == size_t(CROPFILE_SIZE) && fgetc(infp) == EOF;
+    // The blocks fill in file order, so the file's first bytes are these.
+    uint8_t head[CROPFILE_SIZE];
+    crop_file_bytes(head);
+    // changed[tell-new-crop]: a file that is not a crop file is named by what it is
+    const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
+    if (!foreign.empty())
+        noteread(cropread::notcrop, std::string(filename) + " is " + foreign + ", not a crop file" +
+                                        (st.st_size == CROPFILE_SIZE ? "" : " of " + std::to_string(CROPFILE_SIZE) + " bytes") +
+                                        ": shown as far as it goes");
+    savecheck_read(filename, known ? &st : nullptr, foreign);
+    const bool wholefile = got == size_t(CROPFILE_SIZE) && fgetc(infp) == EOF && foreign.empty();
     // A read that failed part way leaves a mixture of this file and the crop
     // before: it must not pass for the file, nor be saved over it.
     if (ferror(infp)) notereadfault(filename, errno != 0 ? errno : EIO);
@@ -99,6 +111,7 @@ int16_t read_crop_definition(const char* filename) {
 int16_t write_crop_definition(const char* filename) {
     carry_back_hotbox_values(workcropdata);
     lastwriteerror.clear();
+    // changed[unreadable-crop-kept]: the blank never goes over it
     if (unreadablename == filename && exists(filename)) {
         lastwriteerror = std::string(filename) + " exists but could not be read; not saved";
         return 0;
@@ -108,6 +121,7 @@ int16_t write_crop_definition(const char* filename) {
     std::string why;
     if (safe_write_file(filename, bytes, sizeof bytes, &why)) {
         ondisk_saved(bytes);
+        savecheck_saved(filename);
         return 1;
     }
     lastwriteerror = std::string("Could not save ") + filename + ": " + why;

@@ -79,3 +79,12 @@ constexpr bool text_cell_shown(uint8_t c) { return c >= 0x21 && c <= 0x7A; }
 // The characters a crop name is given in: space to '}' (the font's range),
 // but no '@', which ends the name on screen.
 constexpr bool cropname_char_ok(char c) { return c >= 32 && c <= 125 && c != '@'; }
+
+// The crop name as the screen shows it: the field up to its first NUL (all
+// 16 bytes when there is none), and of that what comes before an at sign.
+inline std::string_view shown_cropname(const crop& c)
+{
+    std::string_view name(c.cropname, sizeof c.cropname);
+    name = name.substr(0, name.find('\0'));
+    return name.substr(0, name.find('@'));
+}

@@ -7,6 +7,8 @@
 
 #include "cropdata/hotboxvalues.h"
 
+#include "cropdata/controllabels.h"
+
 namespace {
 
 uint16_t mul16(uint16_t a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
@@ -60,6 +62,7 @@ uint16_t derive_market(const crop& c) {
 
 uint16_t derive_water(const crop& c) { return mul16(watermean(c), bar_divisor(WATERBAR)); }
 
+// changed[market-bar-readback]: what the bar showed reads back the same
 // Keeps the yield and sets the price when it can, else keeps the price and
 // sets the yield, else a price of 10 (one unit) and the whole product as yield.
 void carry_market(crop& c, uint16_t product) {
@@ -77,6 +80,7 @@ void carry_market(crop& c, uint16_t product) {
     c.harvest_yield_peracre = product;
 }
 
+// changed[water-bar-readback]: what the bar showed reads back the same
 // Moves both amounts by the same step so the spread the designer chose
 // stays. Where a field or the sum would leave 16 bits (the reader's sum
 // wraps), both take the mean instead.
@@ -99,7 +103,7 @@ const statusbit statusbits[NUM_STATUSBITS] = {
     {"replant", 34, &crop::replant_status, 0x01, true},
     {"tree", 35, &crop::replant_status, 0x04, false},
     {"manual_harvest", 36, &crop::harvest_method, 0x01, false},
-    {"crop_circles", 37, &crop::replant_status, 0x02, false},
+    {"crop_circle", 37, &crop::replant_status, 0x02, false},
     {"illegal", 38, &crop::special_status, 0x20, false},
 };
 
@@ -152,4 +156,23 @@ void carry_back_bgvalue(crop& c, int16_t box, uint16_t value) {
         for (const auto& b : singlebars)
             if (b.box == box) b.set(c, shown);
     }
+}
+
+std::string control_key(int16_t box) {
+    std::string key;
+    for (const char* c = control_label(box); c != nullptr && *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            key += char(*c - 'A' + 'a');
+        else if ((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+            key += *c;
+        else if (!key.empty() && key.back() != '_')
+            key += '_';
+    }
+    return key;
+}
+
+int16_t bar_of_key(std::string_view key) {
+    for (int16_t box : BAR_BOXES)
+        if (key == control_key(box)) return box;
+    return -1;
 }

@@ -31,6 +31,16 @@ void dropqueuedevents() {
         eventoutctr = eventcounter;
 }
 
+uint16_t eventq_mark() { return eventcounter; }
+
+void eventq_drop_since(uint16_t mark) {
+    // The entries before the mark stay where they are, to be dispatched in
+    // turn; the later ones become empty entries, which doevent steps past.
+    const uint16_t end = eventcounter;
+    for (uint16_t slot = mark; slot != end; slot = uint16_t((slot + 1) % EVENTQ_SLOTS))
+        eventq[slot][0] = 0;
+}
+
 void eventq_hold() { dispatching = true; }
 
 void eventq_step() {

@@ -26,6 +26,11 @@ void dropqueuedevents();
 // it runs takes effect once eventq_step has stepped past that entry.
 void eventq_hold();
 void eventq_step();
+// A box that takes its own click: the mark is taken when it appears, and
+// once it is closed the events queued since are dropped. Events queued
+// before the box stay and are dispatched after it, in turn.
+uint16_t eventq_mark();
+void eventq_drop_since(uint16_t mark);
 
 void setmouseint();
 void clrmouseint();

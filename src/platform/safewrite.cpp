@@ -2,14 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -40,8 +46,34 @@ std::string shownfolder(const std::string& dir) {
     return dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
 }
 
+// Whether the system protects links in sticky folders that anyone may
+// write (fs.protected_symlinks); on where it cannot be read.
+bool linksprotected() {
+    std::ifstream in("/proc/sys/fs/protected_symlinks");
+    int on = 1;
+    return !(in >> on) || on != 0;
+}
+
+// changed[links-as-kernel]: links are followed as the kernel follows them for this user. In a
+// sticky folder anyone may write, another user's link is followed only when
+// it is the folder owner's: a link planted there must not lead a save to a
+// file the planter could not write.
+bool mayfollow(const std::string& link, const struct stat& lst, failure& f) {
+    const std::string dir = directoryof(link);
+    struct stat dst;
+    if (stat(dir.empty() ? "." : dir.c_str(), &dst) != 0 || !(dst.st_mode & S_ISVTX) || !(dst.st_mode & S_IWOTH))
+        return true;
+    if (lst.st_uid == geteuid() || lst.st_uid == dst.st_uid || !linksprotected())
+        return true;
+    f.err = EACCES;
+    f.why = link + " is another user's link in " + shownfolder(dir) +
+            ", a sticky folder anyone may write: such a link is not followed";
+    return false;
+}
+
 // Where the content of a name lands when links are followed: the end of its
 // chain of links, which need not exist yet (it is then created).
+// changed[save-creates-link-target]: a dangling link gets its target and stays
 bool resolvelinks(const char* filename, std::string& out, failure& f) {
     std::string cur = filename;
     for (int hops = 0; hops <= MAX_LINK_HOPS; ++hops) {
@@ -50,6 +82,8 @@ bool resolvelinks(const char* filename, std::string& out, failure& f) {
             out = cur;
             return true;
         }
+        if (!mayfollow(cur, st, f))
+            return false;
         char buf[PATH_MAX];
         const ssize_t n = readlink(cur.c_str(), buf, sizeof buf - 1);
         if (n < 0) {
@@ -65,7 +99,7 @@ bool resolvelinks(const char* filename, std::string& out, failure& f) {
 
 mode_t newfilemode() {
 #ifdef __EMSCRIPTEN__
-    // changed: in the web page a crop that is new there can be saved again
+    // changed[web-new-file-mode]: a crop new in the page can be saved again
     // (its file system's umask answers 0777: a new file got mode 0).
     return 0666;
 #endif
@@ -111,26 +145,71 @@ void syncdirectory(const std::string& dir) {
     }
 }
 
-bool istempname(const char* name) {
-    return std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) == 0 &&
-           std::strlen(name) == TEMP_PREFIX_LEN + TEMP_SUFFIX_LEN;
+// changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
+// that what a killed save left can go as soon as that process is gone.
+// A temporary file's name: the prefix, the process id and a dash, then six
+// characters.
+std::string tempstem(const std::string& dir) { return dir + TEMP_PREFIX + std::to_string(getpid()) + "-"; }
+
+// Whether name is one of our temporary files; *writer is the id of the
+// process that made it, or 0 for a name without one (an older save's).
+bool istempname(const char* name, long* writer) {
+    if (std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) != 0) return false;
+    const char* rest = name + TEMP_PREFIX_LEN;
+    *writer = 0;
+    if (std::strlen(rest) == TEMP_SUFFIX_LEN) return true;
+    char* end = nullptr;
+    const long pid = std::strtol(rest, &end, 10);
+    if (end == rest || *rest < '1' || *rest > '9' || *end != '-' || std::strlen(end + 1) != TEMP_SUFFIX_LEN)
+        return false;
+    *writer = pid;
+    return true;
 }
 
+bool processgone(long pid) { return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+// changed[no-leftover-temp]: what a killed save left goes at the next
 // A save killed between naming its temporary file and the rename leaves it
-// behind; our own ones older than a minute are no save in progress.
+// behind; our own ones are no save in progress once the process that wrote
+// them is gone, or older than a minute.
 void removestaletemps(const std::string& dir) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return;
     const time_t now = time(nullptr);
     while (const dirent* e = readdir(d)) {
-        if (!istempname(e->d_name)) continue;
+        long writer = 0;
+        if (!istempname(e->d_name, &writer)) continue;
         const std::string path = dir + e->d_name;
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            now - st.st_mtime > STALE_TEMP_SECONDS)
+            (processgone(writer) || now - st.st_mtime > STALE_TEMP_SECONDS))
             unlink(path.c_str());
     }
     closedir(d);
+}
+
+// changed[safe-save]: a save keeps the file's ACL and extended attributes. Copies every
+// attribute of `from` to the new file; false when one cannot be kept there
+// (the file is then written in place, where they stay).
+bool copyattributes(const std::string& from, int to) {
+#ifdef __EMSCRIPTEN__
+    (void)from, (void)to;
+    return true;  // the page's file system keeps no attributes
+#else
+    ssize_t n = llistxattr(from.c_str(), nullptr, 0);
+    if (n < 0) return errno == ENOTSUP;  // the file system keeps none
+    std::vector<char> names(static_cast<size_t>(n));
+    n = llistxattr(from.c_str(), names.data(), names.size());
+    if (n < 0) return false;
+    for (const char* name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t size = lgetxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) return false;
+        std::vector<char> value(static_cast<size_t>(size));
+        size = lgetxattr(from.c_str(), name, value.data(), value.size());
+        if (size < 0 || fsetxattr(to, name, value.data(), size_t(size), 0) != 0) return false;
+    }
+    return true;
+#endif
 }
 
 std::string randomsuffix() {
@@ -156,13 +235,14 @@ enum class outcome { done, failed, inplace, named };
 
 bool unnamedunsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 
+// changed[no-leftover-temp]: written unnamed where the file system lets us
 // An unnamed file gets a name beside the target only when it is complete,
 // so a kill before that leaves nothing behind.
 bool nametemp(const std::string& dir, tempfile& t, int& err) {
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", t.fd);
     for (int tries = 0; tries < 100; ++tries) {
-        std::string name = dir + TEMP_PREFIX + randomsuffix();
+        std::string name = tempstem(dir) + randomsuffix();
         if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             t.name = name;
             return true;
@@ -177,6 +257,7 @@ bool nametemp(const std::string& dir, tempfile& t, int& err) {
 }
 
 // The new content in a file of its own beside the target, renamed over it.
+// changed[safe-save]: a failed save never damages the file already there
 outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
                  const struct stat* old, mode_t mode, bool unnamed, failure& f) {
     tempfile t;
@@ -184,12 +265,14 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         t.fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (t.fd < 0 && unnamedunsupported(errno)) return outcome::named;
     } else {
-        t.name = dir + TEMP_PREFIX + "XXXXXX";
+        t.name = tempstem(dir) + "XXXXXX";
         t.fd = mkstemp(t.name.data());
         if (t.fd < 0) t.name.clear();
     }
     if (t.fd < 0) {
         f.err = errno;
+        // changed[save-in-place]: a writable file in a folder that refuses new files is written in place
+        if (old && (f.err == EACCES || f.err == EPERM)) return outcome::inplace;
         f.why = "cannot write in folder " + shownfolder(dir) + ": " + std::strerror(f.err);
         return outcome::failed;
     }
@@ -198,7 +281,16 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         t.discard();
         return outcome::inplace;
     }
-    if (fchmod(t.fd, mode) != 0 || !writeall(t.fd, data, size, 0) || fsync(t.fd) != 0) {
+    if (fchmod(t.fd, mode) != 0) {
+        f.err = errno;
+        t.discard();
+        return outcome::failed;
+    }
+    if (old && !copyattributes(target, t.fd)) {
+        t.discard();
+        return outcome::inplace;
+    }
+    if (!writeall(t.fd, data, size, 0) || fsync(t.fd) != 0) {
         f.err = errno;
         t.discard();
         return outcome::failed;
@@ -225,10 +317,12 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     return outcome::done;
 }
 
+// changed[save-in-place]: the file keeps its names and owner
 // Overwrites the file where it stands, for when it may not be replaced. The
 // old content is held in memory and written back should the write fail.
 bool inplace(const std::string& target, const void* data, size_t size, failure& f) {
-    const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The links were followed already; one swapped in since is not.
+    const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         f.err = errno;
         return false;
@@ -284,6 +378,7 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
             f.err = EISDIR;
             return false;
         }
+        // changed[regular-files-only]: a FIFO or device is never replaced
         if (!S_ISREG(st.st_mode)) {
             f.err = EINVAL;
             f.why = "not a regular file";
@@ -314,6 +409,13 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
 }
 
 }  // namespace
+
+void safe_write_tidy(const char* filename) {
+    std::string target;
+    failure ignored;
+    if (!resolvelinks(filename, target, ignored)) target = filename;
+    removestaletemps(directoryof(target));
+}
 
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why,
                      safewrite_link link) {

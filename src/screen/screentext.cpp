@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "mouse/mouse.h"
+#include "platform/keyboard.h"
 #include "screen/repaint.h"
 #include "state/globals.h"
 #include "video/ega.h"
 
 namespace {
-
-constexpr uint8_t BOXCOLOR = 12;
-constexpr uint8_t TEXTCOLOR = 0;
 
 // A character's glyph, or -1 when the font has none for it. Codes above
 // 127 are negative as signed bytes and have none either.
@@ -37,7 +35,6 @@ constexpr int16_t INPUT_X = 200, INPUT_Y = 288;
 // the text cursor behind it stay in view.
 constexpr int INPUT_CELLS = (PROMPT_X + PROMPT_W - 8 - INPUT_X) / 8;
 
-constexpr uint8_t KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27;
 
 // The input line: as much of the end of the name as fits, then the cursor
 // cell. A name not yet typed over is shown inverted with the cursor, since
@@ -73,6 +70,7 @@ void showtextbox(Draw draw) {
     }
 }
 
+// changed[message-box-click]: a long path is shown whole
 // Our own messages are laid out in lines of the box's width: a word wider
 // than a line (a long path) breaks at its edge and goes on on the next.
 // A newline starts a new line (not "~" as in the About text: a file name may
@@ -214,6 +212,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
     cbgtextstr(200, 272, desc, TEXTCOLOR);
     int len = int(strnlen(filename, WORKFILENAME_MAX));
     filename[len] = '\0';
+    // changed[prompt-editing]: the name shown is replaced or edited; a long one scrolls
     bool fresh = len > 0;  // the name shown is not typed over yet
     showinputline(filename, len, true, fresh);
     for (;;) {
@@ -223,6 +222,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
         if (c == KEY_ESCAPE)
             return 0;  // the caller repaints the screen
         if (c == KEY_ENTER) {
+            // changed[prompt-trims-name]: trailing spaces go; an empty name cancels
             // Trailing spaces never counted in a DOS name.
             while (len > 0 && filename[len - 1] == ' ')
                 --len;
@@ -247,6 +247,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
             if (len < WORKFILENAME_MAX)
                 filename[len++] = char(c);
         } else {
+            // changed[prompt-no-control-keys]: a key without a character stores nothing
             continue;  // a control key has no place in a name
         }
         filename[len] = '\0';
@@ -270,12 +271,17 @@ int16_t exitbuttonhit(int16_t, int16_t, int16_t, int16_t, int16_t) {
 void messagebox(const char* text) {
     // The box waits for a click like About does; say so, since it came unasked.
     const std::string shown = std::string(text) + "\n\nClick to close this box.";
+    while (mousebtnstate & 1) {
+    }
+    // changed[message-box-click]: our boxes take only their own click; what was queued before stays
+    const uint16_t mark = eventq_mark();
     showtextbox([&] { drawmessage(shown); });
+    // changed[message-box-click]: the box takes its click
     // The closing click belongs to the box: nothing under it happens.
     while (mousebtnstate & 1) {
     }
     repaintmainscreen();
-    dropqueuedevents();
+    eventq_drop_since(mark);
 }
 
 int choicebox(const char* text, const char* keys) {

@@ -4,6 +4,12 @@
 
 #include "state/croprecord.h"
 
+// The colour of every box drawn on the editing screen (prompts, message and
+// text boxes), as of the boxes on the main screen picture.
+constexpr uint8_t BOXCOLOR = 12;
+// The colour of text on them.
+constexpr uint8_t TEXTCOLOR = 0;
+
 int16_t cbgtextstr(int16_t x, int16_t y, const char* string, uint8_t fgclr);
 int16_t wraptext(int16_t x, int16_t y, int16_t xsize, const char* string);
 uint8_t getnxtwordlen(const char* string);

@@ -87,13 +87,13 @@ void offer(const keptchanges& k, bool restore)
 
 }  // namespace
 
-// changed: while the crop differs from its file, its changes are kept and offered when it is opened again
+// changed[kept-changes]: kept while the crop differs from its file, offered when it is opened again
 void keeper_arrive(const char* cropname, bool restore)
 {
     key = recovery_key(cropname);
     pacer.settled();
     onfile = false;
-    // changed: a crop open in another vornel on this machine is said in a box at start-up and Load
+    // changed[open-elsewhere]: said in a box at start-up and Load
     if (const long pid = recovery_other_holder(key)) {
         messagebox((shortname(key) + " is open in another vornel, process " + std::to_string(pid)).c_str());
     } else {

@@ -19,8 +19,10 @@
 #include "platform/endsignals.h"
 #include "platform/host.h"
 #include "platform/irq.h"
+#include "platform/keyboard.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "platform/safewrite.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/cmdline.h"
@@ -54,6 +56,7 @@ struct fixedfile {
     long least;  // bytes the editor reads from it in this build
 };
 
+// changed[data-files-needed]: only what this build reads
 // What start-up reads of each fixed file: the palette only where it is
 // used, and of each screen only the chunks that fill this mode's lines.
 std::vector<fixedfile> fixedfiles() {
@@ -68,6 +71,7 @@ std::vector<fixedfile> fixedfiles() {
     return files;
 }
 
+// changed[data-file-check]: a missing or short data file is named
 // Every fixed file is looked at before the screen is touched, so that a
 // missing one is reported on the console and not after a blank window.
 // Says on stderr which file is wanted and why it will not do; true when
@@ -150,14 +154,28 @@ int16_t loadscreen(const char* filename) {
 }
 
 // What the reading of the named crop found, on the console after the banner.
+// changed[tell-new-crop]: start-up says it on the console
 void telltheconsole() {
     if (crop_read_result() == cropread::whole)
         return;
-    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
-        std::printf("%s does not exist: starting a new crop\n", workfilename);
-    else
-        std::printf("%s\n", crop_read_note());
+    // changed[own-messages-stderr]: our messages on stderr, the banner and usage on stdout
     std::fflush(stdout);
+    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
+        std::fprintf(stderr, "%s does not exist: starting a new crop\n", workfilename);
+    else
+        std::fprintf(stderr, "%s\n", crop_read_note());
+}
+
+// changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
+// was queued, and would be dispatched at the pointer on the main screen
+// (painting there, or hitting Clear, Exit or About); the key was the main
+// loop's first. The release comes at one of the next waits.
+void consume_title_input() {
+    while (mousebtnstate & 1) {
+    }
+    if (chk_keyboard())
+        get_keyboard();
+    dropqueuedevents();
 }
 
 constexpr int8_t CTRL_Y = 0x19, CTRL_Z = 0x1A;
@@ -190,10 +208,10 @@ void mainloop() {
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
-            } else if (c == 27) {
+            } else if (c == KEY_ESCAPE) {
                 exitstatus = 1;
             } else if (c == CTRL_Z) {
-                undo_step();  // changed: Ctrl+Z undoes the last change on the main screen and Ctrl+Y redoes it
+                undo_step();  // changed[undo-redo]: Ctrl+Z undoes, Ctrl+Y redoes
             } else if (c == CTRL_Y) {
                 redo_step();
             }
@@ -238,6 +256,7 @@ int run(const char* cropname, bool restore) {
     wbottom = scryres;
     freemouse();
     dologoscreen();
+    consume_title_input();
     killmouse();
     readmainscreen();
     freemouse();
@@ -246,6 +265,7 @@ int run(const char* cropname, bool restore) {
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
+    safe_write_tidy(workfilename);  // what a killed save left beside it
     telltheconsole();
     readblock("egafont.fnt", fontbase, FONT_BYTES);
     refreshcroppics();
@@ -253,9 +273,10 @@ int run(const char* cropname, bool restore) {
     drawcropname();  // once more, as the old editor did
     freemouse();
     refreshbargraphs();
-    // A crop that is there but could not be read must not pass unnoticed:
-    // what is shown is a blank, not that crop.
-    if (crop_read_result() == cropread::failed)
+    // changed[tell-new-crop]: the start-up notes show in a box too, as after a Load: a user
+    // who started from the menu sees no console. A crop that could not be
+    // read must not pass unnoticed either: what is shown is a blank.
+    if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());
     loadwatch.leaving = keeper_leave;
     loadwatch.arrived = loadarrived;
@@ -339,9 +360,13 @@ void paintmainscreen() {
     killmouse();
     readmainscreen();
     freemouse();
+    // changed[swatch-follows-colour]: the main screen picture's swatch is blank
     drawswatch();
     refreshcroppics();
     refreshbargraphs();
+    // changed[window-title]: the title bar goes with the screen, so after a
+    // Load it names the new file before any box about that file shows.
+    showwindowtitle(workfilename, crop_differs_from_disk());
 }
 
 namespace {
@@ -374,7 +399,8 @@ int vornel_main(int argc, char** argv) {
         return 0;
     }
     if (args.what == cmdline::REFUSED) {
-        std::printf("Error unknown option %s\n", args.bad);
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error unknown option %s\n", args.bad);  // changed[own-messages-stderr]
         usage();
         return 1;
     }
@@ -385,8 +411,15 @@ int vornel_main(int argc, char** argv) {
         std::printf("%s", usageline);
         return 1;
     }
+    if (args.ignored > 0) {
+        std::fflush(stdout);  // after the banner
+        std::fprintf(stderr, "vornel: ignoring %d argument%s after the crop name %s\n", args.ignored,
+                     args.ignored == 1 ? "" : "s", args.name);
+    }
+    // changed[long-file-names]: a path fits; a longer name is refused, not cut
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
-        std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
     if (args.recover) {
@@ -402,7 +435,7 @@ int vornel_main(int argc, char** argv) {
 
     showwindowtitle(args.name, false);  // before the window opens
     install_mainscreen_painter(paintmainscreen);
-    catch_end_signals();  // changed: SIGINT, SIGTERM and SIGHUP keep the changes and end with 128 + signal
+    catch_end_signals();  // changed[end-signals]: they keep the changes and end with 128 + signal
     int status;
     try {
         status = run(args.name, args.recover);

@@ -55,7 +55,8 @@ protected:
     }
     void TearDown() override
     {
-        ::unsetenv("XDG_STATE_HOME");
+        // Back to the test run's folder, as the next test expects it.
+        ::setenv("XDG_STATE_HOME", VORNEL_TESTS_STATE, 1);
         ReplayDir::TearDown();
     }
     ReplayResult replay(const std::string& script, std::vector<std::string> args = {"crop.crp"})

@@ -50,19 +50,31 @@ bool file_exists(const std::string& path)
 
 namespace {
 
-// Runs argv_s in dir; stdout (and stderr too when err_path is empty) comes
-// back in `output`, stderr otherwise goes to the file err_path.
+// Runs argv_s in dir as `options` say; stdout (and stderr too when err_path
+// is empty) comes back in `output`, stderr otherwise goes to the file
+// err_path. Returns the exit status, 128 + the signal for a killed child.
 int run_child(const std::string& dir, std::vector<std::string> argv_s, const std::string& err_path,
-              std::string& output)
+              std::string& output, const RunOptions& options = {})
 {
-    int pipefd[2];
-    if (pipe(pipefd) != 0)
+    int pipefd[2], infd[2] = {-1, -1};
+    if (pipe(pipefd) != 0 || (options.input && pipe(infd) != 0))
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     std::vector<char*> argv;
     for (auto& s : argv_s)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // Kept changes never go to the user's folder, nor from one run to the
+    // next: each run has a folder of its own, gone when it ends. A test that
+    // follows kept changes across runs names its folder in XDG_STATE_HOME
+    // (one other than the test run's, VORNEL_TESTS_STATE).
+    static int runs = 0;
+    const char* state = getenv("XDG_STATE_HOME");
+    const std::string ownstate = !state || std::string(state) == VORNEL_TESTS_STATE
+                                     ? (std::filesystem::temp_directory_path() /
+                                        ("vornel-state-" + std::to_string(getpid()) + "-" + std::to_string(++runs)))
+                                           .string()
+                                     : std::string();
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -76,24 +88,39 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
                 _exit(126);
             dup2(fileno(e), 2);
         }
+        if (options.input) {
+            dup2(infd[0], 0);
+            close(infd[0]);
+            close(infd[1]);
+        }
         close(pipefd[0]);
         close(pipefd[1]);
+        for (const std::string& name : options.unset)
+            unsetenv(name.c_str());
+        for (const auto& [name, value] : options.set)
+            setenv(name.c_str(), value.c_str(), 1);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        // Kept changes never go to the user's folder (the test run names
-        // one; a crop's are its own, since each test has a folder of its own).
-        // A run as another user gets a folder it may write.
-        const char* state = getenv("XDG_STATE_HOME");
-        const auto writable = [](const std::string& d) { return access(d.c_str(), W_OK) == 0 || errno != EACCES; };
-        if (!state || !writable(state) || !writable(std::string(state) + "/vornel")) {
-            const std::string own = std::filesystem::temp_directory_path() /
-                                    ("vornel-test-state-" + std::to_string(geteuid()));
-            setenv("XDG_STATE_HOME", own.c_str(), 1);
-        }
+        if (!ownstate.empty())
+            setenv("XDG_STATE_HOME", ownstate.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(pipefd[1]);
+    if (options.input) {
+        // Small inputs only: all of it goes before the output is read.
+        close(infd[0]);
+        const std::string& in = *options.input;
+        for (size_t done = 0; done < in.size();) {
+            const ssize_t n = write(infd[1], in.data() + done, in.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        close(infd[1]);
+    }
     char buf[4096];
     for (;;) {
         ssize_t n = read(pipefd[0], buf, sizeof buf);
@@ -105,6 +132,10 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
     close(pipefd[0]);
     int st = 0;
     while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (!ownstate.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(ownstate, ec);
     }
     if (WIFEXITED(st))
         return WEXITSTATUS(st);
@@ -127,11 +158,15 @@ ReplayResult run_replay(const std::string& dir, const std::string& script,
     return r;
 }
 
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv)
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv, const RunOptions& options)
 {
     ProgramResult r;
+    if (options.merge_stderr) {
+        r.status = run_child(dir, argv, "", r.out, options);
+        return r;
+    }
     const std::string err_path = dir + "/.stderr";
-    r.status = run_child(dir, argv, err_path, r.out);
+    r.status = run_child(dir, argv, err_path, r.out, options);
     const std::vector<uint8_t> err = read_file(err_path);
     r.err.assign(err.begin(), err.end());
     std::remove(err_path.c_str());

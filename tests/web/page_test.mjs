@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { launchBrowser, serveSite, until } from './harness.mjs';
+import { launchBrowser, perform, reach, replaySave, serveSite, until } from './harness.mjs';
 
 const [siteDir, replayBin, crpTool, samplePath, otherPath] = process.argv.slice(2);
 if (!otherPath) {
@@ -41,45 +41,6 @@ const steps = [
   ['key', 'Enter'],
   ['click', 584, 436],            // Save
 ];
-
-function replayScript() {
-  return steps.map(([op, ...a]) => `${op} ${a.join(' ')}`).join('\n') + '\nkey Esc\n';
-}
-
-function replaySaved(work) {
-  const dir = path.join(work, 'replay');
-  fs.mkdirSync(dir);
-  fs.copyFileSync(samplePath, path.join(dir, CROP_NAME));
-  fs.copyFileSync(path.join(work, TEMPLATE), path.join(dir, TEMPLATE));
-  fs.writeFileSync(path.join(dir, 'steps.txt'), replayScript());
-  const run = spawnSync(replayBin, ['steps.txt', CROP_NAME], { cwd: dir, encoding: 'utf8', timeout: 60000 });
-  assert.equal(run.status, 0, `vornel-replay failed: ${run.stderr}`);
-  return fs.readFileSync(path.join(dir, CROP_NAME));
-}
-
-async function onCanvas(page) {
-  const box = await (await page.$('#screen')).boundingBox();
-  return (sx, sy) => [box.x + (sx + 0.5) * SCALE, box.y + (sy + 0.5) * SCALE];
-}
-
-const KEY_NAMES = { Enter: 'Enter', Esc: 'Escape' };
-
-async function perform(page, at) {
-  for (const [op, ...a] of steps) {
-    if (op === 'click') {
-      await page.mouse.click(...at(a[0], a[1]));
-    } else if (op === 'drag') {
-      await page.mouse.move(...at(a[0], a[1]));
-      await page.mouse.down();
-      await page.mouse.move(...at(a[2], a[3]), { steps: 8 });
-      await page.mouse.up();
-    } else if (op === 'key') {
-      await page.keyboard.press(KEY_NAMES[a[0]] || a[0]);
-    } else if (op === 'type') {
-      await page.keyboard.type(a.join(' '));
-    }
-  }
-}
 
 // A page in a browser context of its own, so that no other page's kept
 // changes are offered in it, with its downloads going to work/FOLDER.
@@ -137,10 +98,9 @@ async function writesBackToADroppedFile(browser, server, work, problems) {
   }, CROP_NAME, sample);
   await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the dropped crop');
 
-  const at = await onCanvas(page);
   await page.keyboard.press('x');  // leaves the title
   for (let save = 1; save <= 2; ++save) {
-    await page.mouse.click(...at(584, 436));
+    await page.mouse.click(...await reach(page, 584, 436));
     await until(() => page.evaluate((n) => window.fileWrites.length === n, save), `write-back ${save}`);
   }
   const result = await page.evaluate(() => ({ writes: window.fileWrites, asks: window.permissionAsks }));
@@ -164,21 +124,19 @@ async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
   await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
   await (await page.$('#file-input')).uploadFile(samplePath);
   await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the opened crop');
-  let at = await onCanvas(page);
   await page.keyboard.press('x');
   await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the crop shown');
-  await page.mouse.click(...at(16, 216));  // the first toggle
+  await page.mouse.click(...await reach(page, 16, 216));  // the first toggle
   await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the changed crop');
   await until(() => page.evaluate(() => Module.vornelKeptStored > 0), 'the change kept in the browser');
 
   await page.reload({ waitUntil: 'load' });
   await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame after the reload');
   assert.match(await page.$eval('#status', (s) => s.textContent), new RegExp(`Unsaved changes to ${CROP_NAME} were kept`));
-  at = await onCanvas(page);
   await page.keyboard.press('x');  // leaves the title; the box offers the changes
   await page.keyboard.press('r');
   await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the restored changes');
-  await page.mouse.click(...at(584, 436));
+  await page.mouse.click(...await reach(page, 584, 436));
   const saved = path.join(downloads, CROP_NAME);
   await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the restored crop saved');
 
@@ -194,7 +152,7 @@ async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
   // The crop's file was new in this page: a second Save may replace it (the
   // browser may hold back a second download; the page says it saved).
   await page.$eval('#status', (s) => { s.textContent = ''; });
-  await page.mouse.click(...at(584, 436));
+  await page.mouse.click(...await reach(page, 584, 436));
   await until(() => page.$eval('#status', (s, n) => s.textContent.startsWith(`Saved ${n}`), CROP_NAME),
     'a second Save of a crop new in the page');
   await context.close();
@@ -218,7 +176,9 @@ async function main() {
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
     page.on('request', (r) => {
-      if (!r.url().startsWith(server.url)) problems.push('fetched from elsewhere: ' + r.url());
+      // blob: URLs of the page's own origin are its thumbnails, made in the tab.
+      if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:' + server.url))
+        problems.push('fetched from elsewhere: ' + r.url());
     });
     await page.setViewport({ width: 1700, height: 1100 });
     const cdp = await page.createCDPSession();
@@ -229,10 +189,11 @@ async function main() {
     const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
     assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
 
-    // The sample, picked while the title shows, is the crop the editor starts on.
+    // The crop, picked while the title shows, is the one the editor starts on
+    // (the built-in sample of the same name is in the folder already).
     await (await page.$('#file-input')).uploadFile(samplePath);
-    await until(() => page.$eval('#files', (l) => l.textContent.includes('wheat.crp')), 'the opened crop in the list');
-    assert.match(await page.$eval('#status', (s) => s.textContent), /wheat\.crp: the editor starts on it/);
+    await until(() => page.$eval('#status', (s) => /wheat\.crp: the editor starts on it/.test(s.textContent)),
+      'the opened crop');
 
     // A dropped picture lands in the folder under its own name, for Import;
     // a file of another kind is refused.
@@ -244,14 +205,16 @@ async function main() {
     }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
     await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
     assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
+    await until(() => page.$eval('#notice', (d) => d.open), 'the box about the .txt file');
+    assert.match(await page.$eval('#notice-text', (p) => p.textContent), /notes\.txt was not opened/);
+    await page.click('#notice button');
 
-    const at = await onCanvas(page);
-    await perform(page, at);
+    await perform(page, steps);
 
     const saved = path.join(downloads, CROP_NAME);
     await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
     const got = fs.readFileSync(saved);
-    const want = replaySaved(work);
+    const want = replaySave(replayBin, samplePath, [path.join(work, TEMPLATE)], steps, work, 'page');
     const original = fs.readFileSync(samplePath);
     assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
     assert.notDeepEqual(want.subarray(0, 1024), original.subarray(0, 1024), 'the import changed no growth phase');
@@ -275,7 +238,7 @@ async function main() {
     await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
     assert.equal(await asks(), false, 'leaving asks after everything was saved');
     await page.keyboard.press('9');
-    await page.mouse.click(...at(300, 150));
+    await page.mouse.click(...await reach(page, 300, 150));
     await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
     assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 

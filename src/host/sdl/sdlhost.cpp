@@ -34,6 +34,7 @@ int rows_of_mode(uint8_t mode)
     }
 }
 
+// changed[no-display-error]: no desktop: say so and end
 // SDL falls back to drivers that show nothing when no desktop answers; a
 // window there would leave the user staring at an empty terminal. They are
 // fine when asked for by name (SDL_VIDEODRIVER).
@@ -52,6 +53,30 @@ bool shows_on_a_desktop()
     return false;
 }
 
+bool set_in_env(const char* name)
+{
+    const char* v = SDL_getenv(name);
+    return v != nullptr && v[0] != '\0';
+}
+
+// The drivers to try: only those whose desktop the environment names.
+// Left to itself SDL tries them all, and a library of one that finds no
+// desktop of its kind talks on stderr (Wayland's, of XDG_RUNTIME_DIR).
+// Empty when none is named.
+std::string desktop_drivers()
+{
+    std::string drivers;
+    if (set_in_env("DISPLAY"))
+        drivers = "x11";
+    // A relative WAYLAND_DISPLAY is found only through XDG_RUNTIME_DIR.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (set_in_env("WAYLAND_DISPLAY") && (wayland[0] == '/' || set_in_env("XDG_RUNTIME_DIR")))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+constexpr const char* RUN_ON_A_DESKTOP = "; run vornel on a desktop (DISPLAY or WAYLAND_DISPLAY names it)";
+
 }  // namespace
 
 SdlHost::~SdlHost()
@@ -66,9 +91,9 @@ void SdlHost::set_title(const char* title)
         SDL_SetWindowTitle(win_, title_.c_str());
 }
 
-void SdlHost::cannot_open()
+void SdlHost::cannot_open(bool no_desktop)
 {
-    std::fprintf(stderr, "Error cannot open the display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "Error cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
     std::fflush(stderr);
     close_window();
     throw host_quit{1};
@@ -83,11 +108,20 @@ void SdlHost::open_window(int rows)
         // way (keeping the changes), not as a quit SDL makes of it.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // changed[no-display-error]: only the desktops the environment names
+        if (!set_in_env("SDL_VIDEODRIVER")) {
+            const std::string drivers = desktop_drivers();
+            if (drivers.empty()) {
+                SDL_SetError("no desktop found");
+                cannot_open(true);
+            }
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            cannot_open();
+            cannot_open(true);
         video_up_ = true;
         if (!shows_on_a_desktop())
-            cannot_open();
+            cannot_open(true);
     }
     if (!win_) {
         SDL_Rect usable{0, 0, SCREEN_W, rows};
@@ -179,6 +213,7 @@ void SdlHost::handle(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_QUIT:
+        // changed[close-window-asks]: with unsaved changes the desktop's dialog asks first
         close_asked();
         break;
     case SDL_WINDOWEVENT:
@@ -251,7 +286,8 @@ close_answer SdlHost::ask_before_closing()
     return hit < 0 ? close_answer::cancel : close_answer(hit);
 }
 
-// changed: closing the window with unsaved changes asks through the desktop's dialog
+// The close button: the editor ends at once, as Escape would, also from a
+// prompt or a text editor; with unsaved changes after the desktop's question.
 void SdlHost::close_asked()
 {
     try {
@@ -285,6 +321,7 @@ bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
     return delivered;
 }
 
+// changed[frames-at-waits]: at polls only, a picture not shown yet, its changed rows
 int SdlHost::present_if_due(uint64_t now_ms)
 {
     if (!must_present_ && !frame_.is_new())

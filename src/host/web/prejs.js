@@ -6,7 +6,7 @@ Module.preRun.push(function () {
   ENV.VORNEL_DATA_DIR = '/share/vornel';
   FS.mkdirTree('/crops');
   FS.chdir('/crops');
-  // changed: in the web page, unsaved changes are kept in the browser's storage
+  // changed[web-kept-changes]: in the browser's storage
   // Unsaved changes are kept in the browser's storage (IndexedDB), so that
   // a reload, a closed tab or a crash loses none: the editor starts once
   // they are read back.
