@@ -7,9 +7,9 @@
 
 #include "crop/ondisk.h"
 #include "platform/host.h"
+#include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/undo.h"
-#include "screen/repaint.h"
 #include "state/recovery.h"
 
 namespace {
@@ -69,15 +69,20 @@ void offer(const keptchanges& k, bool restore)
     int choice = 0;
     if (!restore) {
         const std::string text = "Unsaved changes to " + shortname(k.path) + " from " + recovery_date(k.when) +
-                                 " were kept.\n\nR  restore them\nD  discard them\nK  keep them for later\n\nA click or Escape keeps them for later.";
+                                 " were kept.\n\nR  restore them\nD  discard them\nK  keep them for later\n\n"
+                                 "A click or Escape keeps them for later.";
         choice = choicebox(text.c_str(), "rdk");
     }
     if (choice == 0) {
         apply_state(k.state);
         repaintmainscreen();
         undo_take_changes();  // the restore is one change: Ctrl+Z takes it back
-        recovery_forget(k);   // what it held is this editor's state now, kept as such
+        // Kept again as this editor's own first (over the file it came from,
+        // unless that was set aside); the copy it came from goes only once
+        // they are kept anew, or equal the crop's file.
         keeper_after_change();
+        if (!unsaved(state_now()) || (onfile && k.aside))
+            recovery_forget(k);
     } else if (choice == 1) {
         recovery_forget(k);
     } else {
@@ -100,7 +105,11 @@ void keeper_arrive(const char* cropname, bool restore)
         recovery_hold(key);
     }
     keptchanges k;
-    if (recovery_read(key, k) && k.state.size() == state_size())
+    if (!recovery_read(key, k) || k.state.size() != state_size())
+        return;
+    if (k.state == state_as_read())
+        recovery_forget(k);  // the file holds them by now (saved elsewhere): nothing to offer
+    else
         offer(k, restore);
 }
 

@@ -284,6 +284,20 @@ TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes)
     EXPECT_EQ(kept(), 0u);
 }
 
+// Kept changes that the file holds by now (saved by another editor) are
+// nothing to offer: they go without a box.
+TEST_F(RecoveryReplay, ChangesTheFileHoldsByNowAreNotOffered)
+{
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    ASSERT_EQ(kept(), 1u);
+    write_file(path("crop.crp"), changed);
+    const ReplayResult r = replay(std::string(START) + AWAY + "title t.txt\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(title_in(path("t.txt")), "vornel - crop.crp") << "no box waits, nothing unsaved";
+    EXPECT_EQ(kept(), 0u);
+}
+
 TEST_F(RecoveryReplay, LoadOffersTheChangesKeptOfTheCropItReads)
 {
     const std::vector<uint8_t> changed = saved_after(CHANGE);
