@@ -25,10 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* START = "key x\n";
-const char* AWAY = "move 620 0\n";
-const char* SAVE = "click 584 436\nmove 620 0\n";
-const char* QUIT = "key Esc\n";
 const char* CHANGE = "click 16 216\ndrag 48 354 70 354\n";  // a toggle and a bar
 
 // Moves that change nothing, to keep an editor busy until it is stopped.

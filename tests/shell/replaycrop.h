@@ -9,6 +9,13 @@
 #include "state/croprecord.h"
 #include "support/replay.h"
 
+// Steps of the scripts that edit it: leave the title (the key only leaves
+// it), park the pointer where it covers nothing, save, quit.
+inline const char* const START = "key x\n";
+inline const char* const AWAY = "move 620 0\n";
+inline const char* const SAVE = "click 584 436\nmove 620 0\n";
+inline const char* const QUIT = "key Esc\n";
+
 // Random pictures and bytes, with a name, texts and bars well inside their
 // ranges; each seed another crop.
 inline std::vector<uint8_t> a_crop(uint8_t seed)

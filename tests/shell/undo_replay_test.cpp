@@ -17,10 +17,6 @@
 
 namespace {
 
-const char* START = "key x\n";
-const char* AWAY = "move 620 0\n";
-const char* SAVE = "click 584 436\nmove 620 0\n";
-const char* QUIT = "key Esc\n";
 const char* UNDO = "key ctrl+z\n";
 const char* REDO = "key ctrl+y\n";
 
