@@ -27,3 +27,11 @@ const char* crop_read_note();
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.
 const char* crop_write_error();
+
+// Who hears of a confirmed Load: before the crop in memory is replaced, and
+// once the new one is read and shown (kept changes, undo history).
+struct crop_load_watch {
+    void (*leaving)() = nullptr;
+    void (*arrived)(const char* filename) = nullptr;
+};
+extern crop_load_watch loadwatch;

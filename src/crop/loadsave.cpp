@@ -9,6 +9,8 @@
 #include "screen/screentext.h"
 #include "state/croprecord.h"
 
+crop_load_watch loadwatch;
+
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // A working copy: a cancelled prompt leaves the file name as it was.
     char name[WORKFILENAME_MAX + 1] = {};
@@ -17,6 +19,8 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         repaintmainscreen();
         return 0;
     }
+    if (loadwatch.leaving)
+        loadwatch.leaving();  // the crop in memory goes: its changes are kept first
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
@@ -24,6 +28,8 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // changed[tell-new-crop]: a new, odd or unreadable crop is said in a box
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());  // it repaints again when it is closed
+    if (loadwatch.arrived)
+        loadwatch.arrived(workfilename);
     return 1;
 }
 

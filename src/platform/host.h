@@ -29,6 +29,9 @@ public:
     virtual void mode_set(uint8_t mode) { (void)mode; }
     // What the window, where there is one, should be called.
     virtual void set_title(const char* title) { (void)title; }
+    // The editor's kept changes were written or removed (a host whose files
+    // vanish with it, the page, stores them away).
+    virtual void kept_changed() {}
 
 protected:
     bool hears_plain_windows_ = true;
@@ -46,3 +49,24 @@ void host_set_title(const char* title);
 struct host_quit {
     int status;
 };
+
+// The window's close button while the editor holds changes that Save has
+// not written: the host asks the user, and the editor acts on the answer.
+enum class close_answer { none, save, discard, cancel };
+// How the host learns whether closing now would lose changes (none set:
+// nothing would).
+void host_set_unsaved_check(bool (*unsaved)());
+bool host_unsaved();
+// The host posts the answer it got; the editor takes it (none when there
+// is none).
+void host_post_close(close_answer a);
+close_answer host_take_close();
+
+// Work the program has due at a time while it waits (a write of kept
+// changes): the host's next sleep ends by then, `ms` from now.
+void host_wake_within(int ms);
+// How long a waiting host may sleep, at most `own_ms`: less when a wake
+// was asked for. A request that is due is forgotten.
+int host_sleep_limit(int own_ms);
+// Tells the host, if any, that the kept changes were written or removed.
+void host_kept_changed();

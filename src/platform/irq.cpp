@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/endsignals.h"
 #include "platform/host.h"
 #include "platform/mousedrv_internal.h"
 
@@ -27,6 +28,9 @@ void open_window(bool poll) {
     WindowGuard guard;
     // Input that arrived while interrupts were held off is delivered first.
     mousedrv_deliver_pending();
+    // A caught SIGTERM and its kin end the program here, as a closed window would.
+    if (const int sig = take_end_signal())
+        throw host_quit{128 + sig};
     Host* host = host_current();
     if (!host)
         return;

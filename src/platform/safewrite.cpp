@@ -98,6 +98,11 @@ bool resolvelinks(const char* filename, std::string& out, failure& f) {
 }
 
 mode_t newfilemode() {
+#ifdef __EMSCRIPTEN__
+    // changed[web-new-file-mode]: a crop new in the page can be saved again
+    // (its file system's umask answers 0777: a new file got mode 0).
+    return 0666;
+#endif
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;

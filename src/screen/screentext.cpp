@@ -283,3 +283,36 @@ void messagebox(const char* text) {
     repaintmainscreen();
     eventq_drop_since(mark);
 }
+
+int choicebox(const char* text, const char* keys) {
+    while (mousebtnstate & 1) {
+    }
+    // Keys typed before the box came (the one that left the title screen)
+    // choose nothing: a choice that discards must be made with the box in view.
+    while (chk_keyboard())
+        get_keyboard();
+    killmouse();
+    eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
+    drawmessage(text);
+    freemouse();
+    const int last = int(std::strlen(keys)) - 1;
+    int chosen = -1;
+    while (chosen < 0) {
+        if (mousebtnstate & 1) {
+            chosen = last;
+        } else if (chk_keyboard()) {
+            const uint8_t c = uint8_t(get_keyboard() & 0xFF);
+            const char lower = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            const char* at = lower != 0 ? std::strchr(keys, lower) : nullptr;
+            if (at)
+                chosen = int(at - keys);
+            else if (c == KEY_ESCAPE)
+                chosen = last;
+        }
+    }
+    while (mousebtnstate & 1) {
+    }
+    repaintmainscreen();
+    dropqueuedevents();
+    return chosen;
+}

@@ -27,3 +27,8 @@ int16_t exitbuttonhit(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, 
 // user must hear of (a save that could not be written, a crop that could not
 // be read, an image that could not be imported).
 void messagebox(const char* text);
+// A message box that offers choices, one key each (lower-case letters in
+// `keys`, either case typed): returns the index of the key pressed. A click
+// or Escape takes the last choice, which must be the one that loses nothing.
+// The main screen is repainted afterwards; the closing click is the box's.
+int choicebox(const char* text, const char* keys);

@@ -19,6 +19,10 @@ cmdline parsecmdline(int argc, char** argv) {
                 optionsdone = true;
                 continue;
             }
+            if (std::strcmp(a, "--recover") == 0) {
+                c.recover = true;  // with a name: open it with its kept changes; alone: list them
+                continue;
+            }
             // changed[help-and-version]: options are answered, never opened
             // The first option answers for the whole line. No option is ever
             // taken for a name: "vornel --help" once opened, and Save then

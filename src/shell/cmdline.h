@@ -6,6 +6,7 @@ struct cmdline {
     const char* name = nullptr;  // the crop file; null when none was given
     const char* bad = nullptr;   // the option refused
     int ignored = 0;             // arguments after the name
+    bool recover = false;        // --recover: the kept changes, listed or restored
 };
 
 // Options come before a "--" and before the name; after "--" every argument

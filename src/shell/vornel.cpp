@@ -16,6 +16,7 @@
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "platform/datafile.h"
+#include "platform/endsignals.h"
 #include "platform/host.h"
 #include "platform/irq.h"
 #include "platform/keyboard.h"
@@ -26,9 +27,12 @@
 #include "screen/screentext.h"
 #include "shell/cmdline.h"
 #include "shell/dispatch.h"
+#include "shell/keeper.h"
+#include "shell/undo.h"
 #include "shell/windowtitle.h"
 #include "state/croprecord.h"
 #include "state/globals.h"
+#include "state/recovery.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
@@ -115,7 +119,8 @@ void usage() {
                 "A name that does not exist starts a new crop; Save creates it.\n"
                 "Options:\n"
                 "  -h, --help   show this and exit\n"
-                "  --version    show the version and exit\n");
+                "  --version    show the version and exit\n"
+                "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n");
 }
 
 uint16_t query_video_mode() {
@@ -173,13 +178,27 @@ void consume_title_input() {
     dropqueuedevents();
 }
 
+constexpr int8_t CTRL_Y = 0x19, CTRL_Z = 0x1A;
+
+// The answer to the window's close question, once the handler that was
+// running when it came is done: Save is the editor's, with its messages,
+// and the editor ends only when the crop is on disk.
+void answerclose() {
+    if (host_take_close() != close_answer::save)
+        return;
+    savebutton(0, 0, 0, 0, 0);
+    if (!keeper_unsaved())
+        exitstatus = 1;
+}
+
 void mainloop() {
-    // Only the handlers of mouse events change the crop; the title is judged
+    // Only the handlers and the keys change the crop; the title is judged
     // again once they are done and the queue is empty.
     bool titlestale = true;
     while (exitstatus == 0) {
+        bool handled = false;
         if (doevent()) {
-            titlestale = true;
+            handled = true;
         } else if (titlestale) {
             showwindowtitle(workfilename, crop_differs_from_disk());
             titlestale = false;
@@ -191,15 +210,37 @@ void mainloop() {
                 drawswatch();
             } else if (c == KEY_ESCAPE) {
                 exitstatus = 1;
+            } else if (c == CTRL_Z) {
+                undo_step();  // changed[undo-redo]: Ctrl+Z undoes, Ctrl+Y redoes
+            } else if (c == CTRL_Y) {
+                redo_step();
             }
             refreshbargraphs();
+            handled = true;
         }
+        if (handled) {
+            titlestale = true;
+            undo_take_changes();
+            keeper_after_change();
+        } else {
+            keeper_tick();
+        }
+        answerclose();
     }
 }
 
+// The crop just read at start-up or by Load: a new history, and what is
+// kept of it offered.
+void startcrop(const char* filename, bool restore) {
+    undo_restart();
+    keeper_arrive(filename, restore);
+}
+
+void loadarrived(const char* filename) { startcrop(filename, false); }
+
 // Everything from the mode set on. Returns the exit status; the host may
 // end it early by throwing host_quit from an interrupt window.
-int run(const char* cropname) {
+int run(const char* cropname, bool restore) {
     oldvmode = query_video_mode();
     setvidmode(display == 1 ? 0x10 : 0x12);
     readtiles();
@@ -237,6 +278,10 @@ int run(const char* cropname) {
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());
+    loadwatch.leaving = keeper_leave;
+    loadwatch.arrived = loadarrived;
+    host_set_unsaved_check(keeper_unsaved);
+    startcrop(workfilename, restore);
 
     mainloop();
     return 0;
@@ -324,6 +369,24 @@ void paintmainscreen() {
     showwindowtitle(workfilename, crop_differs_from_disk());
 }
 
+namespace {
+
+// vornel --recover: what is kept, and how to have it back.
+int listkept() {
+    const std::vector<keptchanges> all = recovery_list();
+    if (all.empty()) {
+        std::printf("No unsaved changes are kept (in %s).\n", recovery_dir().c_str());
+        return 0;
+    }
+    std::printf("Unsaved changes kept (in %s):\n", recovery_dir().c_str());
+    for (const keptchanges& k : all)
+        std::printf("  %s  from %s\n", k.path.c_str(), recovery_date(k.when).c_str());
+    std::printf("Open one with its changes: vornel --recover NAME\n");
+    return 0;
+}
+
+}  // namespace
+
 int vornel_main(int argc, char** argv) {
     const cmdline args = parsecmdline(argc, argv);
     if (args.what == cmdline::VERSION) {
@@ -341,6 +404,8 @@ int vornel_main(int argc, char** argv) {
         usage();
         return 1;
     }
+    if (args.recover && !args.name)
+        return listkept();
     if (!args.name || args.name[0] == '\0') {  // an empty name names no file Save could write
         std::printf("Error you must supply a filename.\n");
         std::printf("%s", usageline);
@@ -357,18 +422,31 @@ int vornel_main(int argc, char** argv) {
         std::fprintf(stderr, "Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
+    if (args.recover) {
+        keptchanges k;
+        if (!recovery_read(recovery_key(args.name), k)) {
+            std::printf("Error no unsaved changes to %s are kept\n", args.name);
+            return 1;
+        }
+    }
     if (!fixed_files_ok())
         return 1;
     std::fflush(stdout);
 
     showwindowtitle(args.name, false);  // before the window opens
     install_mainscreen_painter(paintmainscreen);
+    catch_end_signals();  // changed[end-signals]: they keep the changes and end with 128 + signal
     int status;
     try {
-        status = run(args.name);
+        status = run(args.name, args.recover);
     } catch (const host_quit& q) {
         status = q.status;
     }
+    // Every ending keeps what was not saved, but the user's own Don't save.
+    if (host_take_close() == close_answer::discard)
+        keeper_discard();
+    else
+        keeper_leave();
     shutdown();
     return status;
 }

@@ -181,6 +181,7 @@ protected:
         write_file(crop_path, content);
         editor = spawn({VORNEL_EDITOR_BIN, name}, dir,
                        {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
+                        "XDG_STATE_HOME=" + dir + "/state",
                         // No OpenGL under Xvfb: the software renderer shows the same pixels.
                         "SDL_RENDER_DRIVER=software"},
                        dir + "/editor.log");
@@ -354,6 +355,84 @@ TEST_F(RealWindow, LongFillSearchesReachTheSavedFileAtOnce)
         editor = -1;
         EXPECT_EQ(status, 0) << editor_log();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The window's close button with unsaved changes asks through the desktop's
+// dialog: Cancel stays, Save saves and ends, Don't save ends keeping nothing.
+// Without changes the window closes at once.
+TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo)
+{
+    ASSERT_TRUE(x.ok()) << x.error();
+    auto close_window = [&] { ASSERT_TRUE(ask_window_to_close(x.display(), window)); };
+    auto ended = [&](int want) {
+        int status = -1;
+        ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << "the editor did not end" << editor_log();
+        editor = -1;
+        EXPECT_EQ(status, want) << editor_log();
+    };
+    // The dialog once it is up: its id and size.
+    int dw = 0, dh = 0;
+    auto dialog = [&] {
+        std::string id;
+        poll_until([&] { return !(id = find_named_window(x.display(), "vornel", &dw, &dh)).empty(); }, WAIT_MS);
+        return id;
+    };
+    auto kept = [&] {
+        std::error_code ec;
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/state/vornel", ec))
+            n += e.path().extension() == ".kept";
+        return n;
+    };
+    std::vector<uint8_t> toggled = sample;
+    toggled[CROPNAME_AT + 62] ^= 0x01;  // replant_status, the first toggle
+
+    // No changes: closed at once.
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+    close_window();
+    ended(0);
+
+    // A change, and Cancel: the editor stays with it.
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+    click(16, 216);
+    EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "");
+    close_window();
+    std::string d = dialog();
+    ASSERT_FALSE(d.empty()) << "no dialog" << editor_log();
+    xdo({"windowfocus", "--sync", d});
+    key("Escape");
+    ASSERT_TRUE(poll_until([&] { return find_named_window(x.display(), "vornel", &dw, &dh).empty(); }, WAIT_MS));
+    EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "") << "still open, still unsaved";
+    EXPECT_EQ(read_file(crop), sample);
+
+    // Save, the dialog's default: saved, and the editor ends.
+    close_window();
+    d = dialog();
+    ASSERT_FALSE(d.empty()) << "no dialog" << editor_log();
+    xdo({"windowfocus", "--sync", d});
+    key("Return");
+    ended(0);
+    EXPECT_EQ(read_file(crop), toggled);
+    EXPECT_EQ(kept(), 0u);
+
+    // Don't save, the middle button: ends, the file as it was, nothing kept.
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", toggled));
+    click(16, 216);
+    EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "");
+    close_window();
+    d = dialog();
+    ASSERT_FALSE(d.empty()) << "no dialog" << editor_log();
+    // Three buttons of one width, centred in a row near the bottom.
+    const CommandResult r =
+        xdo({"mousemove", "--sync", "--window", d, std::to_string(dw / 2), std::to_string(dh * 73 / 100), "click", "1"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ended(0);
+    EXPECT_EQ(read_file(crop), toggled);
+    EXPECT_EQ(kept(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "e2e/xsession.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -241,4 +244,54 @@ XServer::XServer()
 XServer::~XServer()
 {
     stop_child(pid_);
+}
+
+bool ask_window_to_close(const std::string& display, const std::string& window)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(std::strtoul(window.c_str(), nullptr, 10));
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, e.xclient.window, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+
+std::string find_named_window(const std::string& display, const std::string& name, int* w, int* h)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return "";
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned n = 0;
+    std::string found;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && found.empty(); ++i) {
+            // The name as it is stored (SDL stores UTF-8, which XFetchName
+            // does not hand out); an ASCII name reads the same either way.
+            XTextProperty title{};
+            XWindowAttributes a;
+            if (XGetWMName(d, children[i], &title) && title.value &&
+                name == std::string(reinterpret_cast<const char*>(title.value), title.nitems) &&
+                XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+                found = std::to_string(children[i]);
+                *w = a.width;
+                *h = a.height;
+            }
+            if (title.value)
+                XFree(title.value);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(d);
+    return found;
 }

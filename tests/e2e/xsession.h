@@ -45,3 +45,13 @@ private:
     std::string display_;
     std::string error_;
 };
+
+// What a window manager does when the user clicks a window's close button:
+// sends the window WM_DELETE_WINDOW. `window` is its id as xdotool prints
+// it. False when the display or the window cannot be reached.
+bool ask_window_to_close(const std::string& display, const std::string& window);
+
+// A viewable top-level window of this name (a dialog SDL opens has no class
+// that xdotool would find it by): its id as xdotool writes ids, and its size;
+// "" when there is none.
+std::string find_named_window(const std::string& display, const std::string& name, int* w, int* h);

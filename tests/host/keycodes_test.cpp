@@ -63,6 +63,12 @@ TEST(BiosKeys, CtrlLetters)
     EXPECT_EQ(bios_key_for_ctrl_letter('a'), 0x1E01);
     EXPECT_EQ(bios_key_for_ctrl_letter('Z'), 0x2C1A);
     EXPECT_EQ(bios_key_for_ctrl_letter('1'), 0);
+    // Undo and redo as every host gives them: Shift+Z redoes as Y does,
+    // where the BIOS would give it the code of Ctrl+Z.
+    EXPECT_EQ(bios_key_for_undo_keys('z', false), 0x2C1A);
+    EXPECT_EQ(bios_key_for_undo_keys('z', true), 0x1519);
+    EXPECT_EQ(bios_key_for_undo_keys('y', false), 0x1519);
+    EXPECT_EQ(bios_key_for_undo_keys('c', false), 0) << "copy is the desktop's";
 }
 
 TEST(BiosKeys, KeysAsAWebPageHearsThem)
@@ -79,8 +85,10 @@ TEST(BiosKeys, KeysAsAWebPageHearsThem)
         {"F1", false, 0x3B00},        {"F10", false, 0x4400},      {"F11", false, 0},
         {"Shift", false, 0},          {"Dead", false, 0},          {"Unidentified", false, 0},
         {"\xc3\xa9", false, 0},       {"", false, 0},
-        // With Ctrl, Alt or Meta the key is the browser's (reload, copy...).
-        {"r", true, 0},               {"Escape", true, 0},
+        // With Ctrl, Alt or Meta the key is the browser's (reload, copy...),
+        // but for undo (Z) and redo (Y, Shift+Z).
+        {"r", true, 0},               {"Escape", true, 0},         {"z", true, 0x2C1A},
+        {"Z", true, 0x1519},          {"y", true, 0x1519},         {"Y", true, 0x1519},
     };
     for (const auto& k : cases)
         EXPECT_EQ(bios_key_for_dom_key(k.key, k.modifier), k.code) << '"' << k.key << '"';

@@ -37,6 +37,8 @@ std::string describe(const Script& script)
                 break;
             }
             case ScriptAction::SNAP: out << "S(" << a.file << ')'; break;
+            case ScriptAction::TITLE: out << "T(" << a.file << ')'; break;
+            case ScriptAction::CLOSE: out << "C" << int(a.answer); break;
             }
         }
         out << '\n';
@@ -63,6 +65,9 @@ TEST(ScriptParse, EachStepAndWhatItDelivers)
         {"type #1 x\n", "K0423\nK0231\nK3920\nK2D78\n"},   // type takes '#' as text
         {"type  a \n", "K3920\nK1E61\nK3920\n"},           // rest of the line, blanks and all
         {"snap main.png\n", "S(main.png)\n"},
+        {"key ctrl+z\nkey Ctrl+Y\nkey 0x2C1A\n", "K2C1A\nK1519\nK2C1A\n"},
+        {"close save\nclose discard\nclose cancel\n", "C1\nC2\nC3\n"},
+        {"title t.txt\n", "T(t.txt)\n"},
         {"burst\n  click 1 2\n  type ab\nend\nkey b\n", "M1,2 P0 R0 K1E61 K3062\nK3062\n"},
         {"# a comment\n\n   \nmove 1 1   # trailing comment\n  #indented\n", "M1,1\n"},
         {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},     // CR LF line ends
@@ -111,6 +116,9 @@ TEST(ScriptParse, ErrorsNameTheLine)
         {"key Escape\n", 1, "\"Escape\" is not a key"},
         {"key 0x12345\n", 1, "not a key"},
         {"key 0xZZ\n", 1, "not a key"},
+        {"key ctrl+1\n", 1, "\"ctrl+1\" is not a key"},
+        {"close\n", 1, "takes 1 argument"},
+        {"close later\n", 1, "\"later\" is not an answer"},
         {"key a b\n", 1, "takes 1 argument"},
         {"type\n", 1, "needs the text"},
         {"type caf\xc3\xa9\n", 1, "has no key"},

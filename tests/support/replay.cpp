@@ -64,6 +64,17 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // Kept changes never go to the user's folder, nor from one run to the
+    // next: each run has a folder of its own, gone when it ends. A test that
+    // follows kept changes across runs names its folder in XDG_STATE_HOME
+    // (one other than the test run's, VORNEL_TESTS_STATE).
+    static int runs = 0;
+    const char* state = getenv("XDG_STATE_HOME");
+    const std::string ownstate = !state || std::string(state) == VORNEL_TESTS_STATE
+                                     ? (std::filesystem::temp_directory_path() /
+                                        ("vornel-state-" + std::to_string(getpid()) + "-" + std::to_string(++runs)))
+                                           .string()
+                                     : std::string();
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -90,6 +101,8 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
             setenv(name.c_str(), value.c_str(), 1);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
+        if (!ownstate.empty())
+            setenv("XDG_STATE_HOME", ownstate.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -119,6 +132,10 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
     close(pipefd[0]);
     int st = 0;
     while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (!ownstate.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(ownstate, ec);
     }
     if (WIFEXITED(st))
         return WEXITSTATUS(st);

@@ -2,7 +2,8 @@
 // input, edited with the pointer and the keys, and saved, must come down as
 // a download equal byte for byte to what vornel-replay saves for the same
 // steps. Also: the page's folder lists what it holds, a dropped file lands
-// there, and leaving the page with unsaved work asks first.
+// there, leaving the page with unsaved work asks first, and a reload offers
+// the unsaved changes back.
 //
 // node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp
 // (the pictures of OTHER.crp come in through a dropped template PNG)
@@ -41,17 +42,26 @@ const steps = [
   ['click', 584, 436],            // Save
 ];
 
+// A page in a browser context of its own, so that no other page's kept
+// changes are offered in it, with its downloads going to work/FOLDER.
+async function pageOfItsOwn(browser, work, folder, problems) {
+  const downloads = path.join(work, folder);
+  fs.mkdirSync(downloads);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  const cdp = await page.createCDPSession();
+  // The browser-wide setting covers the first context only.
+  await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  return { context, page, downloads };
+}
+
 // Where the browser hands out a handle to a dropped file, Save writes back
 // into it after asking once, and offers no download. The handle stands in
 // for the browser's file system access: it grants on request and records
 // what is written.
 async function writesBackToADroppedFile(browser, server, work, problems) {
-  const downloads = path.join(work, 'downloads-b');
-  fs.mkdirSync(downloads);
-  const page = await browser.newPage();
-  page.on('pageerror', (e) => problems.push(String(e)));
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const { context, page, downloads } = await pageOfItsOwn(browser, work, 'downloads-b', problems);
   await page.evaluateOnNewDocument(() => {
     window.fileWrites = [];
     window.permissionAsks = 0;
@@ -100,7 +110,52 @@ async function writesBackToADroppedFile(browser, server, work, problems) {
     assert.ok(Buffer.from(w.bytes).equals(Buffer.from(sample)), 'an unchanged crop saved back as it was');
   }
   assert.deepEqual(fs.readdirSync(downloads), [], 'a download besides the write-back');
-  await page.close();
+  await context.close();
+}
+
+// Unsaved changes are kept in the browser's storage: a reload starts the
+// editor on their crop (whose file went with the old page) and offers them;
+// restored and saved, the download is what the editor held.
+async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
+  const { context, page, downloads } = await pageOfItsOwn(browser, work, 'downloads-r', problems);
+  page.on('dialog', (d) => d.accept());  // leaving with unsaved work asks: yes, leave
+  await page.setViewport({ width: 1700, height: 1100 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  await (await page.$('#file-input')).uploadFile(samplePath);
+  await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the opened crop');
+  await page.keyboard.press('x');
+  await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the crop shown');
+  await page.mouse.click(...await reach(page, 16, 216));  // the first toggle
+  await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the changed crop');
+  await until(() => page.evaluate(() => Module.vornelKeptStored > 0), 'the change kept in the browser');
+
+  await page.reload({ waitUntil: 'load' });
+  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame after the reload');
+  assert.match(await page.$eval('#status', (s) => s.textContent), new RegExp(`Unsaved changes to ${CROP_NAME} were kept`));
+  await page.keyboard.press('x');  // leaves the title; the box offers the changes
+  await page.keyboard.press('r');
+  await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the restored changes');
+  await page.mouse.click(...await reach(page, 584, 436));
+  const saved = path.join(downloads, CROP_NAME);
+  await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the restored crop saved');
+
+  const dir = path.join(work, 'replay-r');
+  fs.mkdirSync(dir);
+  fs.copyFileSync(samplePath, path.join(dir, CROP_NAME));
+  fs.writeFileSync(path.join(dir, 'steps.txt'), 'key x\nclick 16 216\nclick 584 436\nkey Esc\n');
+  const run = spawnSync(replayBin, ['steps.txt', CROP_NAME], { cwd: dir, encoding: 'utf8', timeout: 60000,
+    env: { ...process.env, XDG_STATE_HOME: path.join(dir, 'state') } });
+  assert.equal(run.status, 0, `vornel-replay failed: ${run.stderr}`);
+  assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(path.join(dir, CROP_NAME))),
+    'the restored crop differs from the changed one');
+  // The crop's file was new in this page: a second Save may replace it (the
+  // browser may hold back a second download; the page says it saved).
+  await page.$eval('#status', (s) => { s.textContent = ''; });
+  await page.mouse.click(...await reach(page, 584, 436));
+  await until(() => page.$eval('#status', (s, n) => s.textContent.startsWith(`Saved ${n}`), CROP_NAME),
+    'a second Save of a crop new in the page');
+  await context.close();
 }
 
 function makeTemplate(work) {
@@ -188,6 +243,7 @@ async function main() {
     assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 
     await writesBackToADroppedFile(browser, server, work, problems);
+    await aReloadOffersTheKeptChanges(browser, server, work, problems);
 
     // The import's dump went into the folder, and is listed, not downloaded.
     assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));

@@ -59,6 +59,9 @@ uint16_t bios_key_by_name(std::string_view name)
     for (const named_key& k : named_keys)
         if (lower == k.name)
             return k.code;
+    // ctrl+z, ctrl+y...: the letter's control code, as the BIOS gives it
+    if (lower.size() == 6 && lower.compare(0, 5, "ctrl+") == 0)
+        return bios_key_for_ctrl_letter(char32_t(lower[5]));
     // F1..F10
     if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
         int n = 0;
@@ -73,8 +76,22 @@ uint16_t bios_key_by_name(std::string_view name)
     return 0;
 }
 
+uint16_t bios_key_for_undo_keys(char32_t letter, bool shift)
+{
+    if (letter == 'z' || letter == 'Z')
+        return bios_key_for_ctrl_letter(shift ? 'y' : 'z');  // Ctrl+Shift+Z redoes, as Ctrl+Y does
+    if (letter == 'y' || letter == 'Y')
+        return bios_key_for_ctrl_letter('y');
+    return 0;
+}
+
 uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta)
 {
+    // Undo and redo are the editor's; every other held key is the browser's.
+    if (ctrl_alt_or_meta && key.size() == 1) {
+        const char32_t c = static_cast<unsigned char>(key[0]);
+        return bios_key_for_undo_keys(c, c >= 'A' && c <= 'Z');
+    }
     if (ctrl_alt_or_meta || key.empty())
         return 0;
     if (key.size() == 1)

@@ -24,11 +24,16 @@ uint16_t bios_key_for_char(char32_t c);
 // The code of Ctrl with a letter key (character 01h-1Ah); 0 if c is no letter.
 uint16_t bios_key_for_ctrl_letter(char32_t c);
 
-// The code of a named key: Esc Enter Backspace Tab Up Down Left Right F1..F10
-// (names compared without regard to case); 0 for an unknown name.
+// The code of a named key: Esc Enter Backspace Tab Up Down Left Right F1..F10,
+// ctrl+a..ctrl+z (names compared without regard to case); 0 for an unknown name.
 uint16_t bios_key_by_name(std::string_view name);
+
+// Undo and redo held with Ctrl: Z gives Ctrl+Z, Y and Shift+Z give Ctrl+Y
+// (the BIOS would give Shift+Z the code of Ctrl+Z); 0 for other letters.
+uint16_t bios_key_for_undo_keys(char32_t letter, bool shift);
 
 // The code of a key as a web page hears it (KeyboardEvent.key: "a", "A",
 // "Escape", "ArrowUp", "F1"...); 0 for keys without a BIOS code. Keys held
-// with Ctrl, Alt or Meta are the browser's, never the editor's.
+// with Ctrl, Alt or Meta are the browser's, but for undo and redo (Z, Y, and
+// Shift+Z, which the page hears as "Z").
 uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta);

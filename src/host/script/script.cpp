@@ -153,6 +153,24 @@ ScriptLine parse_line(int line, const std::string& raw)
         out.kind = ScriptLine::SNAP;
         out.text = lp.words[1];
         out.actions = 1;
+    } else if (cmd == "title") {
+        lp.want_args(1, 1);
+        out.kind = ScriptLine::TITLE;
+        out.text = lp.words[1];
+        out.actions = 1;
+    } else if (cmd == "close") {
+        lp.want_args(1, 1);
+        out.kind = ScriptLine::CLOSE;
+        const std::string& w = lp.words[1];
+        if (w == "save")
+            out.answer = close_answer::save;
+        else if (w == "discard")
+            out.answer = close_answer::discard;
+        else if (w == "cancel")
+            out.answer = close_answer::cancel;
+        else
+            lp.fail(quoted(w) + " is not an answer (save, discard or cancel)");
+        out.actions = 1;
     } else {
         lp.fail("unknown step " + quoted(cmd));
     }
@@ -205,6 +223,14 @@ ScriptAction line_action(const ScriptLine& l, size_t k)
     case ScriptLine::SNAP:
         a.kind = ScriptAction::SNAP;
         a.file = l.text;
+        break;
+    case ScriptLine::TITLE:
+        a.kind = ScriptAction::TITLE;
+        a.file = l.text;
+        break;
+    case ScriptLine::CLOSE:
+        a.kind = ScriptAction::CLOSE;
+        a.answer = l.answer;
         break;
     case ScriptLine::NONE:
     case ScriptLine::BURST:

@@ -11,6 +11,9 @@
 //   type TEXT             one key per character of the rest of the line
 //   burst ... end         the steps between go in at once, in one interrupt window
 //   snap FILE.png         the screen as an indexed PNG
+//   title FILE            the window's title, as a line of text in FILE
+//   close save|discard|cancel   the window's close button, and the answer to
+//                         its question should the crop hold unsaved changes
 //
 // A line whose first word starts with '#' is a comment, and so is the rest
 // of any line from a '#' that follows a space, except after `type`, which
@@ -24,16 +27,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/mousedrv.h"
 
 struct ScriptAction {
-    enum Kind { MOVE, BUTTON, KEY, SNAP } kind = MOVE;
+    enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE } kind = MOVE;
     int line = 0;          // where it stands in the script
     int x = 0, y = 0;      // MOVE
     mouse_button button = MOUSE_LEFT;  // BUTTON
     bool down = false;     // BUTTON
     uint16_t code = 0;     // KEY
-    std::string file;      // SNAP
+    std::string file;      // SNAP, TITLE
+    close_answer answer = close_answer::cancel;  // CLOSE
 };
 
 struct ScriptError : std::runtime_error {
@@ -44,12 +49,13 @@ struct ScriptError : std::runtime_error {
 // One line of a script, read: what it does and with what. Its actions are
 // made from it one by one (line_action).
 struct ScriptLine {
-    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP } kind = NONE;
+    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE } kind = NONE;
     int line = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all
     mouse_button button = MOUSE_LEFT;             // PRESS, RELEASE
     uint16_t code = 0;                            // KEY
-    std::string text;                             // TYPE: the keys' characters; SNAP: the file
+    std::string text;                             // TYPE: the keys' characters; SNAP, TITLE: the file
+    close_answer answer = close_answer::cancel;   // CLOSE
     size_t actions = 0;                           // how many it makes
 };
 // Throws ScriptError when the line is not a valid step.

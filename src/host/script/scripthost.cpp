@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "host/common/closing.h"
 #include "host/script/snapshot.h"
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
+#include "platform/safewrite.h"
 
 ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
     : script_(std::move(script)), snap_dir_(std::move(snap_dir)), name_(std::move(name)),
@@ -42,6 +44,17 @@ void ScriptHost::deliver(const ScriptAction& a)
             fail(a.line, std::string("key ") + code + "h refused: the key buffer is full");
         }
         break;
+    case ScriptAction::CLOSE:
+        close_window_asking([&] { return a.answer; });
+        break;
+    case ScriptAction::TITLE: {
+        const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
+        const std::string line = title_ + "\n";
+        std::string why;
+        if (!safe_write_file(path.c_str(), line.data(), line.size(), &why, safewrite_link::replace))
+            fail(a.line, "title: " + why);
+        break;
+    }
     case ScriptAction::SNAP: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
         const std::string err = write_snapshot_png(path);
@@ -77,7 +90,7 @@ void ScriptHost::poll()
     bool input = false;
     const bool stepped = script_.next_step([this, &input](const ScriptAction& a) {
         deliver(a);
-        input = input || a.kind != ScriptAction::SNAP;
+        input = input || (a.kind != ScriptAction::SNAP && a.kind != ScriptAction::TITLE);
     });
     if (!stepped)
         fail(0, "the script ended while the editor still runs");

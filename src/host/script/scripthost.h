@@ -31,6 +31,7 @@ public:
     void window() override {}
     // At a wait, delivers the next step.
     void poll() override;
+    void set_title(const char* title) override { title_ = title; }
 
     // Steps delivered so far, and how many the script has.
     uint64_t steps_done() const { return done_; }
@@ -52,6 +53,7 @@ private:
     Script script_;
     std::string snap_dir_;
     std::string name_;
+    std::string title_;  // as a window would show it
     uint64_t done_ = 0;
     WaitRule rule_;
     std::atomic<uint64_t> windows_at_wait_;

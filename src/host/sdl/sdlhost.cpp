@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/common/closing.h"
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
 #include "platform/vga.h"
@@ -103,6 +104,10 @@ void SdlHost::open_window(int rows)
     rows_ = rows;
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+        // The close button asks first, and a signal ends the editor its own
+        // way (keeping the changes), not as a quit SDL makes of it.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // changed[no-display-error]: only the desktops the environment names
         if (!set_in_env("SDL_VIDEODRIVER")) {
             const std::string drivers = desktop_drivers();
@@ -208,13 +213,13 @@ void SdlHost::handle(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_QUIT:
-        // changed[close-window-exits]: as Escape, also from a prompt or a text editor
-        quitting_ = true;
-        throw host_quit{0};
+        // changed[close-window-asks]: with unsaved changes the desktop's dialog asks first
+        close_asked();
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-            quitting_ = true;
-            throw host_quit{0};
+            close_asked();
+            break;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             must_present_ = true;
@@ -252,6 +257,44 @@ void SdlHost::handle(const SDL_Event& e)
         break;
     default:
         break;
+    }
+}
+
+close_answer SdlHost::ask_before_closing()
+{
+    // The crop's file as the title names it, without "*vornel - ".
+    std::string name = title_;
+    const size_t dash = name.find(" - ");
+    if (dash != std::string::npos)
+        name.erase(0, dash + 3);
+    const std::string text = "Save the changes to " + name + " before closing?";
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(close_answer::save), "Save"},
+        {0, int(close_answer::discard), "Don't save"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, int(close_answer::cancel), "Cancel"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, win_, "vornel",
+                                 text.c_str(), SDL_arraysize(buttons), buttons, nullptr};
+    int hit = -1;
+    must_present_ = true;  // the dialog may have covered the window
+    if (SDL_ShowMessageBox(&box, &hit) != 0) {
+        // No dialog to ask with: the window closes, and the changes are kept.
+        std::fprintf(stderr, "vornel: cannot ask before closing (%s); the unsaved changes are kept\n",
+                     SDL_GetError());
+        return close_answer::none;
+    }
+    return hit < 0 ? close_answer::cancel : close_answer(hit);
+}
+
+// The close button: the editor ends at once, as Escape would, also from a
+// prompt or a text editor; with unsaved changes after the desktop's question.
+void SdlHost::close_asked()
+{
+    try {
+        close_window_asking([this] { return ask_before_closing(); });
+    } catch (const host_quit&) {
+        quitting_ = true;
+        throw;
     }
 }
 
@@ -355,7 +398,8 @@ void SdlHost::poll()
     last_look_ms_ = now;
     if (deliver_pending(now, true))
         return;
-    sleep_for_events(next_frame >= 0 ? std::min(next_frame, IDLE_SLEEP_MS) : IDLE_SLEEP_MS);
+    const int limit = host_sleep_limit(IDLE_SLEEP_MS);
+    sleep_for_events(next_frame >= 0 ? std::min(next_frame, limit) : limit);
     now = SDL_GetTicks64();
     deliver_pending(now, true);
 }

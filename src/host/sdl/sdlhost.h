@@ -2,8 +2,9 @@
 // desktop's mouse and keyboard as the machine's mouse and keyboard.
 //
 // The window opens when the program sets a graphics mode and closes when it
-// goes back to a text mode. Closing the window ends the program at once
-// (status 0), as Escape in the main loop would.
+// goes back to a text mode. Closing the window ends the program (status 0),
+// as Escape in the main loop would; with unsaved changes the desktop's own
+// dialog asks first (Save, Don't save, Cancel).
 #pragma once
 #include <SDL.h>
 
@@ -39,6 +40,9 @@ private:
     // Looks at the desktop when a millisecond has passed since the last look.
     void take_events_now_and_then(uint64_t now_ms);
     void handle(const SDL_Event& e);
+    // The close button: at once without unsaved changes, else after asking.
+    void close_asked();
+    close_answer ask_before_closing();
     void queue_move(int wx, int wy);
     // What may go in now (InputQueue); tells the wait rule when anything did.
     bool deliver_pending(uint64_t now_ms, bool waiting);

@@ -16,6 +16,9 @@ uint16_t bios_key_for_keysym(const SDL_Keysym& k)
     case SDLK_RIGHT: return keycode::RIGHT;
     default: break;
     }
+    // Ctrl with a letter types no text: undo and redo come as keys.
+    if ((k.mod & KMOD_CTRL) && !(k.mod & (KMOD_ALT | KMOD_GUI)) && k.sym >= SDLK_a && k.sym <= SDLK_z)
+        return bios_key_for_undo_keys(char32_t(k.sym), (k.mod & KMOD_SHIFT) != 0);
     if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10)
         return uint16_t(keycode::F1 + ((k.sym - SDLK_F1) << 8));
     return 0;

@@ -49,4 +49,7 @@ mergeInto(LibraryManager.library, {
   web_ended: function (status) {
     if (Module.vornelEnded) Module.vornelEnded(status);
   },
+  web_kept_changed: function () {
+    if (Module.vornelKeptChanged) Module.vornelKeptChanged();
+  },
 });

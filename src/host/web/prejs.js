@@ -6,4 +6,16 @@ Module.preRun.push(function () {
   ENV.VORNEL_DATA_DIR = '/share/vornel';
   FS.mkdirTree('/crops');
   FS.chdir('/crops');
+  // changed[web-kept-changes]: in the browser's storage
+  // Unsaved changes are kept in the browser's storage (IndexedDB), so that
+  // a reload, a closed tab or a crash loses none: the editor starts once
+  // they are read back.
+  ENV.XDG_STATE_HOME = '/state';
+  FS.mkdirTree('/state');
+  FS.mount(IDBFS, {}, '/state');
+  addRunDependency('kept-changes');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('vornel: the kept changes could not be read: ' + err);
+    removeRunDependency('kept-changes');
+  });
 });

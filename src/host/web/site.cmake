@@ -29,7 +29,7 @@ function(vornel_web_program target dir)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME vornel SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dir})
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "SHELL:-sASYNCIFY_IMPORTS=['web_sleep']"
-    -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFILESYSTEM=1
+    -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFILESYSTEM=1 -lidbfs.js
     "SHELL:-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
     "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8','lengthBytesUTF8','UTF8ToString']"
     "SHELL:--js-library ${web_src}/library_vornel.js"

@@ -48,6 +48,11 @@ void WebHost::set_title(const char* title)
     web_set_title(title);
 }
 
+void WebHost::kept_changed()
+{
+    web_kept_changed();
+}
+
 void WebHost::take_events()
 {
     int32_t ints[5];
@@ -130,7 +135,8 @@ void WebHost::poll()
     take_events();
     if (deliver(now, true))
         return;
-    web_sleep(next_frame >= 0 ? next_frame : IDLE_SLEEP_MS);
+    const int limit = host_sleep_limit(IDLE_SLEEP_MS);
+    web_sleep(next_frame >= 0 ? std::min(next_frame, limit) : limit);
     last_yield_ms_ = now = web_now_ms();
     take_events();
     deliver(now, true);

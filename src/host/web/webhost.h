@@ -23,6 +23,8 @@ public:
     void poll() override;
     void mode_set(uint8_t mode) override;
     void set_title(const char* title) override;
+    // The kept changes go to the browser's storage (the page's folder goes with the tab).
+    void kept_changed() override;
 
     // The first click or key went in: the title screen is left.
     bool title_left() const { return title_left_; }

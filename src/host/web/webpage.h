@@ -25,4 +25,7 @@ void web_set_title(const char* title);
 void web_title_left();
 // The editor has ended with this status.
 void web_ended(int status);
+// The kept changes (in the folder XDG_STATE_HOME names) were written or
+// removed: the page stores that folder in the browser.
+void web_kept_changed();
 }

@@ -44,6 +44,7 @@ var Module = (function () {
   var writesInFlight = 0;
   var ended = false;
   var startName = '';          // the crop the editor starts on, once the title is left
+  var keptStart = '';          // the crop of the kept changes the editor starts on after a reload
   var readyNow = null;         // called once the editor's memory and folder are there
   var ready = new Promise(function (resolve) { readyNow = resolve; });
 
@@ -194,7 +195,8 @@ var Module = (function () {
     if (last > first) ctx.putImageData(image, 0, 0, 0, first, 640, last - first);
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
-      say('Ready.');
+      say(keptStart ? 'Unsaved changes to ' + keptStart + ' were kept: leave the title screen to have them back.'
+        : 'Ready.');
     }
   };
 
@@ -620,12 +622,55 @@ var Module = (function () {
     }
   });
 
+  // ---- kept changes ----
+
+  // The editor writes them into /state, which the page keeps in the
+  // browser's storage (IndexedDB); a sync asked for while one runs follows it.
+  var KEPT = '/state/vornel';
+  var syncing = false, syncAgain = false;
+  M.vornelKeptChanged = function () {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    M.FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) say('Unsaved changes could not be kept in the browser: ' + err, true);
+      else M.vornelKeptStored = (M.vornelKeptStored || 0) + 1;
+      if (syncAgain) { syncAgain = false; M.vornelKeptChanged(); }
+    });
+  };
+
+  // The crop of the newest kept changes, if they belong to the page's folder:
+  // "vornel kept changes 1", then "WHEN PATHLENGTH STATELENGTH", then the path.
+  function newestKept() {
+    var best = null;
+    var names = [];
+    try { names = M.FS.readdir(KEPT); } catch (e) { return null; }
+    names.forEach(function (n) {
+      if (!/\.kept$/.test(n)) return;
+      var bytes = M.FS.readFile(KEPT + '/' + n);
+      var head = new TextDecoder('latin1').decode(bytes.subarray(0, Math.min(bytes.length, 400)));
+      var m = /^vornel kept changes 1\n(\d+) (\d+) (\d+)\n/.exec(head);
+      if (!m) return;
+      var path = head.substr(m[0].length, Number(m[2]));
+      var when = Number(m[1]);
+      if (path.startsWith(FOLDER + '/') && (!best || when > best.when)) best = { path: path, when: when };
+    });
+    return best ? best.path.substr(FOLDER.length + 1) : null;
+  }
+
   M.onRuntimeInitialized = function () {
     keyBuffer = M._malloc(32);
     var sample = sampleInUrl();
     placeSample(sample);
     if (withHeapString(sample + '.crp', M._vornel_open_at_start)) startName = sample + '.crp';
     listFiles();
+    // After a reload the crop's file is gone with the old tab, but its kept
+    // changes hold all of it: the editor starts on it and offers them.
+    var kept = newestKept();
+    if (kept && withHeapString(kept, M._vornel_open_at_start)) {
+      startName = kept;
+      keptStart = kept;  // said with the first frame
+    }
     readyNow();
   };
 

@@ -1,0 +1,19 @@
+// Kept changes for the crop being edited (state/recovery.h): written while
+// the crop differs from its file, offered back when it is opened again.
+#pragma once
+
+// The crop just read (start-up or Load): says when another vornel has it
+// open, and offers what is kept of it (restore, discard, keep for later).
+// With `restore` the kept changes are restored without asking.
+void keeper_arrive(const char* cropname, bool restore = false);
+// After every handler or key of the main loop: writes the changes when due,
+// removes them once the crop equals its file again.
+void keeper_after_change();
+void keeper_tick();
+// The crop is left (exit, any ending, a Load of another): what differs from
+// the file is written now; nothing kept when nothing differs.
+void keeper_leave();
+// Don't save: the changes are dropped, nothing is kept.
+void keeper_discard();
+// Whether the crop holds changes that would be lost without a save.
+bool keeper_unsaved();

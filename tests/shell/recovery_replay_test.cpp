@@ -1,0 +1,409 @@
+// Kept changes end to end: every ending but a discard keeps what was not
+// saved, the next start offers it (restore, discard, keep for later), and
+// `--recover` lists and opens it; a second vornel on the same crop is told.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crop/asuser.h"
+#include "crop/replaydir.h"
+#include "shell/replaycrop.h"
+#include "support/replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* CHANGE = "click 16 216\ndrag 48 354 70 354\n";  // a toggle and a bar
+
+// Moves that change nothing, to keep an editor busy until it is stopped.
+std::string filler(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += i % 2 ? "move 620 0\n" : "move 620 2\n";
+    return s;
+}
+
+class RecoveryReplay : public ReplayDir {
+protected:
+    std::string state;
+    const std::vector<uint8_t> original = a_crop(11);
+
+    void SetUp() override
+    {
+        ReplayDir::SetUp();
+        state = dir + "/.state";
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);  // the editors started inherit it
+        write_file(path("crop.crp"), original);
+        write_file(path("b.crp"), a_crop(12));
+    }
+    void TearDown() override
+    {
+        // Back to the test run's folder, as the next test expects it.
+        ::setenv("XDG_STATE_HOME", VORNEL_TESTS_STATE, 1);
+        ReplayDir::TearDown();
+    }
+    ReplayResult replay(const std::string& script, std::vector<std::string> args = {"crop.crp"})
+    {
+        return run_replay(dir, script, args);
+    }
+    size_t kept() const
+    {
+        size_t n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(state + "/vornel", ec))
+            n += e.path().extension() == ".kept";
+        return n;
+    }
+    // What the crop's file holds once `steps` are made and saved.
+    std::vector<uint8_t> saved_after(const std::string& steps)
+    {
+        write_file(path("ref.crp"), original);
+        const ReplayResult r = replay(START + steps + SAVE + QUIT, {"ref.crp"});
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::vector<uint8_t> bytes = read_file(path("ref.crp"));
+        fs::remove(path("ref.crp"));
+        return bytes;
+    }
+    // Starts the editor on the crop, restores what the box offers, saves.
+    void restore_and_save()
+    {
+        const ReplayResult r = replay(std::string(START) + AWAY + "snap offered.png\nkey r\n" + AWAY +
+                                      "title restored.txt\n" + SAVE + QUIT);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(title_in(path("restored.txt")), "*vornel - crop.crp") << "restored changes are unsaved";
+    }
+    IndexedImage plain_start()
+    {
+        write_file(path("plain.crp"), original);
+        const ReplayResult r = replay(std::string(START) + AWAY + "snap plain.png\n" + QUIT, {"plain.crp"});
+        EXPECT_EQ(r.status, 0) << r.output;
+        return snap("plain.png");
+    }
+    // The message box's place on the screen.
+    bool boxshown(const IndexedImage& img, const IndexedImage& plain)
+    {
+        return differing_in(img, plain, 184, 128, 568, 256) > 1000;
+    }
+
+    // An editor in the background on `crop`, its output dropped.
+    pid_t start(const std::string& script, const std::string& crop = "crop.crp")
+    {
+        write_file(path("bg.replay"), std::vector<uint8_t>(script.begin(), script.end()));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            execl(VORNEL_REPLAY_BIN, VORNEL_REPLAY_BIN, "--snap-dir", dir.c_str(), "bg.replay", crop.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    static int finish(pid_t pid)
+    {
+        int st = 0;
+        while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    }
+    // Waits for something the editor does (no time is measured: the limit
+    // only stops a test that would hang).
+    static bool until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+};
+
+TEST_F(RecoveryReplay, EveryEndingKeepsTheChangesAndTheNextStartOffersThem)
+{
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    const IndexedImage plain = plain_start();
+    const struct {
+        const char* name;
+        const char* ending;
+        int status;
+    } endings[] = {
+        {"Escape", QUIT, 0},
+        {"Exit", "click 472 436\n", 0},
+        {"Load of another crop", "click 528 436\ntype b.crp\nkey Enter\nkey Esc\n", 0},
+        {"the script running out", "", 3},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        write_file(path("crop.crp"), original);
+        const ReplayResult r = replay(std::string(START) + CHANGE + e.ending);
+        ASSERT_EQ(r.status, e.status) << r.output;
+        EXPECT_EQ(read_file(path("crop.crp")), original) << "nothing is saved";
+        ASSERT_EQ(kept(), 1u);
+        restore_and_save();
+        EXPECT_TRUE(boxshown(snap("offered.png"), plain));
+        EXPECT_EQ(read_file(path("crop.crp")), changed);
+        EXPECT_EQ(kept(), 0u) << "saved: nothing left to keep";
+    }
+}
+
+TEST_F(RecoveryReplay, ASignalEndsTheEditorKeepingWhatItHeld)
+{
+    // One change: once it is kept, the editor holds it whole.
+    const char* change = "click 16 216\n";
+    const std::vector<uint8_t> changed = saved_after(change);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        write_file(path("crop.crp"), original);
+        const pid_t pid = start(std::string(START) + change + filler(200000));
+        ASSERT_TRUE(until([&] { return kept() == 1; })) << "the change is kept while the editor runs";
+        kill(pid, sig);
+        EXPECT_EQ(finish(pid), 128 + sig);
+        restore_and_save();
+        EXPECT_EQ(read_file(path("crop.crp")), changed);
+    }
+}
+
+// Killed at a random moment while changes come: what is offered is the
+// state after one of the changes made, the editor's own, whole.
+TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered)
+{
+    const char* changes[] = {"click 16 216\n", "click 16 232\n", "drag 48 354 70 354\n", "click 16 248\n",
+                             "drag 230 80 330 150\n"};
+    std::vector<std::vector<uint8_t>> states;
+    std::string steps;
+    for (const char* c : changes) {
+        steps += c;
+        states.push_back(saved_after(steps));
+    }
+    std::mt19937 rng(42);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        write_file(path("crop.crp"), original);
+        std::string script = START;
+        for (const char* c : changes)
+            script += c + filler(int(rng() % 400));
+        const pid_t pid = start(script + filler(200000));
+        ASSERT_TRUE(until([&] { return kept() == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 1500));
+        kill(pid, SIGKILL);
+        EXPECT_EQ(finish(pid), 128 + SIGKILL);
+        ASSERT_EQ(kept(), 1u);
+        restore_and_save();
+        const std::vector<uint8_t> got = read_file(path("crop.crp"));
+        bool known = false;
+        for (const auto& s : states)
+            known = known || got == s;
+        EXPECT_TRUE(known) << "the restored crop is the state after one of the changes";
+    }
+}
+
+// The key that leaves the title screen is typed before the box comes: it
+// chooses nothing, not even D.
+TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing)
+{
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    const ReplayResult r = replay("key d\nkey k\n" + std::string(QUIT));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(kept(), 1u);
+}
+
+// Where nothing can be kept, the user hears of it once, and editing goes on.
+TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce)
+{
+    const IndexedImage plain = plain_start();
+    write_file(path("notafolder"), {1});
+    ::setenv("XDG_STATE_HOME", path("notafolder").c_str(), 1);
+    const ReplayResult r = replay(std::string(START) + "click 16 216\n" + AWAY + "snap said.png\nclick 300 200\n" +
+                                  "click 16 232\n" + AWAY + "snap again.png\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("said.png"), plain));
+    EXPECT_FALSE(boxshown(snap("again.png"), plain)) << "once is enough";
+    EXPECT_NE(r.output.find("Unsaved changes cannot be kept: cannot make folder"), std::string::npos) << r.output;
+    std::vector<uint8_t> both = original;
+    both[5376 + 62] ^= 0x05;  // replant_status: the first toggle (bit 0) and the second (bit 2)
+    EXPECT_EQ(read_file(path("crop.crp")), both) << "editing went on";
+}
+
+TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem)
+{
+    const IndexedImage plain = plain_start();
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    // Later: the box comes again, and the crop shows as its file.
+    ReplayResult r = replay(std::string(START) + "key k\n" + AWAY + "snap later.png\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(same_screen(snap("later.png"), plain)) << "the file's crop, not the kept one";
+    EXPECT_EQ(kept(), 1u);
+    // A click takes the last choice, keep for later, too.
+    r = replay(std::string(START) + "click 300 200\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(kept(), 1u);
+    // Discarded: gone, and the next start offers nothing.
+    r = replay(std::string(START) + "key d\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(kept(), 0u);
+    EXPECT_EQ(read_file(path("crop.crp")), original);
+    r = replay(std::string(START) + AWAY + "snap next.png\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(same_screen(snap("next.png"), plain));
+}
+
+// Kept for later, then edited again: both are kept, the newest offered first.
+TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes)
+{
+    const std::vector<uint8_t> first = saved_after("click 16 216\n");
+    const std::vector<uint8_t> second = saved_after("click 16 232\n");
+    ASSERT_EQ(replay(std::string(START) + "click 16 216\n" + QUIT).status, 0);
+    ASSERT_EQ(replay(std::string(START) + "key k\nclick 16 232\n" + QUIT).status, 0);
+    EXPECT_EQ(kept(), 2u);
+    restore_and_save();
+    EXPECT_EQ(read_file(path("crop.crp")), second);
+    write_file(path("crop.crp"), original);
+    restore_and_save();
+    EXPECT_EQ(read_file(path("crop.crp")), first);
+    EXPECT_EQ(kept(), 0u);
+}
+
+// Kept changes that the file holds by now (saved by another editor) are
+// nothing to offer: they go without a box.
+TEST_F(RecoveryReplay, ChangesTheFileHoldsByNowAreNotOffered)
+{
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    ASSERT_EQ(kept(), 1u);
+    write_file(path("crop.crp"), changed);
+    const ReplayResult r = replay(std::string(START) + AWAY + "title t.txt\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(title_in(path("t.txt")), "vornel - crop.crp") << "no box waits, nothing unsaved";
+    EXPECT_EQ(kept(), 0u);
+}
+
+TEST_F(RecoveryReplay, LoadOffersTheChangesKeptOfTheCropItReads)
+{
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    // Started on b.crp, then Load of crop.crp: the box at the Load.
+    const ReplayResult r = replay(std::string(START) + "click 528 436\ntype crop.crp\nkey Enter\nkey r\n" + SAVE + QUIT,
+                                  {"b.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("crop.crp")), changed);
+    EXPECT_EQ(read_file(path("b.crp")), a_crop(12));
+    EXPECT_EQ(kept(), 0u);
+}
+
+TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges)
+{
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    ProgramResult list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("No unsaved changes are kept"), std::string::npos) << list.out;
+    ProgramResult none = run_program(dir, {VORNEL_EDITOR_BIN, "--recover", "crop.crp"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("no unsaved changes to crop.crp are kept"), std::string::npos) << none.out;
+
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find(fs::canonical(dir).string() + "/crop.crp  from "), std::string::npos) << list.out;
+    // Opened with them, unasked.
+    const ReplayResult r = replay(std::string(START) + AWAY + "title t.txt\n" + SAVE + QUIT, {"--recover", "crop.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp");
+    EXPECT_EQ(read_file(path("crop.crp")), changed);
+}
+
+TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad)
+{
+    const IndexedImage plain = plain_start();
+    const pid_t other = start(std::string(START) + filler(200000));
+    ASSERT_TRUE(until([&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(state + "/vornel", ec))
+            if (e.path().extension() == ".pid")
+                return true;
+        return false;
+    }));
+    ReplayResult r = replay(std::string(START) + AWAY + "snap told.png\nclick 300 200\n" + AWAY + "snap after.png\n" +
+                            QUIT);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("told.png"), plain));
+    EXPECT_TRUE(same_screen(snap("after.png"), plain)) << "the box closes and editing goes on";
+    r = replay(std::string(START) + "click 528 436\ntype crop.crp\nkey Enter\n" + AWAY + "snap atload.png\nclick 300 200\n" + QUIT,
+               {"b.crp"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("atload.png"), plain));
+    kill(other, SIGTERM);
+    EXPECT_EQ(finish(other), 128 + SIGTERM);
+    // Gone: no box any more.
+    r = replay(std::string(START) + AWAY + "snap alone.png\n" + QUIT);
+    EXPECT_TRUE(same_screen(snap("alone.png"), plain));
+}
+
+// The close button with changes: Cancel stays, Don't save ends and keeps
+// nothing, Save saves and ends. Without changes it closes at once.
+TEST_F(RecoveryReplay, TheCloseQuestionAndItsAnswers)
+{
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    ReplayResult r = replay(std::string(START) + "close cancel\n");
+    EXPECT_EQ(r.status, 0) << "no changes: closed at once, no question";
+
+    r = replay(std::string(START) + CHANGE + "close cancel\n" + AWAY + "title t.txt\n" + QUIT);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp") << "cancelled: still editing";
+    EXPECT_EQ(kept(), 1u);
+    ASSERT_EQ(replay(std::string(START) + "key d\n" + QUIT).status, 0);
+
+    r = replay(std::string(START) + CHANGE + "close discard\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("crop.crp")), original);
+    EXPECT_EQ(kept(), 0u) << "Don't save keeps nothing";
+
+    r = replay(std::string(START) + CHANGE + "close save\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("crop.crp")), changed);
+    EXPECT_EQ(kept(), 0u);
+}
+
+// A Save that fails in the close question leaves the editor running with its
+// message, and the changes kept.
+TEST_F(RecoveryReplay, ACloseWhoseSaveFailsStays)
+{
+    fs::create_directory(path("ro"));
+    write_file(path("ro/crop.crp"), original);
+    chmod(path("ro/crop.crp").c_str(), 0444);
+    chmod(path("ro").c_str(), 0555);
+    // The folder of kept changes must be the user's own.
+    state = dir + "/.userstate";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    ReplayResult r;
+    {
+        asordinaryuser user;
+        ASSERT_TRUE(user.ok());
+        r = replay(std::string(START) + CHANGE + "close save\n" + "move 620 470\nsnap failed.png\n" +
+                   "click 620 470\n" + AWAY + "title t.txt\n" + QUIT,
+                   {"ro/crop.crp"});
+    }
+    chmod(path("ro").c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("ro/crop.crp")), original);
+    EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp") << "still there, still unsaved";
+    EXPECT_EQ(kept(), 1u);
+}
+
+}  // namespace

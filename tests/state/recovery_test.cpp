@@ -1,0 +1,226 @@
+// Kept changes on their own: where they go, that they come back whole, how
+// several of one crop keep apart, the note of who holds a crop, and when the
+// pacer writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <random>
+
+#include "state/recovery.h"
+#include "support/replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Recovery : public ::testing::Test {
+protected:
+    std::string dir = make_temp_dir("recovery");
+    std::string state = dir + "/state";
+    void SetUp() override { ::setenv("XDG_STATE_HOME", state.c_str(), 1); }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    size_t files_in_state() const
+    {
+        size_t n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(state + "/vornel", ec)) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(Recovery, TheFolderFollowsTheEnvironment)
+{
+    const char* home = std::getenv("HOME");
+    const std::string keep_home = home ? home : "";
+    const struct {
+        const char* xdg;
+        const char* home;
+        std::string want;
+    } cases[] = {
+        {"/s", "/h", "/s/vornel"},
+        {nullptr, "/h", "/h/.local/state/vornel"},
+        {"relative", "/h", "/h/.local/state/vornel"},  // only an absolute path counts
+        {"", "/h", "/h/.local/state/vornel"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)"));
+        c.xdg ? ::setenv("XDG_STATE_HOME", c.xdg, 1) : ::unsetenv("XDG_STATE_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(recovery_dir(), c.want);
+    }
+    ::setenv("HOME", keep_home.c_str(), 1);
+}
+
+TEST_F(Recovery, ACropIsKnownByItsAbsolutePathHoweverItIsNamed)
+{
+    fs::create_directories(dir + "/a/b");
+    const std::string key = recovery_key((dir + "/a/b/c.crp").c_str());
+    EXPECT_EQ(key, fs::canonical(dir).string() + "/a/b/c.crp");
+    EXPECT_EQ(recovery_key((dir + "/a/../a/b/c.crp").c_str()), key);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir + "/a");
+    EXPECT_EQ(recovery_key("b/c.crp"), key);
+    fs::current_path(cwd);
+}
+
+TEST_F(Recovery, KeptChangesComeBackWholeAndGoWhenRemoved)
+{
+    statebytes s(5926);
+    std::mt19937 rng(1);
+    for (auto& b : s)
+        b = uint8_t(rng());
+    // A path with a newline and a name of the same crop in another folder.
+    const std::string a = "/x/y/wheat.crp", b = "/x/z/wheat.crp", odd = "/x/new\nline.crp";
+    std::string why;
+    ASSERT_TRUE(recovery_write(a, s, 1000, &why)) << why;
+    ASSERT_TRUE(recovery_write(b, statebytes(5926, 7), 2000, &why)) << why;
+    ASSERT_TRUE(recovery_write(odd, statebytes(3, 1), 3000, &why)) << why;
+    keptchanges k;
+    ASSERT_TRUE(recovery_read(a, k));
+    EXPECT_EQ(k.path, a);
+    EXPECT_EQ(k.when, 1000);
+    EXPECT_EQ(k.state, s);
+    ASSERT_TRUE(recovery_read(odd, k));
+    EXPECT_EQ(k.state, statebytes(3, 1));
+    const std::vector<keptchanges> all = recovery_list();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].path, a);  // oldest first
+    EXPECT_EQ(all[2].path, odd);
+    struct stat st;
+    ASSERT_EQ(::stat((state + "/vornel").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "nobody else reads them";
+
+    recovery_remove(a);
+    EXPECT_FALSE(recovery_read(a, k));
+    EXPECT_TRUE(recovery_read(b, k));
+    EXPECT_FALSE(recovery_read("/x/y/never.crp", k));
+}
+
+TEST_F(Recovery, ABrokenKeptFileIsNoKeptChange)
+{
+    std::string why;
+    ASSERT_TRUE(recovery_write("/c.crp", statebytes(100, 5), 10, &why));
+    const std::string file = recovery_list().at(0).file;
+    std::vector<uint8_t> bytes = read_file(file);
+    for (size_t cut : {bytes.size() - 1, size_t(30), size_t(5), size_t(0)}) {
+        SCOPED_TRACE(cut);
+        write_file(file, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+        keptchanges k;
+        EXPECT_FALSE(recovery_read("/c.crp", k));
+    }
+}
+
+TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite)
+{
+    std::string why;
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 1), 100, &why));
+    keptchanges k;
+    ASSERT_TRUE(recovery_read("/w.crp", k));
+    recovery_set_aside(k);
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 2), 100, &why));  // in the same second
+    EXPECT_EQ(recovery_list().size(), 2u);
+    ASSERT_TRUE(recovery_read("/w.crp", k));
+    EXPECT_EQ(k.state, statebytes(10, 2)) << "the newest is offered first";
+    recovery_forget(k);
+    ASSERT_TRUE(recovery_read("/w.crp", k));
+    EXPECT_EQ(k.state, statebytes(10, 1)) << "then the one set aside";
+    // Set aside again, in that second: a name of its own each.
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 3), 100, &why));
+    ASSERT_TRUE(recovery_read("/w.crp", k));
+    recovery_set_aside(k);
+    EXPECT_EQ(recovery_list().size(), 2u);
+    recovery_remove("/w.crp");  // removes what the editor writes, not what was set aside
+    EXPECT_EQ(recovery_list().size(), 2u);
+    for (const keptchanges& c : recovery_list())
+        recovery_forget(c);
+    EXPECT_EQ(files_in_state(), 0u);
+}
+
+TEST_F(Recovery, TheHolderIsAnotherLiveVornelOnly)
+{
+    const std::string key = "/held.crp";
+    EXPECT_EQ(recovery_other_holder(key), 0);
+    recovery_hold(key);
+    EXPECT_EQ(recovery_other_holder(key), 0) << "this process is no other";
+    // A note left by a process that is gone, or by one that is no vornel.
+    for (const auto& e : fs::directory_iterator(state + "/vornel")) {
+        const std::string name = e.path().string();
+        for (const char* pid : {"999999999\n", "1\n", "junk\n"}) {
+            write_file(name, std::vector<uint8_t>(pid, pid + std::strlen(pid)));
+            EXPECT_EQ(recovery_other_holder(key), 0) << pid;
+        }
+    }
+    recovery_release(key);  // not ours any more: left alone
+    EXPECT_EQ(files_in_state(), 1u);
+    recovery_hold(key);
+    recovery_release(key);
+    EXPECT_EQ(files_in_state(), 0u);
+}
+
+// The editor's main loop passes at least every 250 ms while it waits and at
+// once after each change; a kill at any moment finds on file the state of
+// every change made 2 s before it or earlier.
+TEST(RecoveryPacer, AKillAtAnyMomentLosesAtMostTheLastTwoSeconds)
+{
+    std::mt19937 rng(20);
+    for (int run = 0; run < 200; ++run) {
+        recoverypacer pacer;
+        int64_t now = 0;
+        int made = 0;               // changes made so far
+        int onfile = 0;             // the change whose state is on file
+        std::vector<int64_t> when;  // when each change was made
+        when.push_back(0);
+        const int64_t kill = 1000 + int64_t(rng() % 60000);
+        while (now < kill) {
+            now += 1 + int64_t(rng() % 250);
+            if (now >= kill)
+                break;
+            if (rng() % 3 == 0) {  // a change in this pass
+                when.push_back(now);
+                ++made;
+                pacer.changed();
+            }
+            if (pacer.due(now)) {
+                onfile = made;
+                pacer.written(now);
+            }
+        }
+        // Every change older than 2 s at the kill is on file.
+        int due = 0;
+        for (int i = 1; i <= made; ++i)
+            if (when[size_t(i)] <= kill - 2000)
+                due = i;
+        ASSERT_GE(onfile, due) << "run " << run << ": kill at " << kill;
+    }
+}
+
+TEST(RecoveryPacer, NothingIsWrittenWhileNothingChanges)
+{
+    recoverypacer pacer;
+    EXPECT_FALSE(pacer.due(0));
+    pacer.changed();
+    EXPECT_TRUE(pacer.due(0)) << "the first change goes out at once";
+    pacer.written(0);
+    EXPECT_FALSE(pacer.pending());
+    for (int64_t t = 0; t < 100000; t += 250)
+        EXPECT_FALSE(pacer.due(t));
+    pacer.changed();
+    EXPECT_FALSE(pacer.due(500)) << "a second after the last write";
+    EXPECT_TRUE(pacer.due(1000));
+    pacer.settled();
+    EXPECT_FALSE(pacer.due(5000)) << "back to the file: nothing to write";
+}
+
+}  // namespace
