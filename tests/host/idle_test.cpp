@@ -89,16 +89,16 @@ TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
 {
     ShownFrame frame;
     EXPECT_TRUE(frame.is_new());
-    const vga_rows first = frame.update();  // the first update converts everything
-    EXPECT_EQ(first.first, 0);
-    EXPECT_EQ(first.last, 480);
+    EXPECT_EQ(frame.update().count(), 480);  // the first update converts everything
     EXPECT_FALSE(frame.is_new());
 
     put(80 * 200 + 3, 0x18);
     EXPECT_TRUE(frame.is_new());
-    const vga_rows one = frame.update();
-    EXPECT_EQ(one.first, 200);
-    EXPECT_EQ(one.last, 201);
+    put(80 * 460 + 79, 0x01);
+    const vga_row_set two = frame.update();
+    EXPECT_EQ(two.count(), 2);  // two rows far apart, not all between
+    EXPECT_TRUE(two.has(200));
+    EXPECT_TRUE(two.has(460));
     std::vector<uint32_t> whole(640 * 480);
     vga_render_rgb(whole.data(), 480);
     EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
@@ -110,9 +110,9 @@ TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
 
     vga_set_mode_defaults(0x10, true);  // another mode: every row again
     EXPECT_TRUE(frame.is_new());
-    const vga_rows all = frame.update();
-    EXPECT_EQ(all.first, 0);
-    EXPECT_EQ(all.last, 350);
+    const vga_row_set all = frame.update();
+    EXPECT_EQ(all.count(), 350);
+    EXPECT_TRUE(all.has(0) && all.has(349));
     EXPECT_EQ(frame.rows(), 350);
 }
 

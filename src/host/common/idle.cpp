@@ -33,17 +33,16 @@ void WaitRule::input_delivered()
     seen_next_ = 0;
 }
 
-vga_rows ShownFrame::update()
+vga_row_set ShownFrame::update()
 {
     const int rows = vga_shown_rows();
-    vga_rows changed = vga_take_changed_rows();
+    vga_row_set changed = vga_take_changed_rows();
     if (rows != rows_) {
         rows_ = rows;
         rgb_.assign(size_t(640) * size_t(rows > 0 ? rows : 1), 0);
-        changed = vga_rows{0, rows};
+        changed.add_range(0, rows);
     }
-    if (!changed.empty())
-        vga_render_rgb_rows(rgb_.data(), changed.first, changed.last);
+    vga_render_rows(rgb_.data(), changed, order_);
     hash_ = vga_shown_hash();
     return changed;
 }

@@ -46,19 +46,22 @@ private:
     size_t seen_next_ = 0;
 };
 
-// The shown picture as 0x00RRGGBB pixels, 640 to a row, for a host to
-// present. A host keeps one: it takes the adapter's changed rows.
+// The shown picture, 640 pixels to a row in the order the host asks for
+// (0x00RRGGBB words by default), for a host to present. A host keeps one:
+// it takes the adapter's changed rows.
 class ShownFrame {
 public:
+    explicit ShownFrame(vga_pixel_order order = vga_pixel_order::xrgb) : order_(order) {}
     // Whether the adapter shows a picture other than the one last converted.
     bool is_new() const { return rows_ != vga_shown_rows() || hash_ != vga_shown_hash(); }
     // Converts the rows that changed since the last update (all of them
     // after a mode change) and returns them; empty when none did.
-    vga_rows update();
+    vga_row_set update();
     const uint32_t* pixels() const { return rgb_.data(); }
     int rows() const { return rows_ < 0 ? 0 : rows_; }
 
 private:
+    vga_pixel_order order_;
     std::vector<uint32_t> rgb_;
     int rows_ = -1;
     uint64_t hash_ = 0;
