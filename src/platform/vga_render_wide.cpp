@@ -11,33 +11,38 @@
 
 namespace {
 
-// Index byte k of each 128-bit lane holds pixel 8 * (k / 4) + k % 4 in the
-// low lane and that + 4 in the high one. Unpacking the colour bytes of a
-// lane then yields pixels in memory order, 8 to a register, without any
-// moves across lanes.
+// A plane's four bytes (32 pixels) shifted right by 7 - j in 32-bit lane j
+// leave pixel 8k + j's bit in bit 0 of byte k: four shifts and masks give
+// every pixel's colour index. Moved to byte 4k + j of the lane (pixel
+// 8k + j in the low lane, 8k + 4 + j in the high one, j < 4), unpacking the
+// colour bytes of a lane yields pixels in memory order, 8 to a register,
+// with no moves across lanes.
+__attribute__((target("avx2"))) inline __m256i plane_bits(int plane, unsigned at, __m256i shifts, __m256i low_bits) {
+    uint32_t four;
+    std::memcpy(&four, &vga.planes[plane][at], 4);
+    return _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int(four)), shifts), low_bits);
+}
+
 __attribute__((target("avx2"))) void convert_avx2(const vga_colour_tables& t, uint32_t* frame, int first,
                                                    int last) {
     const __m256i byte0 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[0])));
     const __m256i byte1 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[1])));
     const __m256i byte2 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[2])));
     const __m256i byte3 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[3])));
-    const __m256i which_byte = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
-                                                0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m256i lo = _mm256_set1_epi32(0x10204080);  // bits of the left four pixels
-    const __m256i hi = _mm256_set1_epi32(0x01020408);  // and of the right four
-    const __m256i bit = _mm256_permute2x128_si256(lo, hi, 0x20);
+    const __m256i shifts = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i low_bits = _mm256_set1_epi32(0x01010101);
+    const __m256i transpose = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                               0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     uint32_t* out = frame + size_t(first) * 640;
     for (int y = first; y < last; ++y) {
         const unsigned row = unsigned(y) * 80;
         for (unsigned b = 0; b < 80; b += 4, out += 32) {
-            __m256i index = _mm256_setzero_si256();
-            for (int p = 0; p < 4; ++p) {
-                uint32_t four;
-                std::memcpy(&four, &vga.planes[p][row + b], 4);
-                __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(four)), which_byte);
-                v = _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
-                index = _mm256_or_si256(index, _mm256_and_si256(v, _mm256_set1_epi8(char(1 << p))));
-            }
+            const unsigned at = row + b;
+            const __m256i p0 = plane_bits(0, at, shifts, low_bits), p1 = plane_bits(1, at, shifts, low_bits);
+            const __m256i p2 = plane_bits(2, at, shifts, low_bits), p3 = plane_bits(3, at, shifts, low_bits);
+            __m256i index = _mm256_or_si256(_mm256_or_si256(p0, _mm256_slli_epi32(p1, 1)),
+                                            _mm256_or_si256(_mm256_slli_epi32(p2, 2), _mm256_slli_epi32(p3, 3)));
+            index = _mm256_shuffle_epi8(index, transpose);
             const __m256i c0 = _mm256_shuffle_epi8(byte0, index);
             const __m256i c1 = _mm256_shuffle_epi8(byte1, index);
             const __m256i c2 = _mm256_shuffle_epi8(byte2, index);
