@@ -1,5 +1,6 @@
 #include "cli/cropdoc.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,15 +44,10 @@ void cropdoc_to_buffers(const cropdoc& doc)
 cropdoc read_cropdoc(const std::string& path)
 {
     int fault = 0;
-    std::FILE* f = fopen_regular(path.c_str(), &fault);
-    if (f == nullptr)
-        throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     std::vector<uint8_t> bytes(MAX_READ);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        throw cli_error("cannot read " + path + ": " + (errno ? std::strerror(errno) : "read error"));
+    size_t n = 0;
+    if (!read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault))
+        throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     if (n != size_t(CROPFILE_SIZE))
         std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
                      n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
@@ -79,6 +75,30 @@ std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)
         for (int x = 0; x < t.width; ++x)
             px[size_t(y) * size_t(t.width) + size_t(x)] = planar_get(&doc.bytes[t.at], t.width, t.height, x, y);
     return px;
+}
+
+uint16_t picture_colours(const cropdoc& doc, int n)
+{
+    // Eight pixels at a time: nibble i of nibbles[b] is bit 7 - i of b, so
+    // four lookups give the colours of the eight pixels of a byte offset.
+    static const auto nibbles = [] {
+        std::array<uint32_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                t[size_t(b)] |= uint32_t((b >> (7 - i)) & 1) << (4 * i);
+        return t;
+    }();
+    const template_pic& t = import_template[n];
+    const size_t plane = size_t(t.height) * size_t(t.width / 8);
+    const uint8_t* pic = &doc.bytes[t.at];
+    uint16_t used = 0;
+    for (size_t i = 0; i < plane; ++i) {
+        const uint32_t eight = nibbles[pic[i]] | nibbles[pic[plane + i]] << 1 | nibbles[pic[2 * plane + i]] << 2 |
+                               nibbles[pic[3 * plane + i]] << 3;
+        for (int k = 0; k < 8; ++k)
+            used = uint16_t(used | 1u << (eight >> (4 * k) & 15));
+    }
+    return used;
 }
 
 void set_buffer_picture(int n, const std::vector<uint8_t>& pixels)

@@ -2,7 +2,9 @@
 // blank crop the editor saves when it was started on a missing file.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #include "crop/cropfields.h"
 #include "crop/cropfile.h"
 #include "crop/hotboxvalues.h"
+#include "crop/safewrite.h"
 #include "shell/hotbox.h"
 
 namespace {
@@ -102,21 +105,62 @@ void assign(const std::string& key, const std::string& value)
     cropfield_set(workcropdata, *f, v);
 }
 
-}  // namespace
-
-int set_command(const std::string& file, const std::vector<std::string>& assignments)
+// KEY=VALUE, a key being letters, digits and '_': no file name of a path
+// with a folder or an extension looks like one.
+bool is_assignment(const std::string& a)
 {
-    const cropdoc d = read_cropdoc(file);
-    cropdoc_to_buffers(d);
-    // All in memory first: one bad assignment and nothing is written.
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    for (size_t i = 0; i < eq; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(a[i])) && a[i] != '_')
+            return false;
+    return true;
+}
+
+void assign_all(const std::vector<std::string>& assignments)
+{
     for (const std::string& a : assignments) {
         const size_t eq = a.find('=');
-        if (eq == std::string::npos || eq == 0)
-            throw cli_error("\"" + a + "\" is not KEY=VALUE");
         assign(a.substr(0, eq), a.substr(eq + 1));
     }
-    write_buffers(file);
-    return 0;
+}
+
+}  // namespace
+
+int set_command(const std::vector<std::string>& args)
+{
+    // The first argument is a file whatever it looks like; so is each one
+    // after it up to the first assignment.
+    size_t split = args.empty() ? 0 : 1;
+    while (split < args.size() && !is_assignment(args[split]))
+        ++split;
+    const std::vector<std::string> files(args.begin(), args.begin() + std::ptrdiff_t(split));
+    const std::vector<std::string> assignments(args.begin() + std::ptrdiff_t(split), args.end());
+    if (files.empty() || assignments.empty())
+        throw cli_error("set takes one or more crop files, then one or more KEY=VALUE");
+    for (const std::string& a : assignments)
+        if (!is_assignment(a))
+            throw cli_error("\"" + a + "\" is not KEY=VALUE (the files come first)");
+    // An assignment is good or bad whatever the file: all are tried once
+    // before any file is read, so one bad assignment changes no file.
+    zero_buffers();
+    assign_all(assignments);
+    safe_write_batch batch;
+    int status = 0;
+    for (const std::string& file : files) {
+        try {
+            cropdoc_to_buffers(read_cropdoc(file));
+            assign_all(assignments);
+            write_buffers(file);
+        } catch (const cli_error& e) {
+            // A file that cannot be changed is said; the others still are.
+            std::fflush(stdout);
+            std::fprintf(stderr, "vornel-crp: %s\n", e.what());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 int new_command(const std::string& file, bool force)

@@ -46,10 +46,11 @@ int main(int argc, char** argv)
     put->add_option("FILE", file, "crop file to change")->required();
     put->add_option("IMAGE", image, "IMAGE.png or IMAGE.pcx")->required();
 
-    std::vector<std::string> assignments;
-    auto* set = app.add_subcommand("set", "set fields, status bits, the name and the texts by name");
-    set->add_option("FILE", file, "crop file to change")->required();
-    set->add_option("KEY=VALUE", assignments, "e.g. pest_resistance=120 name=Rye buy='line 1|line 2' tree=on")
+    std::vector<std::string> set_args;
+    auto* set = app.add_subcommand("set", "set fields, status bits, the name and the texts by name, in one or more files");
+    set->add_option("FILE... KEY=VALUE...", set_args,
+                    "the crop files, then e.g. pest_resistance=120 name=Rye buy='line 1|line 2' tree=on "
+                    "(the first word of the form KEY=VALUE ends the files; ./ before a file name keeps it one)")
         ->required();
 
     auto* dif = app.add_subcommand("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
         if (*put)
             return put_command(file, image);
         if (*set)
-            return set_command(file, assignments);
+            return set_command(set_args);
         if (*dif)
             return diff_command(file, other);
         if (*nw)

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -98,12 +100,34 @@ bool readall(int fd, std::vector<char>& out) {
     return true;
 }
 
-void syncdirectory(const std::string& dir) {
+// The folders a safe_write_batch syncs when it ends, each with whether new
+// files in it still wait for their data to reach the disk; null outside a
+// batch.
+std::map<std::string, bool>* batch_folders = nullptr;
+
+void syncnow(const std::string& dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
+}
+
+void syncdirectory(const std::string& dir, bool data_waits) {
+    if (batch_folders)
+        (*batch_folders)[dir] |= data_waits;
+    else
+        syncnow(dir);
+}
+
+// The data of every file on the folder's file system, and the folder, in
+// one call: for a batch of new files, one wait instead of one per file.
+bool syncfilesystem(const std::string& dir) {
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = syncfs(fd) == 0;
+    close(fd);
+    return ok;
 }
 
 bool istempname(const char* name) {
@@ -113,7 +137,11 @@ bool istempname(const char* name) {
 
 // A save killed between naming its temporary file and the rename leaves it
 // behind; our own ones older than a minute are no save in progress.
+// Listing a folder costs in proportion to its files, so it is done once
+// per process: a batch into a folder of thousands is not slowed by them.
 void removestaletemps(const std::string& dir) {
+    static std::set<std::string> looked;
+    if (!looked.insert(dir).second) return;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return;
     const time_t now = time(nullptr);
@@ -172,8 +200,10 @@ bool nametemp(const std::string& dir, tempfile& t, int& err) {
 }
 
 // The new content in a file of its own beside the target, renamed over it.
+// A new file in a batch (nothing to replace) waits for the batch's sync.
 outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
-                 const struct stat* old, mode_t mode, bool unnamed, failure& f) {
+                 const struct stat* old, mode_t mode, bool unnamed, bool replaces, failure& f) {
+    const bool sync_now = replaces || !batch_folders;
     tempfile t;
     if (unnamed) {
         t.fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -193,7 +223,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         t.discard();
         return outcome::inplace;
     }
-    if (fchmod(t.fd, mode) != 0 || !writeall(t.fd, data, size, 0) || fsync(t.fd) != 0) {
+    if (fchmod(t.fd, mode) != 0 || !writeall(t.fd, data, size, 0) || (sync_now && fsync(t.fd) != 0)) {
         f.err = errno;
         t.discard();
         return outcome::failed;
@@ -216,7 +246,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         // A sticky folder lets us write the file but not replace it.
         return f.err == EPERM && old ? outcome::inplace : outcome::failed;
     }
-    syncdirectory(dir);
+    syncdirectory(dir, !sync_now);
     return outcome::done;
 }
 
@@ -295,20 +325,43 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
     // A file of fixed name that we replace is always a new file of ours: it
     // is never written in place, so no other name of it can be reached.
     if (link == safewrite_link::replace) {
-        outcome r = byrename(target, dir, data, size, nullptr, mode, true, f);
-        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, f);
+        outcome r = byrename(target, dir, data, size, nullptr, mode, true, existed, f);
+        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, existed, f);
         return r == outcome::done;
     }
     // A new file would leave the other names of a hard-linked one behind.
     if (existed && st.st_nlink > 1) return inplace(target, data, size, f);
     const struct stat* old = existed ? &st : nullptr;
-    outcome r = byrename(target, dir, data, size, old, mode, true, f);
-    if (r == outcome::named) r = byrename(target, dir, data, size, old, mode, false, f);
+    outcome r = byrename(target, dir, data, size, old, mode, true, existed, f);
+    if (r == outcome::named) r = byrename(target, dir, data, size, old, mode, false, existed, f);
     if (r == outcome::inplace) return inplace(target, data, size, f);
     return r == outcome::done;
 }
 
 }  // namespace
+
+safe_write_batch::safe_write_batch() {
+    if (batch_folders) return;
+    batch_folders = new std::map<std::string, bool>;
+    outer_ = true;
+}
+
+safe_write_batch::~safe_write_batch() {
+    if (!outer_) return;
+    // One file system sync covers the new files and every folder on it.
+    std::set<dev_t> synced;
+    for (const auto& [dir, data_waits] : *batch_folders) {
+        struct stat st;
+        if (!data_waits || stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || synced.count(st.st_dev)) continue;
+        if (syncfilesystem(dir)) synced.insert(st.st_dev);
+    }
+    for (const auto& [dir, data_waits] : *batch_folders) {
+        struct stat st;
+        if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !synced.count(st.st_dev)) syncnow(dir);
+    }
+    delete batch_folders;
+    batch_folders = nullptr;
+}
 
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why,
                      safewrite_link link) {

@@ -25,7 +25,23 @@ enum class safewrite_link {
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why = nullptr,
                      safewrite_link link = safewrite_link::follow);
 
+// While one is alive, a folder written into is synced once, when it ends,
+// not after every file: a program writing many files (vornel-crp's batches,
+// export) waits on the disk once per folder. Each file still reaches the
+// disk before it replaces the old one, so a crash leaves every file either
+// old or new.
+class safe_write_batch {
+public:
+    safe_write_batch();
+    ~safe_write_batch();
+    safe_write_batch(const safe_write_batch&) = delete;
+    safe_write_batch& operator=(const safe_write_batch&) = delete;
+
+private:
+    bool outer_ = false;  // a batch inside another leaves the syncs to it
+};
+
 // Temporary files of this program are named ".vornel-" and six characters;
 // one left by a killed save is removed at a later save into its folder once
-// it is older than this.
+// it is older than this. A process looks for them once per folder.
 constexpr int STALE_TEMP_SECONDS = 60;
