@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "cli/crp.h"
 #include "pcximport/import_model.h"
@@ -17,6 +18,21 @@ namespace {
 bool have(const char* tool)
 {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What a shell command prints, its last newline taken off.
+std::string ok_output(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
 }
 
 TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
@@ -279,6 +295,82 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
     ok({"set", "d.crp", "seed_price=010", "chill_hours=0x1F"});
     ok({"set", "e.crp", "seed_price=10", "chill_hours=31"});
     EXPECT_EQ(bytes("d.crp"), bytes("e.crp"));
+}
+
+TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot)
+{
+    const std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
+    for (const char* name : {"a.crp", "b.crp", "k=v.crp", "x=1"})
+        write_file(path(name), f);
+    // The first argument is a file whatever it looks like; so is one with a
+    // folder in front; the first KEY=VALUE ends the files.
+    const ProgramResult r =
+        vcrp({"set", "x=1", "a.crp", "missing.crp", "./k=v.crp", "b.crp", "pest_resistance=7", "name=Rye"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read missing.crp"), std::string::npos) << r.err;
+    for (const char* name : {"x=1", "a.crp", "k=v.crp", "b.crp"}) {
+        SCOPED_TRACE(name);
+        const std::string shown = ok({"show", "--json", name});
+        EXPECT_EQ(shown_field(shown, "pest_resistance"), 7);
+        EXPECT_NE(shown.find("\"name\":\"Rye\""), std::string::npos) << shown;
+    }
+
+    // One bad assignment, and no file of the batch changes.
+    const std::vector<uint8_t> before = bytes("a.crp");
+    const ProgramResult bad = vcrp({"set", "a.crp", "b.crp", "seed_price=3", "tree=maybe"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("on or off"), std::string::npos) << bad.err;
+    EXPECT_EQ(bytes("a.crp"), before);
+    EXPECT_EQ(bytes("b.crp"), before);
+    EXPECT_EQ(vcrp({"set", "a.crp", "b.crp"}).status, 1) << "no assignment at all";
+}
+
+// What reaches the disk, counted by strace where it is installed: a batch
+// waits for the disk once per folder, export once, and show reads each file
+// with one open, one look at what it opened, one read and one close.
+TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
+{
+    if (!have("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    std::string strace = ok_output("command -v strace");
+    const std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
+    for (int i = 0; i < 5; ++i)
+        write_file(path("c" + std::to_string(i) + ".crp"), f);
+    const auto syscalls = [&](const std::string& trace, const std::vector<std::string>& args) {
+        std::vector<std::string> cmd = {strace, "-f", "-o", path("trace"), "-e", "trace=" + trace, VORNEL_CRP_BIN};
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        const ProgramResult r = run_program(dir, cmd);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> calls;
+        const std::vector<uint8_t> t = bytes("trace");
+        std::istringstream in(std::string(t.begin(), t.end()));
+        for (std::string line; std::getline(in, line);) {
+            const size_t paren = line.find('(');
+            const size_t space = line.find(' ');
+            if (paren != std::string::npos && line.find("+++") == std::string::npos)
+                calls.push_back(line.substr(space + 1, paren - space - 1));
+        }
+        return calls;
+    };
+    const std::string syncs = "fsync,fdatasync,syncfs,sync";
+    // Five files replaced: each file's data before its rename, the folder once.
+    EXPECT_EQ(syscalls(syncs, {"set", "c0.crp", "c1.crp", "c2.crp", "c3.crp", "c4.crp", "seed_price=9"}).size(), 6u);
+    EXPECT_EQ(syscalls(syncs, {"export", "c0.crp", "out"}), std::vector<std::string>{"syncfs"});
+
+    syscalls("openat,open,read,pread64,close,fstat,newfstatat,statx,lseek,fcntl", {"show", "--csv", "c3.crp"});
+    const std::vector<uint8_t> traced = bytes("trace");
+    const std::string trace(traced.begin(), traced.end());
+    const size_t opened = trace.find("\"c3.crp\"");
+    ASSERT_NE(opened, std::string::npos) << trace;
+    std::vector<std::string> of_crop;  // the calls from its open on
+    std::istringstream in(trace.substr(trace.rfind('\n', opened) + 1));
+    for (std::string line; std::getline(in, line) && of_crop.size() < 4;) {
+        std::string call = line.substr(line.find(' ') + 1, line.find('(') - line.find(' ') - 1);
+        if (call == "fstat" || call == "statx")
+            call = "newfstatat";  // the C library's choice of call for fstat
+        of_crop.push_back(call);
+    }
+    EXPECT_EQ(of_crop, (std::vector<std::string>{"openat", "newfstatat", "read", "close"})) << trace;
 }
 
 TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs)
