@@ -103,9 +103,9 @@ bool draws_in_software(SDL_Renderer* ren)
 present_choice choose_present_way()
 {
     if (asked("VORNEL_PRESENT", "surface"))
-        return {present_way::surface, "the window surface, as VORNEL_PRESENT asks"};
+        return {present_way::surface, "the window surface, as VORNEL_PRESENT asks", true};
     if (asked("VORNEL_PRESENT", "texture"))
-        return {present_way::texture, "SDL's renderer, as VORNEL_PRESENT asks"};
+        return {present_way::texture, "SDL's renderer, as VORNEL_PRESENT asks", true};
     if (asked("SDL_RENDER_DRIVER", "software"))
         return {present_way::surface, "the window surface, since SDL_RENDER_DRIVER asks for software"};
     if (asked("LIBGL_ALWAYS_SOFTWARE", "1") || asked("LIBGL_ALWAYS_SOFTWARE", "true"))
@@ -115,9 +115,16 @@ present_choice choose_present_way()
     return {present_way::texture, "SDL's renderer, or the window surface should it draw in software"};
 }
 
+SdlHost::SdlHost() : debug_(asked("VORNEL_DEBUG", "present")) {}
+
 SdlHost::~SdlHost()
 {
     close_window();
+    if (debug_ && !latencies_ms_.empty()) {
+        std::sort(latencies_ms_.begin(), latencies_ms_.end());
+        std::fprintf(stderr, "vornel: input to present: median %.2f ms, slowest %.2f ms, %zu frames\n",
+                     latencies_ms_[latencies_ms_.size() / 2], latencies_ms_.back(), latencies_ms_.size());
+    }
 }
 
 void SdlHost::set_title(const char* title)
@@ -155,9 +162,18 @@ void SdlHost::open_window(int rows)
                                 rows * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!win_)
             cannot_open();
-        way_ = choose_present_way().way;
-        if (way_ == present_way::texture && !make_renderer())
+        const present_choice choice = choose_present_way();
+        way_ = choice.way;
+        if (way_ == present_way::texture && !make_renderer(choice.asked))
             way_ = present_way::surface;
+        if (debug_) {
+            SDL_RendererInfo info;
+            if (way_ == present_way::texture && SDL_GetRendererInfo(ren_, &info) == 0)
+                std::fprintf(stderr, "vornel: window drawn by SDL's %s renderer (%s)\n", info.name, choice.why);
+            else
+                std::fprintf(stderr, "vornel: window drawn through %s\n",
+                             choice.way == way_ ? choice.why : "the window surface, since SDL's renderer draws in software");
+        }
         if (way_ == present_way::surface) {
             // SDL would otherwise draw its window surface through a renderer
             // too; to the desktop directly it sends only the rows given.
@@ -185,12 +201,12 @@ void SdlHost::open_window(int rows)
     last_present_ms_ = 0;
 }
 
-// A renderer that draws on the GPU; false when there is none (a software
-// one is no use: the window surface does its work for less).
-bool SdlHost::make_renderer()
+// A renderer that draws on the GPU (any, when `any`); false when there is
+// none (a software one is no use: the window surface does its work for less).
+bool SdlHost::make_renderer(bool any)
 {
     ren_ = SDL_CreateRenderer(win_, -1, 0);
-    if (ren_ && draws_in_software(ren_)) {
+    if (ren_ && !any && draws_in_software(ren_)) {
         SDL_DestroyRenderer(ren_);
         ren_ = nullptr;
     }
@@ -261,6 +277,10 @@ void SdlHost::queue_move(int wx, int wy)
 
 void SdlHost::handle(const SDL_Event& e)
 {
+    if (debug_ && !input_at_ &&
+        (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+         e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT))
+        input_at_ = SDL_GetPerformanceCounter();
     switch (e.type) {
     case SDL_QUIT:
         quitting_ = true;
@@ -349,6 +369,11 @@ int SdlHost::present_if_due(uint64_t now_ms)
     must_present_ = false;
     last_present_ms_ = SDL_GetTicks64();
     present_cost_ms_ = last_present_ms_ - now_ms;
+    if (input_at_) {
+        latencies_ms_.push_back(double(SDL_GetPerformanceCounter() - input_at_) * 1000.0 /
+                                double(SDL_GetPerformanceFrequency()));
+        input_at_ = 0;
+    }
     return -1;
 }
 

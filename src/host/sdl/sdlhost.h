@@ -25,6 +25,7 @@ enum class present_way { surface, texture };
 struct present_choice {
     present_way way;
     const char* why;
+    bool asked = false;  // by VORNEL_PRESENT=surface|texture: kept whatever the renderer
 };
 // The way a window of this process is drawn before any is opened; a
 // renderer that turns out to draw in software still gives way to the
@@ -33,7 +34,9 @@ present_choice choose_present_way();
 
 class SdlHost : public Host {
 public:
-    SdlHost() = default;
+    // VORNEL_DEBUG=present: how the window is drawn is said when it opens,
+    // and the times from input to the frame that followed at the end.
+    SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -62,7 +65,7 @@ private:
     void present_to_surface(const vga_row_set& changed, bool whole);
     // The window's size in drawable pixels.
     void drawable_size(int* w, int* h);
-    bool make_renderer();
+    bool make_renderer(bool any);
     // Sleeps on the desktop's events for at most `timeout_ms` (< 0: until one comes).
     void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
@@ -92,4 +95,8 @@ private:
     uint64_t last_look_ms_ = 0;
 
     InputQueue pending_;
+
+    bool debug_ = false;
+    uint64_t input_at_ = 0;  // when input came that no frame has followed yet
+    std::vector<double> latencies_ms_;
 };
