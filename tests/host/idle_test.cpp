@@ -107,6 +107,24 @@ TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
     put(80 * 300, 0xFF);
     put(80 * 300, 0x00);
     EXPECT_FALSE(frame.is_new());
+    // Put back as it was beside a real change: only the changed row goes.
+    put(80 * 310, 0xFF);
+    put(80 * 320 + 5, 0x81);
+    put(80 * 310, 0x00);
+    const vga_row_set real = frame.update();
+    EXPECT_EQ(real.count(), 1);
+    EXPECT_TRUE(real.has(320));
+    EXPECT_TRUE(frame.marked().has(310)) << "the adapter marked it";
+    vga_render_rgb(whole.data(), 480);
+    EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
+    // A colour change: every row shows it, though no byte changed.
+    regs16 r;
+    r.ax = 0x1000;
+    r.bx = 0x0507;  // palette register 7 := 5
+    int86(0x10, r);
+    EXPECT_EQ(frame.update().count(), 480);
+    vga_render_rgb(whole.data(), 480);
+    EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
 
     vga_set_mode_defaults(0x10, true);  // another mode: every row again
     EXPECT_TRUE(frame.is_new());
