@@ -137,11 +137,21 @@ bool istempname(const char* name) {
 
 // A save killed between naming its temporary file and the rename leaves it
 // behind; our own ones older than a minute are no save in progress.
-// Listing a folder costs in proportion to its files, so it is done once
-// per process: a batch into a folder of thousands is not slowed by them.
+// Listing a folder costs in proportion to its files, so a process does it
+// once per folder; in a folder of thousands (a large listing) not before
+// its second write there, so that a single write is not slowed by the
+// thousands while a batch or a working editor still clears the litter.
 void removestaletemps(const std::string& dir) {
-    static std::set<std::string> looked;
-    if (!looked.insert(dir).second) return;
+    enum class sweep { put_off, done };
+    static std::map<std::string, sweep> folders;
+    const auto it = folders.find(dir);
+    if (it != folders.end() && it->second == sweep::done) return;
+    struct stat st;
+    if (it == folders.end() && stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && st.st_size > LARGE_LISTING_BYTES) {
+        folders[dir] = sweep::put_off;
+        return;
+    }
+    folders[dir] = sweep::done;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return;
     const time_t now = time(nullptr);

@@ -43,5 +43,9 @@ private:
 
 // Temporary files of this program are named ".vornel-" and six characters;
 // one left by a killed save is removed at a later save into its folder once
-// it is older than this. A process looks for them once per folder.
+// it is older than this. A process looks for them once per folder, in a
+// folder of thousands of files at its second write there.
 constexpr int STALE_TEMP_SECONDS = 60;
+// A folder whose listing takes more than this many bytes (thousands of
+// files) is looked through only at a second write into it.
+constexpr long LARGE_LISTING_BYTES = 64 * 1024;
