@@ -1,6 +1,6 @@
 #include "cli/cropdoc.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,25 +79,30 @@ std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)
 
 uint16_t picture_colours(const cropdoc& doc, int n)
 {
-    // Eight pixels at a time: nibble i of nibbles[b] is bit 7 - i of b, so
-    // four lookups give the colours of the eight pixels of a byte offset.
-    static const auto nibbles = [] {
-        std::array<uint32_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                t[size_t(b)] |= uint32_t((b >> (7 - i)) & 1) << (4 * i);
-        return t;
-    }();
+    // A pixel shows colour c where each plane's bit is c's bit: for 64
+    // pixels at a time, the planes' words (or their complements) anded
+    // together leave the pixels of colour c.
     const template_pic& t = import_template[n];
     const size_t plane = size_t(t.height) * size_t(t.width / 8);
     const uint8_t* pic = &doc.bytes[t.at];
-    uint16_t used = 0;
-    for (size_t i = 0; i < plane; ++i) {
-        const uint32_t eight = nibbles[pic[i]] | nibbles[pic[plane + i]] << 1 | nibbles[pic[2 * plane + i]] << 2 |
-                               nibbles[pic[3 * plane + i]] << 3;
-        for (int k = 0; k < 8; ++k)
-            used = uint16_t(used | 1u << (eight >> (4 * k) & 15));
+    uint64_t seen[16] = {};
+    for (size_t i = 0; i < plane; i += 8) {
+        const size_t n_bytes = std::min<size_t>(8, plane - i);
+        uint64_t w[4] = {};
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&w[k], pic + size_t(k) * plane + i, n_bytes);
+        const uint64_t valid = n_bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n_bytes)) - 1;
+        for (int c = 0; c < 16; ++c) {
+            uint64_t m = valid;
+            for (int k = 0; k < 4; ++k)
+                m &= (c >> k & 1) ? w[k] : ~w[k];
+            seen[c] |= m;
+        }
     }
+    uint16_t used = 0;
+    for (int c = 0; c < 16; ++c)
+        if (seen[c])
+            used = uint16_t(used | 1u << c);
     return used;
 }
 
