@@ -325,6 +325,16 @@ TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot)
     EXPECT_EQ(vcrp({"set", "a.crp", "b.crp"}).status, 1) << "no assignment at all";
 }
 
+// The system call of a line strace wrote ("PID  name(args) = result").
+std::string call_of(const std::string& line)
+{
+    const size_t paren = line.find('(');
+    size_t start = paren;
+    while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '_'))
+        --start;
+    return line.substr(start, paren - start);
+}
+
 // What reaches the disk, counted by strace where it is installed: a batch
 // waits for the disk once per folder, export once, and show reads each file
 // with one open, one look at what it opened, one read and one close.
@@ -344,12 +354,9 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
         std::vector<std::string> calls;
         const std::vector<uint8_t> t = bytes("trace");
         std::istringstream in(std::string(t.begin(), t.end()));
-        for (std::string line; std::getline(in, line);) {
-            const size_t paren = line.find('(');
-            const size_t space = line.find(' ');
-            if (paren != std::string::npos && line.find("+++") == std::string::npos)
-                calls.push_back(line.substr(space + 1, paren - space - 1));
-        }
+        for (std::string line; std::getline(in, line);)
+            if (line.find('(') != std::string::npos && line.find("+++") == std::string::npos)
+                calls.push_back(call_of(line));
         return calls;
     };
     const std::string syncs = "fsync,fdatasync,syncfs,sync";
@@ -365,7 +372,7 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
     std::vector<std::string> of_crop;  // the calls from its open on
     std::istringstream in(trace.substr(trace.rfind('\n', opened) + 1));
     for (std::string line; std::getline(in, line) && of_crop.size() < 4;) {
-        std::string call = line.substr(line.find(' ') + 1, line.find('(') - line.find(' ') - 1);
+        std::string call = call_of(line);
         if (call == "fstat" || call == "statx")
             call = "newfstatat";  // the C library's choice of call for fstat
         of_crop.push_back(call);
