@@ -41,6 +41,7 @@ run() {  # WAY: one editor session, one line of results
     VORNEL_PID=$!
     WIN=""
     for _ in $(seq 200); do WIN=$(xdotool search --pid "$VORNEL_PID" --name vornel 2>/dev/null | head -1) && [ -n "$WIN" ] && break; sleep 0.05; done
+    if [ -z "$WIN" ]; then echo "vornel did not open its window:" >&2; cat "$WORK/err" >&2; exit 1; fi
     local title; title=$(idle_wakeups)
     at 320 400; xdotool click 1                # the title screen is left
     local editing; editing=$(idle_wakeups)

@@ -347,7 +347,10 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
     for (int i = 0; i < 5; ++i)
         write_file(path("c" + std::to_string(i) + ".crp"), f);
     const auto syscalls = [&](const std::string& trace, const std::vector<std::string>& args) {
-        std::vector<std::string> cmd = {strace, "-f", "-o", path("trace"), "-e", "trace=" + trace, VORNEL_CRP_BIN};
+        // LeakSanitizer cannot work under a tracer: the sanitized build's
+        // program runs without it here.
+        std::vector<std::string> cmd = {strace, "-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", path("trace"),
+                                        "-e", "trace=" + trace, VORNEL_CRP_BIN};
         cmd.insert(cmd.end(), args.begin(), args.end());
         const ProgramResult r = run_program(dir, cmd);
         EXPECT_EQ(r.status, 0) << r.err;
