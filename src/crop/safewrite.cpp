@@ -141,6 +141,7 @@ bool istempname(const char* name) {
 // once per folder; in a folder of thousands (a large listing) not before
 // its second write there, so that a single write is not slowed by the
 // thousands while a batch or a working editor still clears the litter.
+// changed: a leftover ".vornel-" file is removed at the first save into that folder by each run
 void removestaletemps(const std::string& dir) {
     enum class sweep { put_off, done };
     static std::map<std::string, sweep> folders;
