@@ -7,6 +7,8 @@
 #                                       menu entry and icon
 #   make uninstall [PREFIX=/usr/local]  removes exactly what make install put there
 #   make package   builds vornel_VERSION_ARCH.deb in the build folder
+#   make docs-images  copies the README's contact sheet and animation, as the build makes
+#                     them, into docs/images
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD   ?= build
@@ -20,8 +22,8 @@ FUZZ_SECONDS ?= 600
 WEB     ?= build-web
 WEBPORT ?= 8015
 
-.PHONY: all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
-        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve
+.PHONY: docs-images all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
+        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve web-figures
 
 all: build
 
@@ -44,6 +46,10 @@ build-editor: deps $(BUILD)/CMakeCache.txt
 # What make install and make package put in place.
 build-installables: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_installables
+
+# The README's contact sheet and growth animation, as the build makes them.
+docs-images: build
+	cp $(BUILD)/docs/images/samples-sheet.png $(BUILD)/docs/images/wheat-growth.png docs/images/
 
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
@@ -106,7 +112,8 @@ fuzz: build-fuzz
 fuzz-ci: build-fuzz
 	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=60
 
-# The editor as a static web page in $(WEB)/site. The fixed data files come
+# The editor as a static web page in $(WEB)/site, and in one file,
+# $(WEB)/vornel.html. The fixed data files come
 # from the native build's mkdata. Debian's emscripten brings its libraries
 # prebuilt; node finds Debian's acorn only through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
@@ -117,6 +124,12 @@ $(WEB)/CMakeCache.txt:
 web: deps $(BUILD)/CMakeCache.txt $(WEB)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
 	cmake --build $(WEB) -j $(JOBS)
+
+# The page's figures in README.md (sizes, first frame, idle CPU) and its
+# screenshots, measured on this build.
+web-figures: web
+	tests/web/run measure.mjs $(BUILD)/webtest $(WEB)/site $(WEB)/vornel.html \
+	  --readme README.md --images docs/images
 
 # A local look at the page: http://127.0.0.1:$(WEBPORT)/
 web-serve: web

@@ -22,8 +22,11 @@
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
 #include "platform/vga.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
+#include "screen/repaint.h"
+#include "shell/dispatch.h"
 #include "shell/vornel.h"
+#include "state/globals.h"
 #include "video/ega.h"
 
 namespace {
@@ -113,6 +116,7 @@ void editing_screen() {
     readpalette("gralden.pal");
     read_crop_definition(sample_crop().c_str());
     readblock("egafont.fnt", fontbase, sizeof fontbase);
+    install_mainscreen_painter(paintmainscreen);
     repaintmainscreen();
     freemouse();
 }

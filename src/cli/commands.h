@@ -6,10 +6,16 @@
 enum class show_format { text, json, csv };
 int show_command(const std::vector<std::string>& files, show_format format);
 int export_command(const std::string& file, const std::string& dir, int scale);
-int import_command(const std::string& dir, const std::string& file);
+int import_command(const std::string& dir, const std::string& file, bool force);
 int template_command(const std::string& file, const std::string& out);
-int put_command(const std::string& file, const std::string& image);
+int put_command(const std::string& file, const std::string& image, bool force);
 // args: the files, then the KEY=VALUE assignments.
-int set_command(const std::vector<std::string>& args);
+int set_command(const std::vector<std::string>& args, bool force);
 int diff_command(const std::string& a, const std::string& b);
 int new_command(const std::string& file, bool force);
+// Crop files and folders of them on one sheet; SHEET_ROWS_FAILED when the
+// sheet was written but some rows say why their crop could not be read.
+constexpr int SHEET_ROWS_FAILED = 3;
+int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file);
+// The growth phases 0-7 of a crop as an animated PNG.
+int animate_command(const std::string& file, const std::string& out, int scale, int delay_ms);

@@ -1,14 +1,17 @@
 #include "cli/cropdoc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/safewrite.h"
-#include "pictures/planar.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/filekind.h"
+#include "state/cropblocks.h"
+#include "platform/safewrite.h"
+#include "state/planar.h"
 #include "platform/regularfile.h"
 
 namespace {
@@ -41,21 +44,64 @@ void cropdoc_to_buffers(const cropdoc& doc)
     crop_file_from_bytes(doc.bytes.data(), doc.bytes.size());
 }
 
-cropdoc read_cropdoc(const std::string& path)
+namespace {
+
+// The file's first bytes (one more than a crop file's, to tell a long one),
+// and what it is when it is not a crop file.
+std::vector<uint8_t> read_head(const std::string& path, std::string& foreign)
 {
     int fault = 0;
     std::vector<uint8_t> bytes(MAX_READ);
     size_t n = 0;
-    if (!read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault))
+    long long size = 0;
+    if (!read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size))
         throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
+    bytes.resize(n);
+    foreign = foreign_file_kind(bytes.data(), std::min(n, size_t(CROPFILE_SIZE)), size);
+    return bytes;
+}
+
+cropdoc decode(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    zero_buffers();
+    crop_file_from_bytes(bytes.data(), bytes.size());
+    return cropdoc_from_buffers(path);
+}
+
+}  // namespace
+
+cropdoc read_cropdoc(const std::string& path)
+{
+    std::string foreign;
+    const std::vector<uint8_t> bytes = read_head(path, foreign);
+    const size_t n = bytes.size();
     if (n != size_t(CROPFILE_SIZE))
         std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
                      n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
                      n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
-    bytes.resize(n);
-    zero_buffers();
-    crop_file_from_bytes(bytes.data(), bytes.size());
-    return cropdoc_from_buffers(path);
+    else if (!foreign.empty())
+        std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", path.c_str(), foreign.c_str());
+    return decode(path, bytes);
+}
+
+void refuse_existing(const std::string& path, bool force, const char* command)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw cli_error(path + " is a folder; " + command + " writes a crop file");
+    if (!force && lstat(path.c_str(), &st) == 0)
+        throw cli_error(path + " exists; --force replaces it");
+}
+
+cropdoc read_cropdoc_to_change(const std::string& path, bool force)
+{
+    if (force)
+        return read_cropdoc(path);
+    std::string foreign;
+    const std::vector<uint8_t> bytes = read_head(path, foreign);
+    if (!foreign.empty())
+        throw cli_error(path + " is " + foreign + ", not a crop file; --force writes a crop over it");
+    return decode(path, bytes);
 }
 
 void write_buffers(const std::string& path)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "crop/croprecord.h"
-#include "pictures/pcximport.h"
+#include "state/croprecord.h"
+#include "import/imagecut.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {
@@ -26,6 +26,13 @@ struct cropdoc {
 // Reads a crop file. A short file is read as far as it goes, the rest 0, as
 // the editor would start on it; a warning says so.
 cropdoc read_cropdoc(const std::string& path);
+// The same for a command that writes the file back: a file that is not a
+// crop file (another size, or an image or JSON by its first bytes) is
+// refused unless forced, and then read as read_cropdoc reads it.
+cropdoc read_cropdoc_to_change(const std::string& path, bool force);
+// For a command that makes a crop file anew: a folder is refused, and any
+// other file unless forced.
+void refuse_existing(const std::string& path, bool force, const char* command);
 // The bytes of the editor's buffers as they stand now, as a cropdoc.
 cropdoc cropdoc_from_buffers(const std::string& path);
 // Puts a cropdoc into the editor's buffers (all of them, nothing left over).

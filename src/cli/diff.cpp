@@ -5,7 +5,7 @@
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
-#include "crop/cropfields.h"
+#include "cropdata/cropfields.h"
 
 namespace {
 

@@ -10,11 +10,9 @@
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
-#include "crop/safewrite.h"
-#include "shell/hotbox.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/hotboxvalues.h"
+#include "platform/safewrite.h"
 
 namespace {
 
@@ -128,7 +126,7 @@ void assign_all(const std::vector<std::string>& assignments)
 
 }  // namespace
 
-int set_command(const std::vector<std::string>& args)
+int set_command(const std::vector<std::string>& args, bool force)
 {
     // The first argument is a file whatever it looks like; so is each one
     // after it up to the first assignment.
@@ -150,7 +148,7 @@ int set_command(const std::vector<std::string>& args)
     int status = 0;
     for (const std::string& file : files) {
         try {
-            cropdoc_to_buffers(read_cropdoc(file));
+            cropdoc_to_buffers(read_cropdoc_to_change(file, force));
             assign_all(assignments);
             write_buffers(file);
         } catch (const cli_error& e) {
@@ -165,9 +163,7 @@ int set_command(const std::vector<std::string>& args)
 
 int new_command(const std::string& file, bool force)
 {
-    struct stat st;
-    if (!force && lstat(file.c_str(), &st) == 0)
-        throw cli_error(file + " exists; --force replaces it");
+    refuse_existing(file, force, "new");
     // What the editor holds when started on a missing file, then saved: all
     // zero, the texts and the name cleared to blanks, every bar and toggle
     // at 0, carried back into the record as Save does.
@@ -175,10 +171,9 @@ int new_command(const std::string& file, bool force)
     std::memset(worktextdata, ' ', sizeof worktextdata);
     std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
     for (int16_t box : BAR_BOXES)
-        hboxlist[box].bgvalue = 0;
+        carry_back_bgvalue(workcropdata, box, 0);
     for (int16_t box : TOGGLE_BOXES)
-        hboxlist[box].bgvalue = 0;
-    carry_back_hotbox_values(workcropdata);
+        carry_back_bgvalue(workcropdata, box, 0);
     write_buffers(file);
     return 0;
 }

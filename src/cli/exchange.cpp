@@ -14,9 +14,9 @@
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
 #include "cli/pictureio.h"
-#include "crop/cropfields.h"
-#include "crop/safewrite.h"
-#include "pictures/pngimport.h"
+#include "cropdata/cropfields.h"
+#include "platform/safewrite.h"
+#include "import/pngimport.h"
 #include "platform/regularfile.h"
 
 namespace {
@@ -52,20 +52,6 @@ void write_text_file(const std::string& path, const std::string& text)
     std::string why;
     if (!safe_write_file(path.c_str(), text.data(), text.size(), &why))
         throw cli_error("cannot write " + path + ": " + why);
-}
-
-// One picture at scale: each pixel as a scale x scale block.
-png_indexed scaled_picture(const std::vector<uint8_t>& px, int w, int h, int scale, const png_rgb (&pal)[16])
-{
-    png_indexed img;
-    img.width = w * scale;
-    img.height = h * scale;
-    img.palette.assign(pal, pal + 16);
-    img.pixels.resize(size_t(img.width) * size_t(img.height));
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = px[size_t(y / scale) * size_t(w) + size_t(x / scale)];
-    return img;
 }
 
 // A picture read back: w x h pixels, or an integer multiple with every
@@ -172,8 +158,10 @@ int export_command(const std::string& file, const std::string& dir, int scale)
     return 0;
 }
 
-int import_command(const std::string& dir, const std::string& file)
+int import_command(const std::string& dir, const std::string& file, bool force)
 {
+    // Import builds a crop anew: whatever stands at FILE would be lost.
+    refuse_existing(file, force, "import");
     const std::string jpath = in_dir(dir, JSON_NAME);
     int fault = 0;
     std::FILE* in = fopen_regular(jpath.c_str(), &fault);

@@ -6,7 +6,7 @@
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
 #include "cli/pictureio.h"
-#include "pictures/pngimport.h"
+#include "import/pngimport.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ int template_command(const std::string& file, const std::string& out)
     return 0;
 }
 
-int put_command(const std::string& file, const std::string& image)
+int put_command(const std::string& file, const std::string& image, bool force)
 {
-    const cropdoc d = read_cropdoc(file);
+    const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
     const char* why = read_import_image(image.c_str());
     if (why != nullptr)

@@ -6,8 +6,8 @@
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
-#include "crop/cropfields.h"
-#include "crop/hotboxvalues.h"
+#include "cropdata/cropfields.h"
+#include "cropdata/hotboxvalues.h"
 
 namespace {
 

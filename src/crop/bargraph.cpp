@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "mouse/mouse.h"
-#include "shell/hotbox.h"
-#include "shell/screentext.h"
-#include "shell/vornel.h"
+#include "crop/hotboxes.h"
+#include "screen/screentext.h"
 #include "video/ega.h"
+#include "state/globals.h"
+#include "mouse/sprite.h"
 
 char tempbuffer[256];
 
@@ -20,14 +21,8 @@ constexpr uint8_t BAR_DIGITS = 0;
 constexpr uint16_t TILE_ON = 0;
 constexpr uint16_t TILE_OFF = 1;
 
-void arrowcursor() {
-    killmouse();
-    cursorptr = &cursor;
-    freemouse();
-}
-
 int16_t fliptoggle(int16_t idnum) {
-    arrowcursor();
+    selectcursor(cursor);
     hboxlist[idnum].bgvalue ^= 1;
     refreshabargraph(idnum);
     return 0;
@@ -72,7 +67,7 @@ void refreshbargraphs() {
 }
 
 int16_t updateresbargraph(int16_t xloc, int16_t, int16_t, int16_t, int16_t idnum) {
-    arrowcursor();
+    selectcursor(cursor);
     uint16_t lastx = 0xFFFF, lasty = 0xFFFF;
     while (mousebtnstate & 1) {
         uint16_t x = mousex, y = mousey;

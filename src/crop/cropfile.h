@@ -2,13 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "crop/croprecord.h"
-
-// The file's bytes from the crop buffers, in file order (CROPFILE_SIZE
-// bytes), and back: a short input fills each block as far as it goes and
-// leaves the rest of the buffers as they were, as reading a short file does.
-void crop_file_bytes(uint8_t* out);
-void crop_file_from_bytes(const uint8_t* in, size_t size);
+#include "state/croprecord.h"
 
 // Whether the folder that would hold the named file exists (a new crop can
 // be saved there).

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
+#include "state/cropblocks.h"
+#include "state/croprecord.h"
 
 namespace {
 

@@ -2,24 +2,21 @@
 // straight into the crop in memory; Enter and Escape both keep the changes.
 #include "crop/texteditors.h"
 
-#include "crop/cropfields.h"
-#include "crop/cropfile.h"
-#include "crop/croprecord.h"
+#include "cropdata/cropfields.h"
+#include "state/croprecord.h"
 #include "mouse/mouse.h"
+#include "platform/keyboard.h"
 #include "pictures/picdisplay.h"
-#include "shell/screentext.h"
-#include "shell/vornel.h"
+#include "screen/screentext.h"
 #include "video/ega.h"
+#include "state/globals.h"
+#include "screen/repaint.h"
+#include "mouse/sprite.h"
 
 uint8_t donestatus;
 
 namespace {
 
-constexpr uint8_t BOX_COLOR = 12;
-constexpr uint8_t TEXT_COLOR = 0;
-constexpr uint8_t KEY_BACKSPACE = 8;
-constexpr uint8_t KEY_ENTER = 13;
-constexpr uint8_t KEY_ESCAPE = 27;
 constexpr uint8_t SCAN_UP = 0x48, SCAN_DOWN = 0x50, SCAN_LEFT = 0x4B, SCAN_RIGHT = 0x4D;
 
 constexpr int16_t NAME_X = 248, NAME_Y = 280;
@@ -48,13 +45,13 @@ uint16_t waitkey() {
 void invertcell(int16_t x, int16_t y) { gcinvertblk(x, y, 8, 8); }
 
 void drawgrid(const textgrid& g) {
-    eclpclrblk(BOX_COLOR, EDIT_X, EDIT_Y, g.boxwidth, EDIT_H, SCREEN_SEG);
+    eclpclrblk(BOXCOLOR, EDIT_X, EDIT_Y, g.boxwidth, EDIT_H, SCREEN_SEG);
     for (int16_t r = 0; r <= LAST_LINE; ++r)
         for (int16_t c = 0; c <= g.lastcol; ++c) {
             uint8_t ch = g.text[r * (g.lastcol + 1) + c];
             if (text_cell_shown(ch))
                 ceclrmtile8x8(uint16_t(GRID_X + 8 * c), uint16_t(GRID_Y + 8 * r), uint16_t(ch - 32),
-                              fontbase, SCREEN_SEG, TEXT_COLOR);
+                              fontbase, SCREEN_SEG, TEXTCOLOR);
         }
 }
 
@@ -63,9 +60,7 @@ void invertgridcell(int16_t col, int16_t line) {
 }
 
 int16_t edittext(const textgrid& g) {
-    killmouse();
-    cursorptr = &cursor;
-    freemouse();
+    selectcursor(cursor);
     killmouse();
 
     int16_t col = 0, line = 0;

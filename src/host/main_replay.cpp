@@ -4,126 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <functional>
 #include <istream>
-#include <mutex>
-#include <streambuf>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/script/script.h"
 #include "host/script/scripthost.h"
+#include "host/script/watchdog.h"
 #include "platform/host.h"
 #include "shell/vornel.h"
 
 namespace {
 
-constexpr auto STILL_LIMIT = std::chrono::seconds(30);
-
 void usage()
 {
     std::fprintf(stderr, "usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n");
 }
-
-// Stops the whole program when `progress` stands still for a long time:
-// the script does not come (a pipe with no writer), or the editor computes
-// in a loop that no script step can end (it opens no interrupt window).
-// `fault`, when given, is asked too: a message from it stops the program at
-// once (the editor opens windows but has long stopped waiting).
-class Watchdog {
-public:
-    Watchdog(std::function<uint64_t()> progress, std::string what,
-             std::function<std::string()> fault = nullptr)
-        : progress_(std::move(progress)), what_(std::move(what)), fault_(std::move(fault)),
-          thread_([this] { run(); })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_);
-        uint64_t seen = progress_();
-        auto since = std::chrono::steady_clock::now();
-        while (!cv_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
-            const uint64_t now_seen = progress_();
-            const auto now = std::chrono::steady_clock::now();
-            if (fault_) {
-                const std::string why = fault_();
-                if (!why.empty()) {
-                    std::fprintf(stderr, "vornel-replay: %s\n", why.c_str());
-                    std::fflush(stderr);
-                    _exit(REPLAY_FAILED);
-                }
-            }
-            if (now_seen != seen) {
-                seen = now_seen;
-                since = now;
-            } else if (now - since >= STILL_LIMIT) {
-                std::fprintf(stderr, "vornel-replay: %s for %d s; stopped\n", what_.c_str(),
-                             int(STILL_LIMIT.count()));
-                std::fflush(stderr);
-                _exit(REPLAY_FAILED);
-            }
-        }
-    }
-
-    std::function<uint64_t()> progress_;
-    std::string what_;
-    std::function<std::string()> fault_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-// The script read straight from its file descriptor, counting what came,
-// so the watchdog sees a slow pipe as alive and a silent one as stuck.
-class countingbuf : public std::streambuf {
-public:
-    countingbuf(int fd, std::atomic<uint64_t>& bytes) : fd_(fd), bytes_(bytes) {}
-
-protected:
-    int_type underflow() override
-    {
-        ssize_t n;
-        do
-            n = read(fd_, buf_, sizeof buf_);
-        while (n < 0 && errno == EINTR);
-        // A failed read must not pass for the script's end: the stream takes
-        // the throw as its bad state, which names the fault.
-        if (n < 0)
-            throw std::system_error(errno, std::generic_category());
-        if (n == 0)
-            return traits_type::eof();
-        bytes_ += uint64_t(n);
-        setg(buf_, buf_, buf_ + n);
-        return traits_type::to_int_type(buf_[0]);
-    }
-
-private:
-    int fd_;
-    std::atomic<uint64_t>& bytes_;
-    char buf_[65536];
-};
 
 // Reads and parses the script; false (and said why) when it cannot be had.
 bool read_script(const std::string& path, std::vector<ScriptStep>& steps)

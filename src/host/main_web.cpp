@@ -1,22 +1,45 @@
-// The editor in a web page: runs as `vornel new.crp` in the page's folder,
-// or on the crop the user opens while the title screen shows.
+// The editor in a web page: runs as `vornel wheat.crp` on the built-in
+// sample in the page's folder, or on the crop the user opens (or the sample
+// the page names) while the title screen shows.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "crop/hotboxes.h"
 #include "host/common/keycodes.h"
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
 #include "platform/host.h"
+#include "platform/safewrite.h"
+#include "sheet/contactsheet.h"
+#include "platform/mousedrv.h"
 #include "shell/vornel.h"
 
 namespace {
 
+// The browser's file system starts with a umask of 0777, which would make
+// every file the program creates (a new crop's Save, a sheet) unreadable,
+// to the page too. Set before the page can ask for anything.
+const bool new_files_readable = [] {
+    umask(022);
+    return true;
+}();
+
 WebHost host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
-char start_name[256] = "new.crp";
+// changed: the page starts on the built-in wheat sample, as make run does
+char start_name[256] = "wheat.crp";
+
+// A picture for the page to fetch (and remove).
+bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
+{
+    return safe_write_file(path, bytes.data(), bytes.size(), nullptr, safewrite_link::replace);
+}
 
 }  // namespace
 
@@ -38,10 +61,75 @@ EMSCRIPTEN_KEEPALIVE int vornel_key_code(const char* key, int ctrl_alt_or_meta)
     return key ? bios_key_for_dom_key(key, ctrl_alt_or_meta != 0) : 0;
 }
 
+// The BIOS code of Ctrl with a letter key ("z": 0x2C1A), for the page's
+// Undo and Redo buttons.
+EMSCRIPTEN_KEEPALIVE int vornel_ctrl_key(int letter)
+{
+    return bios_key_for_ctrl_letter(char32_t(letter));
+}
+
 // The whole scale at which a screen of `rows` rows fits aw x ah device pixels.
 EMSCRIPTEN_KEEPALIVE int vornel_scale_to_fit(int rows, int aw, int ah)
 {
     return whole_scale_to_fit(640, rows, aw, ah);
+}
+
+// The contact sheet of the crop files in `folder`, written to `out`. Returns
+// "" when every row shows its crop, else what the page tells the user.
+EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* out)
+{
+    static std::string said;
+    said.clear();
+    std::vector<std::string> files;
+    contact_sheet sheet;
+    said = crop_files_in(folder, files);
+    if (said.empty())
+        said = files.empty() ? "there are no crop files in the folder" : make_contact_sheet(files, sheet_order::name, 1, sheet);
+    if (!said.empty())
+        return said.c_str();
+    if (!write_whole(out, sheet.png))
+        said = "the sheet could not be written";
+    else if (!sheet.failed.empty())
+        said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
+               " crops could not be read; their rows say why";
+    return said.c_str();
+}
+
+// The big picture of crop file `crop` as a PNG file `out`; 1 when written.
+EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out)
+{
+    const sheet_crop sc = read_sheet_crop(crop);
+    std::vector<uint8_t> png;
+    if (!sc.why.empty() || !crop_thumbnail_png(sc.bytes, png).empty())
+        return 0;
+    return write_whole(out, png) ? 1 : 0;
+}
+
+// What the editor was last given, for the page's tests: the last key's BIOS
+// code, and the pointer's screen pixel as x << 16 | y.
+EMSCRIPTEN_KEEPALIVE int vornel_last_key()
+{
+    return host.last_key();
+}
+
+EMSCRIPTEN_KEEPALIVE int vornel_pointer_at()
+{
+    return (mousedrv_x() << 16) | mousedrv_y();
+}
+
+// The editing screen's controls, x, y, width and height each, so that the
+// page's tests reach every one from the table itself: returns how many.
+EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max)
+{
+    int n = 0;
+    for (; n < numhotsdefined && n < max; ++n) {
+        const hotboxes& b = hboxlist[n];
+        out[4 * n] = b.xloc;
+        out[4 * n + 1] = b.yloc;
+        out[4 * n + 2] = b.xsize;
+        out[4 * n + 3] = b.ysize;
+    }
+    return n;
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "mouse/mouse.h"
 
 #include "video/ega.h"
+#include "mouse/sprite.h"
 
 shared<uint16_t> mousex, mousey;
 shared<uint16_t> mousebtnstate;
@@ -15,6 +16,41 @@ uint8_t mouseinstalled = 0;
 uint16_t eventq[EVENTQ_SLOTS][16];
 shared<uint16_t> eventcounter;
 uint16_t eventoutctr;
+
+namespace {
+
+bool dispatching = false;
+int dropto = -1;
+
+}  // namespace
+
+void dropqueuedevents() {
+    if (dispatching)
+        dropto = eventcounter;  // doevent steps past its entry first
+    else
+        eventoutctr = eventcounter;
+}
+
+uint16_t eventq_mark() { return eventcounter; }
+
+void eventq_drop_since(uint16_t mark) {
+    // The entries before the mark stay where they are, to be dispatched in
+    // turn; the later ones become empty entries, which doevent steps past.
+    const uint16_t end = eventcounter;
+    for (uint16_t slot = mark; slot != end; slot = uint16_t((slot + 1) % EVENTQ_SLOTS))
+        eventq[slot][0] = 0;
+}
+
+void eventq_hold() { dispatching = true; }
+
+void eventq_step() {
+    dispatching = false;
+    eventoutctr = uint16_t((eventoutctr + 1) % EVENTQ_SLOTS);
+    if (dropto >= 0) {
+        eventoutctr = uint16_t(dropto);
+        dropto = -1;
+    }
+}
 
 void setmouseint() {
     regs16 r;

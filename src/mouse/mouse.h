@@ -19,6 +19,19 @@ extern uint16_t eventq[EVENTQ_SLOTS][16];
 extern shared<uint16_t> eventcounter;  // producer: written by the handler only
 extern uint16_t eventoutctr;           // consumer: written by doevent and dropqueuedevents only
 
+// Forgets every queued mouse event: a click that closed one of our boxes is
+// taken by the box and must not reach what lay under it.
+void dropqueuedevents();
+// doevent's hold on the entry it hands out: a drop asked for by the handler
+// it runs takes effect once eventq_step has stepped past that entry.
+void eventq_hold();
+void eventq_step();
+// A box that takes its own click: the mark is taken when it appears, and
+// once it is closed the events queued since are dropped. Events queued
+// before the box stay and are dispatched after it, in turn.
+uint16_t eventq_mark();
+void eventq_drop_since(uint16_t mark);
+
 void setmouseint();
 void clrmouseint();
 void domouseint(const regs16& r);

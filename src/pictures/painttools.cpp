@@ -4,12 +4,13 @@
 
 #include <cstring>
 
-#include "crop/croprecord.h"
+#include "state/cropblocks.h"
 #include "mouse/mouse.h"
 #include "pictures/floodfill.h"
 #include "pictures/picdisplay.h"
-#include "shell/vornel.h"
 #include "video/ega.h"
+#include "state/globals.h"
+#include "mouse/sprite.h"
 
 uint8_t paint_tool = 0;
 
@@ -22,12 +23,6 @@ constexpr uint8_t FILL_TOOL = 1;
 constexpr int16_t PALETTE_X = 432, PALETTE_Y = 360, PALETTE_SQUARE = 24;
 constexpr int16_t PALETTE_COLUMNS = 8, PALETTE_ROWS = 2;
 constexpr int16_t SWATCH_X = 400, SWATCH_Y = 372;
-
-void selectcursor(const cursorshape& shape) {
-    killmouse();
-    cursorptr = &shape;
-    freemouse();
-}
 
 int16_t clampto(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -98,10 +93,8 @@ void drawswatch() {
 int16_t clearbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     selectcursor(cursor);
     std::memset(worktextdata, ' ', sizeof worktextdata);
-    std::memset(growphasespics, 0, sizeof growphasespics);
-    std::memset(bigpicture, 0, sizeof bigpicture);
-    std::memset(fieldpicture, 0, sizeof fieldpicture);
-    std::memset(harvestandseed, 0, sizeof harvestandseed);
+    for (const cropblock& b : picbuffers)
+        std::memset(b.data, 0, b.size);
     // Sixteen spaces and no terminator: the name field is full.
     std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
     killmouse();

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "mouse/mouse.h"
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 #include "video/ega.h"
 
 namespace {

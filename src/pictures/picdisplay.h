@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/croprecord.h"
+
 int16_t refreshcroppics();
 int16_t get_crop_pics();
 
@@ -28,7 +30,6 @@ struct croppicplace {
     uint16_t number;        // picture number in that buffer
 };
 
-constexpr int NUM_CROPPICS = 15;
 extern const croppicplace croppicplaces[NUM_CROPPICS];
 
 // First byte of the picture in its buffer.

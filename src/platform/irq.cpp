@@ -1,4 +1,4 @@
-// The interrupt flag, interrupt windows, and the machine's one host.
+// The interrupt flag and the interrupt windows.
 #include "platform/irq.h"
 
 #include <atomic>
@@ -11,7 +11,6 @@ namespace {
 bool flag = true;
 bool in_handler = false;
 bool in_window = false;
-Host* host = nullptr;
 std::atomic<uint64_t> opened{0};
 
 // Closes the window again even when the host ends the program from inside it.
@@ -28,6 +27,7 @@ void open_window(bool poll) {
     WindowGuard guard;
     // Input that arrived while interrupts were held off is delivered first.
     mousedrv_deliver_pending();
+    Host* host = host_current();
     if (!host)
         return;
     if (poll)
@@ -37,13 +37,6 @@ void open_window(bool poll) {
 }
 
 }  // namespace
-
-void host_install(Host* h) { host = h; }
-Host* host_current() { return host; }
-void host_set_title(const char* title) {
-    if (host)
-        host->set_title(title);
-}
 
 void cli() { flag = false; }
 
@@ -59,7 +52,7 @@ void irq_poll() { open_window(true); }
 
 uint64_t irq_windows_opened() { return opened.load(std::memory_order_relaxed); }
 
-bool irq_window_can_open() { return flag && !in_handler && !in_window && host; }
+bool irq_window_can_open() { return flag && !in_handler && !in_window && host_current(); }
 
 bool irq_in_handler() { return in_handler; }
 void irq_enter_handler() { in_handler = true; }

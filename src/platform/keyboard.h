@@ -7,3 +7,7 @@
 bool kbd_push(uint16_t code);
 int kbd_waiting();
 void kbd_clear();
+
+// The character codes the editor's own loops look for in a key code's low
+// byte: Backspace, Enter and Escape.
+constexpr uint8_t KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27;

@@ -42,6 +42,14 @@ extern VgaState vga;
 // Mode defaults, as the video BIOS's set-mode loads them.
 void vga_set_mode_defaults(uint8_t mode, bool clear_memory);
 
+// The colour registers as the BIOS sets them, keeping the shown picture's
+// identity: the attribute palette (0-15), mode control, colour select, and
+// one six-bit component (0 red, 1 green, 2 blue) of a DAC register.
+void vga_set_attr_palette(unsigned index, uint8_t value);
+void vga_set_attr_mode(uint8_t value);
+void vga_set_attr_color_select(uint8_t value);
+void vga_set_dac(unsigned index, unsigned component, uint8_t value);
+
 // Rows shown in the current mode: 480 for 12h, 350 for 10h, 0 in text modes.
 int vga_shown_rows();
 

@@ -4,19 +4,10 @@
 #include "platform/host.h"
 #include "platform/services.h"
 #include "platform/vga.h"
-#include "platform/vga_internal.h"
 
 namespace {
 
 bool is_text_mode(uint8_t mode) { return mode <= 0x03 || mode == 0x07; }
-
-template <class T>
-void set_register(T& reg, T value) {
-    if (reg != value) {
-        reg = value;
-        vga_touch();
-    }
-}
 
 void set_mode(uint8_t al) {
     const uint8_t mode = al & 0x7F;
@@ -40,21 +31,21 @@ void set_dac_block(const regs16& r) {
     const uint8_t* src = static_cast<const uint8_t*>(r.esdx);
     for (unsigned i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c)  // the DAC keeps six bits
-            set_register(vga.dac[first + i][c], uint8_t(src[i * 3 + c] & 0x3F));
+            vga_set_dac(first + i, unsigned(c), uint8_t(src[i * 3 + c] & 0x3F));
 }
 
 void colour_paging(const regs16& r) {
     switch (r.bl()) {
     case 0x00:  // paging mode: BH 0 = four blocks of 64, 1 = sixteen blocks of 16
-        set_register(vga.attr_mode, uint8_t((r.bh() & 1) ? (vga.attr_mode | 0x80) : (vga.attr_mode & 0x7F)));
+        vga_set_attr_mode(uint8_t((r.bh() & 1) ? (vga.attr_mode | 0x80) : (vga.attr_mode & 0x7F)));
         return;
     case 0x01:  // select block BH
         if (vga.attr_mode & 0x80)
-            set_register(vga.attr_color_select, uint8_t(r.bh() & 0x0F));
+            vga_set_attr_color_select(uint8_t(r.bh() & 0x0F));
         else
             // Four blocks of 64: the block goes to bits 2-3; bits 0-1 are
             // cleared, as they would otherwise still page a 16-colour block.
-            set_register(vga.attr_color_select, uint8_t((r.bh() & 0x03) << 2));
+            vga_set_attr_color_select(uint8_t((r.bh() & 0x03) << 2));
         return;
     default:
         machine_fatal("video BIOS: colour paging BL = %02Xh is not emulated", r.bl());
@@ -66,7 +57,7 @@ void palette_services(regs16& r) {
     case 0x00:  // palette register BL := BH
         if (r.bl() > 0x0F)
             machine_fatal("video BIOS: palette register %02Xh does not exist", r.bl());
-        set_register(vga.attr_palette[r.bl()], uint8_t(r.bh() & 0x3F));
+        vga_set_attr_palette(r.bl(), uint8_t(r.bh() & 0x3F));
         return;
     case 0x12: set_dac_block(r); return;
     case 0x13: colour_paging(r); return;

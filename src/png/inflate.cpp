@@ -303,59 +303,129 @@ std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::ve
     return "";
 }
 
-std::vector<uint8_t> zlib_deflate(const std::vector<uint8_t>& data)
-{
-    constexpr size_t WINDOW = 32768, MIN_MATCH = 3, MAX_MATCH = 258;
-    constexpr int HASH_BITS = 15, CHAIN = 64;
+namespace {
+
+constexpr size_t WINDOW = 32768, MIN_MATCH = 3, MAX_MATCH = 258;
+constexpr int HASH_BITS = 15, CHAIN = 64;
+
+}  // namespace
+
+struct zlib_deflater::state {
     std::vector<uint8_t> out = {0x78, 0x01};
     writer w{out};
-    w.bits(1, 1);  // the last block
-    w.bits(1, 2);  // fixed codes
-    std::vector<int32_t> head(size_t(1) << HASH_BITS, -1), prev(data.size(), -1);
-    auto hash = [&](size_t i) {
-        return (uint32_t(data[i]) << 10 ^ uint32_t(data[i + 1]) << 5 ^ data[i + 2]) & ((1u << HASH_BITS) - 1);
-    };
-    auto insert = [&](size_t i) {
-        if (i + MIN_MATCH > data.size())
+    // The bytes from absolute position base on: the window behind the next
+    // byte to pack, and what waits for a whole match's lookahead.
+    std::vector<uint8_t> data;
+    uint64_t base = 0, next = 0;
+    // Hash chains by absolute position; prev is a ring over the window.
+    std::vector<int64_t> head = std::vector<int64_t>(size_t(1) << HASH_BITS, -1);
+    std::vector<int64_t> prev = std::vector<int64_t>(WINDOW, -1);
+    uint32_t a = 1, b = 0;  // Adler-32 so far
+    bool finished = false;
+
+    uint8_t at(uint64_t i) const { return data[size_t(i - base)]; }
+    uint64_t end() const { return base + data.size(); }
+    uint32_t hash(uint64_t i) const
+    {
+        return (uint32_t(at(i)) << 10 ^ uint32_t(at(i + 1)) << 5 ^ at(i + 2)) & ((1u << HASH_BITS) - 1);
+    }
+    void insert(uint64_t i)
+    {
+        if (i + MIN_MATCH > end())
             return;
         const uint32_t h = hash(i);
-        prev[i] = head[h];
-        head[h] = int32_t(i);
-    };
-    size_t i = 0;
-    while (i < data.size()) {
-        size_t best = 0, bestdist = 0;
-        if (i + MIN_MATCH <= data.size()) {
-            int32_t cand = head[hash(i)];
-            for (int steps = 0; cand >= 0 && i - size_t(cand) <= WINDOW && steps < CHAIN; ++steps) {
-                const size_t limit = std::min(MAX_MATCH, data.size() - i);
-                size_t len = 0;
-                while (len < limit && data[size_t(cand) + len] == data[i + len])
-                    ++len;
-                if (len > best) {
-                    best = len;
-                    bestdist = i - size_t(cand);
-                    if (len == limit)
-                        break;
+        prev[size_t(i % WINDOW)] = head[h];
+        head[h] = int64_t(i);
+    }
+    // Packs what has lookahead enough (everything when `all`): room for the
+    // longest match and the hashes of all its bytes, so the stream is the
+    // same in whatever pieces the data comes.
+    void pack(bool all)
+    {
+        while (next < end() && (all || end() - next >= MAX_MATCH + MIN_MATCH)) {
+            const uint64_t i = next;
+            size_t best = 0, bestdist = 0;
+            if (i + MIN_MATCH <= end()) {
+                int64_t cand = head[hash(i)];
+                for (int steps = 0; cand >= 0 && i - uint64_t(cand) <= WINDOW && steps < CHAIN; ++steps) {
+                    const size_t limit = size_t(std::min<uint64_t>(MAX_MATCH, end() - i));
+                    size_t len = 0;
+                    while (len < limit && at(uint64_t(cand) + len) == at(i + len))
+                        ++len;
+                    if (len > best) {
+                        best = len;
+                        bestdist = size_t(i - uint64_t(cand));
+                        if (len == limit)
+                            break;
+                    }
+                    const int64_t older = prev[size_t(uint64_t(cand) % WINDOW)];
+                    if (older >= cand)
+                        break;  // a ring slot taken over by a newer position
+                    cand = older;
                 }
-                cand = prev[size_t(cand)];
+            }
+            if (best >= MIN_MATCH) {
+                match(w, best, bestdist);
+                for (size_t k = 0; k < best; ++k)
+                    insert(i + k);
+                next = i + best;
+            } else {
+                w.literal(at(i));
+                insert(i);
+                next = i + 1;
             }
         }
-        if (best >= MIN_MATCH) {
-            match(w, best, bestdist);
-            for (size_t k = 0; k < best; ++k)
-                insert(i + k);
-            i += best;
-        } else {
-            w.literal(data[i]);
-            insert(i);
-            ++i;
+        // Keep one window behind the next byte; drop the rest now and then.
+        if (next - base > 2 * WINDOW) {
+            const size_t drop = size_t(next - WINDOW - base);
+            data.erase(data.begin(), data.begin() + long(drop));
+            base += drop;
         }
     }
-    w.literal(256);
-    w.flush();
-    const uint32_t sum = adler32(data.data(), data.size());
-    for (int s = 24; s >= 0; s -= 8)
-        out.push_back(uint8_t(sum >> s));
-    return out;
+};
+
+zlib_deflater::zlib_deflater() : s_(std::make_unique<state>())
+{
+    s_->w.bits(1, 1);  // one last block
+    s_->w.bits(1, 2);  // of fixed codes
+}
+
+zlib_deflater::~zlib_deflater() = default;
+
+void zlib_deflater::add(const uint8_t* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        s_->a = (s_->a + p[i]) % 65521;
+        s_->b = (s_->b + s_->a) % 65521;
+    }
+    s_->data.insert(s_->data.end(), p, p + n);
+    s_->pack(false);
+}
+
+void zlib_deflater::finish()
+{
+    if (s_->finished)
+        return;
+    s_->pack(true);
+    s_->w.literal(256);
+    s_->w.flush();
+    const uint32_t sum = s_->b << 16 | s_->a;
+    for (int sh = 24; sh >= 0; sh -= 8)
+        s_->out.push_back(uint8_t(sum >> sh));
+    s_->finished = true;
+}
+
+std::vector<uint8_t> zlib_deflater::take()
+{
+    std::vector<uint8_t> got;
+    got.swap(s_->out);
+    return got;
+}
+
+std::vector<uint8_t> zlib_deflate(const std::vector<uint8_t>& data)
+{
+    zlib_deflater z;
+    z.add(data.data(), data.size());
+    z.finish();
+    return z.take();
 }

@@ -266,39 +266,157 @@ std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
     return why;
 }
 
-std::vector<uint8_t> png_encode(const png_indexed& image)
+namespace {
+
+void put_chunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data, size_t size)
+{
+    put32(file, uint32_t(size));
+    const size_t start = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data, data + size);
+    put32(file, crc32(&file[start], size + 4));
+}
+
+void put_chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data)
+{
+    put_chunk(file, type, data.data(), data.size());
+}
+
+// Signature, header and palette (and the see-through entry) of an 8-bit
+// indexed picture.
+std::vector<uint8_t> indexed_head(int width, int height, const std::vector<png_rgb>& palette, int transparent)
 {
     std::vector<uint8_t> file(SIGNATURE, SIGNATURE + PNG_SIGNATURE_SIZE);
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        put32(file, uint32_t(data.size()));
-        const size_t start = file.size();
-        file.insert(file.end(), type, type + 4);
-        file.insert(file.end(), data.begin(), data.end());
-        put32(file, crc32(&file[start], data.size() + 4));
-    };
     std::vector<uint8_t> ihdr;
-    put32(ihdr, uint32_t(image.width));
-    put32(ihdr, uint32_t(image.height));
+    put32(ihdr, uint32_t(width));
+    put32(ihdr, uint32_t(height));
     ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});
-    chunk("IHDR", ihdr);
+    put_chunk(file, "IHDR", ihdr);
     std::vector<uint8_t> plte;
-    for (const png_rgb& c : image.palette)
+    for (const png_rgb& c : palette)
         plte.insert(plte.end(), {c.r, c.g, c.b});
-    chunk("PLTE", plte);
-    if (image.transparent >= 0 && size_t(image.transparent) < image.palette.size()) {
-        std::vector<uint8_t> trns(size_t(image.transparent) + 1, 255);
+    put_chunk(file, "PLTE", plte);
+    if (transparent >= 0 && size_t(transparent) < palette.size()) {
+        std::vector<uint8_t> trns(size_t(transparent) + 1, 255);
         trns.back() = 0;
-        chunk("tRNS", trns);
+        put_chunk(file, "tRNS", trns);
     }
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(image.height) * (size_t(image.width) + 1));
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);  // no filter: flat pictures pack well as they are
-        const uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width);
-        raw.insert(raw.end(), row, row + image.width);
+    return file;
+}
+
+// Rows of indices as the packed image data: each row unfiltered (flat
+// pictures pack well as they are).
+std::vector<uint8_t> packed_rows(const std::vector<uint8_t>& pixels, int width, int height)
+{
+    zlib_deflater z;
+    const uint8_t no_filter = 0;
+    for (int y = 0; y < height; ++y) {
+        z.add(&no_filter, 1);
+        z.add(pixels.data() + size_t(y) * size_t(width), size_t(width));
     }
-    chunk("IDAT", zlib_deflate(raw));
-    chunk("IEND", {});
+    z.finish();
+    return z.take();
+}
+
+// Image data is cut into chunks of about this size as it is packed.
+constexpr size_t IDAT_BYTES = 1 << 16;
+
+}  // namespace
+
+png_row_writer::png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent)
+    : width_(width), height_(height), z_(std::make_unique<zlib_deflater>())
+{
+    pieces_.push_back(indexed_head(width, height, palette, transparent));
+}
+
+png_row_writer::~png_row_writer() = default;
+
+void png_row_writer::add_row(const uint8_t* indices)
+{
+    if (rows_ >= height_)
+        return;  // the header promised no more
+    const uint8_t no_filter = 0;
+    z_->add(&no_filter, 1);
+    z_->add(indices, size_t(width_));
+    ++rows_;
+    const std::vector<uint8_t> packed = z_->take();
+    pending_.insert(pending_.end(), packed.begin(), packed.end());
+    if (pending_.size() >= IDAT_BYTES) {
+        pieces_.emplace_back();
+        pieces_.back().reserve(pending_.size() + 12);  // a piece holds its chunk and no more
+        put_chunk(pieces_.back(), "IDAT", pending_);
+        pending_.clear();
+    }
+}
+
+std::vector<uint8_t> png_row_writer::finish()
+{
+    // Rows not given are of colour 0, so the file always holds what its
+    // header says.
+    const std::vector<uint8_t> blank(size_t(width_), 0);
+    while (rows_ < height_)
+        add_row(blank.data());
+    z_->finish();
+    const std::vector<uint8_t> packed = z_->take();
+    pending_.insert(pending_.end(), packed.begin(), packed.end());
+    pieces_.emplace_back();
+    put_chunk(pieces_.back(), "IDAT", pending_);
+    put_chunk(pieces_.back(), "IEND", nullptr, 0);
+    pending_ = {};
+    // Joined once their size is known, each piece let go as it is copied:
+    // the file is never in memory twice.
+    size_t size = 0;
+    for (const std::vector<uint8_t>& p : pieces_)
+        size += p.size();
+    std::vector<uint8_t> file;
+    file.reserve(size);
+    for (std::vector<uint8_t>& p : pieces_) {
+        file.insert(file.end(), p.begin(), p.end());
+        p = {};
+    }
+    pieces_.clear();
+    return file;
+}
+
+std::vector<uint8_t> png_encode(const png_indexed& image)
+{
+    png_row_writer w(image.width, image.height, image.palette, image.transparent);
+    for (int y = 0; y < image.height; ++y)
+        w.add_row(image.pixels.data() + size_t(y) * size_t(image.width));
+    return w.finish();
+}
+
+std::vector<uint8_t> png_encode_animation(const png_animation& a)
+{
+    std::vector<uint8_t> file = indexed_head(a.width, a.height, a.palette, -1);
+    std::vector<uint8_t> actl;
+    put32(actl, uint32_t(a.frames.size()));
+    put32(actl, 0);  // played forever
+    put_chunk(file, "acTL", actl);
+    const uint16_t delay = uint16_t(std::clamp(a.delay_ms, 0, 65535));
+    uint32_t sequence = 0;
+    for (size_t f = 0; f < a.frames.size(); ++f) {
+        std::vector<uint8_t> fctl;
+        put32(fctl, sequence++);
+        put32(fctl, uint32_t(a.width));
+        put32(fctl, uint32_t(a.height));
+        put32(fctl, 0);  // at the top left: every frame is whole
+        put32(fctl, 0);
+        fctl.insert(fctl.end(), {uint8_t(delay >> 8), uint8_t(delay), 1000 >> 8, 1000 & 0xFF});
+        fctl.insert(fctl.end(), {0, 0});  // nothing disposed, nothing blended: each frame replaces the last
+        put_chunk(file, "fcTL", fctl);
+        const std::vector<uint8_t> packed = packed_rows(a.frames[f], a.width, a.height);
+        if (f == 0) {
+            // The first frame is the image itself, what a plain viewer shows.
+            put_chunk(file, "IDAT", packed);
+            continue;
+        }
+        std::vector<uint8_t> fdat;
+        put32(fdat, sequence++);
+        fdat.insert(fdat.end(), packed.begin(), packed.end());
+        put_chunk(file, "fdAT", fdat);
+    }
+    put_chunk(file, "IEND", nullptr, 0);
     return file;
 }
 

@@ -2,6 +2,7 @@
 // the project (the browser page too) reads and writes them the same way.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,39 @@ constexpr size_t PNG_MAX_UNPACKED = size_t(128) << 20;
 std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out);
 // The encoded file of an indexed picture (bit depth 8, compressed).
 std::vector<uint8_t> png_encode(const png_indexed& image);
+
+// The same file made a row at a time, so that a tall picture (a contact
+// sheet of a thousand crops) never lies in memory unpacked: only the packed
+// file grows.
+class zlib_deflater;
+class png_row_writer {
+public:
+    png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent = -1);
+    ~png_row_writer();
+    png_row_writer(const png_row_writer&) = delete;
+    png_row_writer& operator=(const png_row_writer&) = delete;
+    // `width` indices; rows past the height are dropped.
+    void add_row(const uint8_t* indices);
+    // The whole file; rows not added are of colour 0.
+    std::vector<uint8_t> finish();
+
+private:
+    int width_, height_, rows_ = 0;
+    std::vector<std::vector<uint8_t>> pieces_;  // the file so far, a chunk or so each
+    std::vector<uint8_t> pending_;              // packed, not yet in a chunk
+    std::unique_ptr<zlib_deflater> z_;
+};
+
+// Frames of one size and palette shown in turn, each for delay_ms, over
+// and over (APNG: acTL, fcTL, fdAT). The first frame is also the plain
+// image, which a viewer without animation shows.
+struct png_animation {
+    int width = 0, height = 0;
+    std::vector<png_rgb> palette;
+    std::vector<std::vector<uint8_t>> frames;  // width x height indices each
+    int delay_ms = 500;
+};
+std::vector<uint8_t> png_encode_animation(const png_animation& animation);
 
 // Reads and decodes the named file (at most PNG_MAX_FILE bytes of it).
 constexpr size_t PNG_MAX_FILE = 64u << 20;

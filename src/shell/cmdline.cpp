@@ -8,6 +8,12 @@ cmdline parsecmdline(int argc, char** argv) {
     bool optionsdone = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
+        if (c.name) {
+            // changed: arguments after the crop's name are ignored, as the
+            // old editor did, and said so; options count only before it.
+            c.ignored = argc - i;
+            break;
+        }
         if (!optionsdone && a[0] == '-') {
             if (std::strcmp(a, "--") == 0) {
                 optionsdone = true;
@@ -26,8 +32,7 @@ cmdline parsecmdline(int argc, char** argv) {
             }
             return c;
         }
-        if (!c.name)
-            c.name = a;
+        c.name = a;
     }
     return c;
 }

@@ -5,9 +5,10 @@ struct cmdline {
     enum action { RUN, HELP, VERSION, REFUSED } what = RUN;
     const char* name = nullptr;  // the crop file; null when none was given
     const char* bad = nullptr;   // the option refused
+    int ignored = 0;             // arguments after the name
 };
 
-// Options come before a "--"; after it every argument is a name, so a file
-// whose name starts with "-" can be opened. The first name counts; any
-// further ones are ignored.
+// Options come before a "--" and before the name; after "--" every argument
+// is a name, so a file whose name starts with "-" can be opened. The first
+// name counts; whatever follows it is ignored, options too.
 cmdline parsecmdline(int argc, char** argv);

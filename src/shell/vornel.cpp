@@ -11,7 +11,6 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
 #include "crop/ondisk.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
@@ -19,26 +18,24 @@
 #include "platform/datafile.h"
 #include "platform/host.h"
 #include "platform/irq.h"
+#include "platform/keyboard.h"
 #include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "platform/safewrite.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
 #include "shell/cmdline.h"
-#include "shell/hotbox.h"
-#include "shell/screentext.h"
+#include "shell/dispatch.h"
 #include "shell/windowtitle.h"
+#include "state/croprecord.h"
+#include "state/globals.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
 #define VORNEL_VERSION "0"
 #endif
 
-uint8_t exitstatus = 0;
-uint8_t currentcolor = 15;
 uint16_t oldvmode;
-
-uint8_t tiles[2560];
-uint8_t fontbase[3900];
-uint8_t genbitmap[5000];
-FILE* infp;
 
 namespace {
 
@@ -160,6 +157,18 @@ void telltheconsole() {
     std::fflush(stdout);
 }
 
+// changed: the click or key that leaves the title only leaves it. Its press
+// was queued, and would be dispatched at the pointer on the main screen
+// (painting there, or hitting Clear, Exit or About); the key was the main
+// loop's first. The release comes at one of the next waits.
+void consume_title_input() {
+    while (mousebtnstate & 1) {
+    }
+    if (chk_keyboard())
+        get_keyboard();
+    dropqueuedevents();
+}
+
 void mainloop() {
     // Only the handlers of mouse events change the crop; the title is judged
     // again once they are done and the queue is empty.
@@ -176,7 +185,7 @@ void mainloop() {
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
-            } else if (c == 27) {
+            } else if (c == KEY_ESCAPE) {
                 exitstatus = 1;
             }
             refreshbargraphs();
@@ -202,6 +211,7 @@ int run(const char* cropname) {
     wbottom = scryres;
     freemouse();
     dologoscreen();
+    consume_title_input();
     killmouse();
     readmainscreen();
     freemouse();
@@ -210,6 +220,7 @@ int run(const char* cropname) {
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
+    safe_write_tidy(workfilename);  // what a killed save left beside it
     telltheconsole();
     readblock("egafont.fnt", fontbase, FONT_BYTES);
     refreshcroppics();
@@ -217,9 +228,10 @@ int run(const char* cropname) {
     drawcropname();  // once more, as the old editor did
     freemouse();
     refreshbargraphs();
-    // A crop that is there but could not be read must not pass unnoticed:
-    // what is shown is a blank, not that crop.
-    if (crop_read_result() == cropread::failed)
+    // changed: the start-up notes show in a box too, as after a Load: a user
+    // who started from the menu sees no console. A crop that could not be
+    // read must not pass unnoticed either: what is shown is a blank.
+    if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());
 
     mainloop();
@@ -293,7 +305,7 @@ int16_t dologoscreen() {
 
 int16_t readmainscreen() { return loadscreen("mainscrn.int"); }
 
-void repaintmainscreen() {
+void paintmainscreen() {
     // readmainscreen leaves the cursor to its caller: hidden, or moving it
     // later would put back what lay under it before the repaint.
     killmouse();
@@ -325,6 +337,11 @@ int vornel_main(int argc, char** argv) {
         std::printf("%s", usageline);
         return 1;
     }
+    if (args.ignored > 0) {
+        std::fflush(stdout);  // after the banner
+        std::fprintf(stderr, "vornel: ignoring %d argument%s after the crop name %s\n", args.ignored,
+                     args.ignored == 1 ? "" : "s", args.name);
+    }
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
         std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
@@ -334,6 +351,7 @@ int vornel_main(int argc, char** argv) {
     std::fflush(stdout);
 
     showwindowtitle(args.name, false);  // before the window opens
+    install_mainscreen_painter(paintmainscreen);
     int status;
     try {
         status = run(args.name);

@@ -1,7 +1,7 @@
 // The planar video library (module ega): video mode, palette, keyboard,
 // the screen tables and the clipping window; pixels, runs and blocks; glyphs,
-// tiles, double-size pictures, half-size read-back and screen chunks; the
-// software mouse-cursor sprite.
+// tiles, double-size pictures, half-size read-back and screen chunks. (The
+// cursor sprite, drawn with the same registers, lives with the mouse.)
 //
 // Every routine talks to the adapter only through the stand-in's ports and
 // display memory (platform/vga.h), and holds cursor drawing off while it runs:
@@ -55,25 +55,3 @@ void readshrinkblock(uint16_t x, uint16_t y, uint16_t xsize, uint16_t ysize, uin
 void blit10lines(const uint8_t* dptr, uint16_t dsty);
 // dstptr is a far pointer, segment in the high 16 bits; only its offset is used.
 void cpyblkramtoega(const uint8_t* srcblk, uint32_t dstptr, uint16_t planesize);
-
-// ---- mouse cursor sprite ----
-
-struct cursorshape {
-    uint16_t imgoffset;  // 32: mask to image
-    uint16_t width;      // 2 bytes
-    uint16_t height;     // 16 rows
-    uint8_t mask[32];
-    uint8_t image[32];
-};
-static_assert(sizeof(cursorshape) == 70, "a cursor shape record is 70 bytes");
-
-extern const cursorshape cursor, pointcursor, fillcursor;
-extern const cursorshape* cursorptr;  // the shape the sprite draws
-
-extern uint8_t undrmousebuf[192];
-extern uint16_t undrmouseptr;
-extern uint16_t svmserplane;
-
-void esavemouse();
-void bwblitter();
-void erestoremse();

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cli/crp.h"
-#include "pcximport/import_model.h"
+#include "import/import_model.h"
 
 namespace {
 
@@ -42,14 +42,14 @@ TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
             SCOPED_TRACE("seed " + std::to_string(seed) + " scale " + scale);
             const std::vector<uint8_t> f = random_crop("r.crp", seed);
             ok({"export", "--scale", scale, "r.crp", "out"});
-            ok({"import", "out", "back.crp"});
+            ok({"import", "--force", "out", "back.crp"});  // back.crp of the round before
             EXPECT_EQ(bytes("back.crp"), f);
         }
     }
     // A sample with texts and a name as the editor writes them.
     write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
     ok({"export", "wheat.crp", "wheat"});
-    ok({"import", "wheat", "back.crp"});
+    ok({"import", "--force", "wheat", "back.crp"});
     EXPECT_EQ(bytes("back.crp"), bytes("wheat.crp"));
 
     // A palette file (looked for in the current folder first) in which two
@@ -469,13 +469,89 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
 TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file)
 {
     ok({"new", "blank.crp"});
-    const ReplayResult r = run_replay(dir, "key Enter\nclick 584 436\nkey Esc\n", {"editor.crp"});
+    // The click after the title closes the box that says the crop is new.
+    const ReplayResult r = run_replay(dir, "key Enter\nclick 620 0\nclick 584 436\nkey Esc\n", {"editor.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(bytes("blank.crp"), bytes("editor.crp"));
     const ProgramResult again = vcrp({"new", "blank.crp"});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("--force"), std::string::npos);
     ok({"new", "--force", "blank.crp"});
+}
+
+// The commands that write a crop back over their FILE refuse one that is no
+// crop file (another size, or an image or JSON by its signature) with the
+// reason and status 1; import refuses any file there; --force writes anyway.
+TEST_F(crp, writes_over_a_file_that_is_no_crop_only_when_forced)
+{
+    write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
+    ok({"template", "wheat.crp", "mytemplate.png"});
+    ok({"template", "wheat.crp", "mytemplate.pcx"});
+    ok({"export", "wheat.crp", "out"});
+    const std::string json = "{\"note\": \"a notes file\"}\n";
+    write_file(path("notes.json"), {json.begin(), json.end()});
+    write_file(path("short.crp"), std::vector<uint8_t>(100, 0x11));
+    const auto size = [&](const std::string& n) { return std::to_string(bytes(n).size()); };
+    struct target {
+        std::string file, is;
+    };
+    const target targets[] = {
+        {"mytemplate.png", "a PNG image of " + size("mytemplate.png") + " bytes"},
+        {"mytemplate.pcx", "a PCX image of " + size("mytemplate.pcx") + " bytes"},
+        {"notes.json", "a JSON file of " + size("notes.json") + " bytes"},
+        {"short.crp", "100 bytes"},
+    };
+    struct command {
+        std::vector<std::string> args;  // FILE where the target goes
+        std::string refusal;            // IS for what the target is
+    };
+    const command commands[] = {
+        {{"set", "FILE", "tree=on"}, "FILE is IS, not a crop file; --force writes a crop over it"},
+        {{"put", "FILE", "mytemplate.png"}, "FILE is IS, not a crop file; --force writes a crop over it"},
+        {{"import", "out", "FILE"}, "FILE exists; --force replaces it"},
+    };
+    const auto filled = [](std::string s, const target& t) {
+        for (size_t at; (at = s.find("FILE")) != std::string::npos;)
+            s.replace(at, 4, t.file);
+        if (size_t at = s.find("IS"); at != std::string::npos)
+            s.replace(at, 2, t.is);
+        return s;
+    };
+    for (const command& c : commands) {
+        for (const target& t : targets) {
+            SCOPED_TRACE(c.args[0] + " onto " + t.file);
+            const std::vector<uint8_t> before = bytes(t.file);
+            std::vector<std::string> args;
+            for (const std::string& a : c.args)
+                args.push_back(filled(a, t));
+            const ProgramResult r = vcrp(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "vornel-crp: " + filled(c.refusal, t) + "\n");
+            EXPECT_EQ(bytes(t.file), before);
+            args.insert(args.begin() + 1, "--force");
+            const ProgramResult forced = vcrp(args);
+            EXPECT_EQ(forced.status, 0) << forced.err;
+            EXPECT_EQ(bytes(t.file).size(), CROP_BYTES);
+            write_file(path(t.file), before);  // for the next command
+        }
+    }
+    // A whole crop file is changed in place of itself, unforced; import
+    // still refuses it, as it would lose it.
+    ok({"set", "wheat.crp", "tree=on"});
+    ok({"put", "wheat.crp", "mytemplate.png"});
+    const ProgramResult onto = vcrp({"import", "out", "wheat.crp"});
+    EXPECT_EQ(onto.status, 1);
+    EXPECT_EQ(onto.err, "vornel-crp: wheat.crp exists; --force replaces it\n");
+    // A folder is said to be one, forced or not.
+    std::filesystem::create_directory(path("adir"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"new", "--force", "adir"}, {"new", "adir"}, {"import", "--force", "out", "adir"}}) {
+        SCOPED_TRACE(args[0]);
+        const ProgramResult r = vcrp(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vornel-crp: adir is a folder; " + args[0] + " writes a crop file\n");
+        EXPECT_TRUE(std::filesystem::is_directory(path("adir")));
+    }
 }
 
 TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
@@ -514,7 +590,7 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
 
 TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
 {
-    for (const char* sub : {"show", "export", "import", "template", "put", "set", "diff", "new"}) {
+    for (const char* sub : {"show", "export", "sheet", "import", "template", "put", "set", "diff", "new"}) {
         const ProgramResult r = vcrp({sub, "--help"});
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "crop/bargraph.h"
-#include "crop/hotboxvalues.h"
+#include "cropdata/hotboxvalues.h"
 #include "crop/cropscreen.h"
 #include "support/planar.h"
+#include "state/globals.h"
+#include "mouse/sprite.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 // Reading and writing the crop definition file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,9 +16,10 @@
 
 #include "crop/asuser.h"
 #include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
+#include "cropdata/hotboxvalues.h"
 #include "crop/ondisk.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
+#include "crop/savecheck.h"
 #include "support/editor.h"
 #include "support/replay.h"
 #include "support/screen.h"
@@ -208,7 +211,10 @@ TEST_F(CropFile, ACropNotReadFromAWholeFileDiffersFromIt) {
     write_file(path("short.crp"), fixturebytes(CROPFILE_SIZE - 1));
     write_file(path("long.crp"), fixturebytes(CROPFILE_SIZE + 1));
     write_file(path("whole.crp"), fixturebytes(CROPFILE_SIZE));
-    for (const char* name : {"missing.crp", "short.crp", "long.crp", "."}) {
+    std::vector<uint8_t> png = fixturebytes(CROPFILE_SIZE);  // a crop's size, an image's signature
+    std::memcpy(png.data(), "\x89PNG\r\n\x1a\n", 8);
+    write_file(path("png.crp"), png);
+    for (const char* name : {"missing.crp", "short.crp", "long.crp", ".", "png.crp"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(read_crop_definition(path("whole.crp").c_str()), 0);
         ASSERT_FALSE(crop_differs_from_disk());
@@ -235,11 +241,10 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         {"read-only file", path("ro.crp"), true,
          [&] { write_file(path("ro.crp"), old); chmod(path("ro.crp").c_str(), 0444); }, [] {},
          "Permission denied"},
-        {"unwritable directory", path("locked/in.crp"), true,
+        // A file there already is written in place (see the safe write's tests).
+        {"new file in an unwritable directory", path("locked/new.crp"), true,
          [&] {
              fs::create_directory(path("locked"));
-             write_file(path("locked/in.crp"), old);
-             chmod(path("locked/in.crp").c_str(), 0666);  // the file itself may be written
              chmod(path("locked").c_str(), 0555);
          },
          [&] { chmod(path("locked").c_str(), 0755); },
@@ -381,6 +386,91 @@ TEST_F(CropFile, AReadSaysWhatItFoundAndAnUnreadableCropIsNotOverwritten) {
     // Reading another crop lifts the refusal: it was about what was shown.
     read_crop_definition(path("whole.crp").c_str());
     EXPECT_EQ(write_crop_definition(path("writeonly.crp").c_str()), 1) << crop_write_error();
+}
+
+// What Save asks before it writes: once about a file that was no crop file
+// when read (named by what it is), once about a change made on disk by
+// another program since the read or the last save. The Save after a
+// question writes; a Save that finds nothing to ask writes at once.
+TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
+    const std::string crp = std::string(VORNEL_CRP_BIN);
+    std::vector<uint8_t> png(3308, 0);
+    std::memcpy(png.data(), "\x89PNG\r\n\x1a\n", 8);
+    std::vector<uint8_t> pcx(2000, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1, pcx[65] = 4;
+    const std::string json = "{\n  \"format\": \"notes\"\n}\n";
+    const auto later = [](const std::string& name) {  // a write that keeps size and inode
+        std::vector<uint8_t> b = read_file(name);
+        b[100] ^= 0xFF;
+        write_file(name, b);
+        struct stat st;
+        stat(name.c_str(), &st);
+        const timespec t[2] = {st.st_atim, {st.st_mtim.tv_sec + 2, st.st_mtim.tv_nsec}};
+        utimensat(AT_FDCWD, name.c_str(), t, 0);
+    };
+    struct askcase {
+        const char* what;
+        std::function<void(const std::string&)> before;  // the file as read
+        std::function<void(const std::string&)> between;  // what happens before Save
+        std::string asks;                                  // NAME for the file's name; empty: no question
+    };
+    const askcase cases[] = {
+        {"a crop file, unchanged", [&](const std::string& n) { write_file(n, fixturebytes(CROPFILE_SIZE)); }, {}, ""},
+        {"no file, still none", [](const std::string&) {}, {}, ""},
+        {"a PNG image", [&](const std::string& n) { write_file(n, png); }, {},
+         "NAME is a PNG image of 3308 bytes, not a crop file.\nSave again to write this crop over it."},
+        {"a PCX image", [&](const std::string& n) { write_file(n, pcx); }, {},
+         "NAME is a PCX image of 2000 bytes, not a crop file.\nSave again to write this crop over it."},
+        {"a JSON file", [&](const std::string& n) { write_file(n, {json.begin(), json.end()}); }, {},
+         "NAME is a JSON file of " + std::to_string(json.size()) +
+             " bytes, not a crop file.\nSave again to write this crop over it."},
+        {"a file of another size", [&](const std::string& n) { write_file(n, fixturebytes(100000)); }, {},
+         "NAME is 100000 bytes, not a crop file.\nSave again to write this crop over it."},
+        {"vornel-crp set between read and Save",
+         [&](const std::string& n) { write_file(n, fixturebytes(CROPFILE_SIZE)); },
+         [&](const std::string& n) {
+             ASSERT_EQ(run_program(dir, {crp, "set", n, "pest_resistance=7"}).status, 0);
+         },
+         "NAME has been changed by another program since it was read.\nSave again to write this crop over it."},
+        {"written in place meanwhile", [&](const std::string& n) { write_file(n, fixturebytes(CROPFILE_SIZE)); },
+         later, "NAME has been changed by another program since it was read.\nSave again to write this crop over it."},
+        {"removed meanwhile", [&](const std::string& n) { write_file(n, fixturebytes(CROPFILE_SIZE)); },
+         [](const std::string& n) { fs::remove(n); },
+         "NAME has been removed since it was read.\nSave again to write it anew."},
+        {"a link planted where there was none", [](const std::string&) {},
+         [&](const std::string& n) { fs::create_symlink(path("elsewhere.crp"), n); },
+         "NAME has been made by another program since it was read.\nSave again to write this crop over it."},
+        {"a PNG changed meanwhile", [&](const std::string& n) { write_file(n, png); }, later,
+         "NAME is a PNG image of 3308 bytes, not a crop file.\nNAME has been changed by another program since it "
+         "was read.\nSave again to write this crop over it."},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = path("ask" + std::to_string(k++) + ".crp");
+        c.before(name);
+        read_crop_definition(name.c_str());
+        if (c.between) c.between(name);
+        std::string asks = c.asks;
+        for (size_t at; (at = asks.find("NAME")) != std::string::npos;) asks.replace(at, 4, name);
+        const std::vector<uint8_t> held = fs::exists(name) ? read_file(name) : std::vector<uint8_t>{};
+        EXPECT_EQ(savecheck_question(name.c_str()), asks);
+        if (!asks.empty()) {
+            EXPECT_EQ(fs::exists(name) ? read_file(name) : std::vector<uint8_t>{}, held) << "asking writes nothing";
+            EXPECT_EQ(savecheck_question(name.c_str()), "") << "asked once: the second Save writes";
+        }
+        ASSERT_EQ(write_crop_definition(name.c_str()), 1) << crop_write_error();
+        EXPECT_EQ(savecheck_question(name.c_str()), "") << "the file is now as saved";
+        // A change after the save is one since the last save.
+        later(name);
+        EXPECT_EQ(savecheck_question(name.c_str()),
+                  name + " has been changed by another program since it was last saved.\nSave again to write this "
+                         "crop over it.");
+        // Asked once about that state; a further change asks again.
+        EXPECT_EQ(savecheck_question(name.c_str()), "");
+        later(name);
+        EXPECT_NE(savecheck_question(name.c_str()), "");
+    }
 }
 
 TEST_F(CropFile, SavingAgainAfterAFailureSucceedsAndClearsTheReason) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
+#include "screen/repaint.h"
 #include "shell/vornel.h"
 #include "support/editor.h"
 #include "support/screen.h"
+#include "state/globals.h"
 
 class CropScreen : public ::testing::Test {
 protected:
@@ -15,6 +17,7 @@ protected:
     void SetUp() override {
         host_install(&host);
         sti();
+        install_mainscreen_painter(paintmainscreen);
         call(0x10, 0x0012);
         initvideovars();
         set_window(0, 0, int16_t(scrxres - 1), int16_t(scryres - 1));

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "crop/cropfile.h"
-#include "crop/hotboxvalues.h"
-#include "shell/hotbox.h"
+#include "cropdata/hotboxvalues.h"
+#include "crop/hotboxes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "pcx/pcx_fixture.h"
 #include "support/replay.h"
@@ -64,7 +64,8 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
         {"Load of a missing name", [] {}, "a.crp", std::string(LOAD) + "type missing.crp\nkey Enter\n", false},
         {"Load of a folder", [&] { fs::create_directory(path("adir")); }, "a.crp",
          std::string(LOAD) + "type adir\nkey Enter\n", false},
-        {"a failed save", [] {}, "nowhere/a.crp", SAVE, false},
+        // The first click closes the start-up box that names the missing folder.
+        {"a failed save", [] {}, "nowhere/a.crp", std::string("click 620 0\n") + SAVE, false},
         {"a failed import", [] {}, "a.crp", std::string(PCX) + "type missing.pcx\nkey Enter\n", false},
         {"an import without dump",
          [&] {
@@ -79,6 +80,7 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
          },
          "wo.crp", "", true},
     };
+    write_file(path("a.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 0x22));
     int k = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,28 +108,99 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
     EXPECT_GT(differences(snap("plain.png"), snap("painted.png")), 0);
 }
 
-// The console says what the named crop is, after the banner.
+// The console says what the named crop is, after the banner, and a box on
+// the screen says it too, for a user who started from the menu.
 TEST_F(Messages, StartUpSaysWhatTheCropFileIs) {
     write_file(path("odd.crp"), std::vector<uint8_t>(12345, 1));
     write_file(path("ok.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 1));
+    std::vector<uint8_t> png(CROPFILE_SIZE, 0);
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::memcpy(png.data(), signature, sizeof signature);
+    write_file(path("png.crp"), png);
+    fs::create_directory(path("adir"));
     const struct {
         const char* crop;
-        const char* says;  // empty: nothing but the banner
+        const char* says;  // empty: nothing but the banner, and no box
     } cases[] = {
         {"new.crp", "new.crp does not exist: starting a new crop\n"},
+        {"nowhere/new.crp",
+         "nowhere/new.crp does not exist, nor does its folder: a new blank crop that Save cannot write there\n"},
+        {"adir", "adir is a folder, not a crop file: a new blank crop\n"},
         {"odd.crp", "odd.crp is 12345 bytes, not a crop file of 5890 bytes: shown as far as it goes\n"},
+        {"png.crp", "png.crp is a PNG image of 5890 bytes, not a crop file: shown as far as it goes\n"},
         {"ok.crp", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.crop);
-        const ReplayResult r = run(std::string(START) + QUIT, c.crop);
+        const ReplayResult r =
+            run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT, c.crop);
         ASSERT_EQ(r.status, 0) << r.output;
         const size_t banner = r.output.find("the vornel developers\n");
         ASSERT_NE(banner, std::string::npos) << r.output;
         const std::string after = r.output.substr(banner + std::strlen("the vornel developers\n"));
         EXPECT_EQ(after, c.says);
+        const int changed = differences(snap("box.png"), snap("closed.png"));
+        if (*c.says)
+            EXPECT_GT(changed, 2000) << "a box says so";
+        else
+            EXPECT_EQ(changed, 0) << "a crop file needs no box";
     }
     EXPECT_FALSE(file_exists(path("new.crp"))) << "nothing is saved unasked";
+}
+
+// A file that is no crop file (the image made to paint the pictures in, the
+// exported JSON, a file of another size) is named at start-up; the first
+// Save onto it asks in a box and writes nothing, the second replaces it.
+TEST_F(Messages, SaveOntoAFileThatIsNoCropAsksOnceThenReplacesIt) {
+    const std::string crp = VORNEL_CRP_BIN;
+    write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
+    ASSERT_EQ(run_program(dir, {crp, "template", "wheat.crp", "template.png"}).status, 0);
+    ASSERT_EQ(run_program(dir, {crp, "template", "wheat.crp", "template.pcx"}).status, 0);
+    ASSERT_EQ(run_program(dir, {crp, "export", "wheat.crp", "out"}).status, 0);
+    write_file(path("big.dat"), std::vector<uint8_t>(1 << 20, 0x42));
+    for (const char* name : {"template.png", "template.pcx", "out/crop.json", "big.dat"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> before = read_file(path(name));
+        // The first click closes the start-up box that says what the file is.
+        const std::string opening = std::string(START) + "click 620 0\n" + SAVE + AWAY + "snap asked.png\n" +
+                                    "click 620 0\n" + AWAY + "snap closed.png\n";
+        ReplayResult r = run(opening + QUIT, name);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(differences(snap("asked.png"), snap("closed.png")), 2000) << "a box asks";
+        EXPECT_EQ(read_file(path(name)), before) << "one Save writes nothing";
+        r = run(opening + SAVE + "move 620 470\n" + QUIT, name);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(read_file(path(name)).size(), size_t(CROPFILE_SIZE)) << "the second Save replaces it";
+    }
+}
+
+// Our boxes take only their own click: a toggle clicked while the Load
+// prompt showed is dispatched after the box that the Load brings up (at the
+// pointer, which closed the box over that toggle).
+TEST_F(Messages, EventsQueuedBeforeABoxAreDispatchedAfterIt) {
+    write_file(path("a.crp"), std::vector<uint8_t>(CROPFILE_SIZE, 0x22));
+    const char* TOGGLE = "16 216";  // toggle 34
+    const auto face = [](const IndexedImage& img) {
+        std::vector<uint8_t> px;
+        for (int y = 208; y < 224; ++y)
+            for (int x = 8; x < 24; ++x) px.push_back(img.at(x, y));
+        return px;
+    };
+    // The pointer rests while the main loop takes one queued event per pass
+    // (each key is one pass; it only redraws the bars).
+    std::string still;
+    for (int i = 0; i < 12; ++i) still += "key x\n";
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "a toggle clicked in the prompt" : "no click in the prompt");
+        const ReplayResult r = run(std::string(START) + AWAY + "snap before.png\n" + LOAD +
+                                       (queued ? std::string("click ") + TOGGLE + "\n" : std::string()) +
+                                       "type missing.crp\nkey Enter\n" + AWAY + "snap box.png\nclick " + TOGGLE +
+                                       "\n" + still + AWAY + "snap after.png\n" + QUIT,
+                                   "a.crp");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(differences(snap("box.png"), snap("after.png")), 2000) << "the new-crop box was shown";
+        EXPECT_EQ(face(snap("after.png")) != face(snap("before.png")), queued);
+    }
 }
 
 // A FIFO with no writer as the crop, the Load name or the PCX name is

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "support/replay.h"
 
@@ -292,6 +292,30 @@ TEST_F(CropReplay, APressReleasedBeforeItsTurnAndTwoToggleClicksChangeNothing) {
     EXPECT_EQ(filledcolumns(after, 19), filledcolumns(before, 19));
     EXPECT_NE(toggleface(once, 35), toggleface(before, 35));
     for (int n = 34; n <= 38; ++n) EXPECT_EQ(toggleface(after, n), toggleface(before, n)) << n;
+}
+
+// A stage_loop of -1 is sign-extended as in the old editor: -8192 keeps its
+// low 16 bits, 7 x 8192, so the bar shows 7, filled as far as a 7 read from
+// a file; Save leaves the byte as it was unless the bar is moved.
+TEST_F(CropReplay, ANegativeStageLoopShowsSignExtendedAndSavesBackAsItWas) {
+    cropfile f = fixture();
+    f.record().stage_loop = -1;
+    write_file(path("neg.crp"), f.bytes);
+    run(std::string(START) + AWAY + "snap neg.png\n" + SAVE + "move 620 470\n" + QUIT, "neg.crp");
+    const IndexedImage seven = referencebars("seven", [](crop& c) { c.stage_loop = 7; });
+    const IndexedImage neg = snap("neg.png");
+    EXPECT_EQ(filledcolumns(neg, 22), filledcolumns(seven, 22));
+    EXPECT_EQ(filledcolumns(neg, 22), 7);
+    EXPECT_EQ(digits(neg, 22), digits(seven, 22));
+    EXPECT_EQ(read_file(path("neg.crp")), f.bytes) << "the byte stays 0xFF";
+    const ProgramResult shown = run_program(dir, {VORNEL_CRP_BIN, "show", "--json", "neg.crp"});
+    EXPECT_NE(shown.out.find("\"stage_loop\":-1,"), std::string::npos) << shown.out;
+
+    // Moved, the bar stores what it shows.
+    run(std::string(START) + "drag " + center(22) + " " + std::to_string(bar(22).x + 20) + " " +
+            std::to_string(bar(22).y + 2) + "\n" + SAVE + "move 620 470\n" + QUIT,
+        "neg.crp");
+    EXPECT_EQ(int(read_file(path("neg.crp"))[5376 + offsetof(crop, stage_loop)]), 20 * 1024 / 8192);
 }
 
 // Every bar dragged and every toggle flipped, saved, and read again: the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -14,12 +15,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "crop/asuser.h"
-#include "crop/safewrite.h"
+#include "platform/safewrite.h"
 #include "support/replay.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +154,156 @@ TEST_F(SafeWrite, AStickyFolderAndHardLinksAreWrittenInPlace) {
     EXPECT_EQ(statof(path("a.crp")).st_nlink, nlink_t(2));
 }
 
+// A folder that refuses new files (the user's own file in a folder of
+// root's, or one made read-only): the file may be written, so it is, in
+// place, where a new file could not be made.
+TEST_F(SafeWrite, AFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+    fs::create_directory(path("locked"));
+    write_file(path("locked/f.crp"), old);
+    ASSERT_EQ(chmod(path("locked/f.crp").c_str(), 0644), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path("locked/f.crp").c_str(), OWNER, OWNERS_OWN), 0);
+    }
+    ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+    const ino_t inode = statof(path("locked/f.crp")).st_ino;
+    bool ok, fresh;
+    std::string why, freshwhy;
+    {
+        asordinaryuser user(root ? OWNER : getuid(), root ? OWNERS_OWN : getgid(), {});
+        ASSERT_TRUE(user.ok());
+        ok = save("locked/f.crp", &why);
+        fresh = save("locked/new.crp", &freshwhy);
+    }
+    chmod(path("locked").c_str(), 0755);
+    EXPECT_TRUE(ok) << why;
+    EXPECT_EQ(read_file(path("locked/f.crp")), now);
+    EXPECT_EQ(statof(path("locked/f.crp")).st_ino, inode);
+    EXPECT_EQ(statof(path("locked/f.crp")).st_mode & 07777, mode_t(0644));
+    EXPECT_FALSE(fresh) << "a new file cannot be made there";
+    EXPECT_EQ(freshwhy, "cannot write in folder " + path("locked") + ": Permission denied");
+    EXPECT_TRUE(temps(path("locked")).empty());
+}
+
+// An access ACL (u:OTHER:rw-, with its mask as the group bits) and a user.*
+// attribute go with the file: the named user keeps access and the owning
+// group does not gain the mask's rights.
+TEST_F(SafeWrite, TheACLAndExtendedAttributesAreKept) {
+    write_file(path("f.crp"), old);
+    ASSERT_EQ(chmod(path("f.crp").c_str(), 0640), 0);
+    // The kernel's form of an ACL: a version, then (tag, permissions, id).
+    struct entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    const entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, OTHER}, {0x04, 4, 0xFFFFFFFF},
+                             {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::vector<uint8_t> acl = {2, 0, 0, 0};
+    for (const entry& e : entries) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
+        acl.insert(acl.end(), p, p + sizeof e);
+    }
+    const std::string note = "sown 2026";
+    if (setxattr(path("f.crp").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        setxattr(path("f.crp").c_str(), "user.vornel.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACL or user attribute: " << std::strerror(errno);
+    const mode_t mode = statof(path("f.crp")).st_mode & 07777;
+    ASSERT_EQ(mode, mode_t(0660)) << "the group bits show the ACL's mask";
+
+    ASSERT_TRUE(save("f.crp"));
+    EXPECT_EQ(read_file(path("f.crp")), now);
+    EXPECT_EQ(statof(path("f.crp")).st_mode & 07777, mode);
+    std::vector<uint8_t> got(256);
+    const ssize_t n = getxattr(path("f.crp").c_str(), "system.posix_acl_access", got.data(), got.size());
+    ASSERT_GT(n, 0) << std::strerror(errno);
+    got.resize(size_t(n));
+    EXPECT_EQ(got, acl);
+    char value[64] = {};
+    EXPECT_EQ(getxattr(path("f.crp").c_str(), "user.vornel.note", value, sizeof value), ssize_t(note.size()));
+    EXPECT_EQ(std::string(value), note);
+    EXPECT_TRUE(temps(dir).empty());
+}
+
+// fs.protected_symlinks switched on (and back) for a test, or why not.
+class ProtectedSymlinks {
+public:
+    ProtectedSymlinks() {
+        std::ifstream in(FILE);
+        if (!(in >> was_)) {
+            why_ = "cannot read " + std::string(FILE);
+            return;
+        }
+        ok_ = was_ == 1 || set(1);
+        if (!ok_)
+            why_ = "cannot switch on " + std::string(FILE);
+    }
+    ~ProtectedSymlinks() {
+        if (ok_ && was_ != 1)
+            set(was_);
+    }
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+
+private:
+    static constexpr const char* FILE = "/proc/sys/fs/protected_symlinks";
+    static bool set(int v) {
+        std::ofstream out(FILE);
+        out << v << "\n";
+        out.close();
+        return bool(out);
+    }
+    int was_ = 0;
+    bool ok_ = false;
+    std::string why_;
+};
+
+// In a sticky folder anyone may write, a link is followed only as the
+// kernel would: when it is the saver's or the folder owner's. A link that
+// another user planted there cannot lead root's save to a root-only file.
+TEST_F(SafeWrite, LinksInAStickyFolderAreFollowedAsTheKernelFollowsThem) {
+    needroot();
+    ProtectedSymlinks protection;
+    if (!protection.ok())
+        GTEST_SKIP() << protection.why();
+    fs::create_directory(path("tmp"));
+    ASSERT_EQ(chmod(path("tmp").c_str(), 01777), 0);
+    struct linkcase {
+        const char* what;
+        uid_t linkowner;
+        uid_t saver;
+        bool followed;
+    };
+    const linkcase cases[] = {
+        {"root through another user's link", OTHER, 0, false},
+        {"root through the folder owner's link", 0, 0, true},
+        {"a user through their own link", OTHER, OTHER, true},
+        {"a user through a third user's link", OWNER, OTHER, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("target.crp"), old);
+        ASSERT_EQ(chown(path("target.crp").c_str(), c.saver, c.saver), 0);
+        ASSERT_EQ(chmod(path("target.crp").c_str(), 0600), 0);
+        fs::remove(path("tmp/link.crp"));
+        fs::create_symlink(path("target.crp"), path("tmp/link.crp"));
+        ASSERT_EQ(lchown(path("tmp/link.crp").c_str(), c.linkowner, c.linkowner), 0);
+        bool ok;
+        std::string why;
+        {
+            asordinaryuser user(c.saver, c.saver, {});
+            ASSERT_TRUE(c.saver == 0 || user.ok());
+            ok = save("tmp/link.crp", &why);
+        }
+        EXPECT_EQ(ok, c.followed) << why;
+        EXPECT_EQ(read_file(path("target.crp")), c.followed ? now : old);
+        EXPECT_TRUE(fs::is_symlink(path("tmp/link.crp")));
+        if (!c.followed) {
+            EXPECT_EQ(why, path("tmp/link.crp") + " is another user's link in " + path("tmp") +
+                               ", a sticky folder anyone may write: such a link is not followed");
+        }
+    }
+}
+
 // A write in place that fails puts the old bytes back and says so.
 TEST_F(SafeWrite, AFailedWriteInPlacePutsTheOldBytesBack) {
     const std::vector<uint8_t> small = bytes(1000, 5);
@@ -228,19 +380,42 @@ TEST_F(SafeWrite, LinksAreFollowedOrReplacedAsAsked) {
     EXPECT_EQ(why, std::strerror(ELOOP));
 }
 
-// Temporary files that a killed save left are removed by a later save once
-// they are stale; fresh ones (a save in progress) and other files stay.
+// A process id that has just ended.
+pid_t endedprocess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Temporary files that a killed save left are removed by a later save, or
+// by safe_write_tidy at start-up, as soon as the process named in them is
+// gone, or once they are stale; fresh ones of a live process (a save in
+// progress) and other files stay.
 TEST_F(SafeWrite, StaleTemporaryFilesAreRemovedAtTheNextSave) {
-    for (const char* name : {".vornel-old001", ".vornel-new001", ".vornel-longername", "keep.vornel-abcdef"})
-        write_file(path(name), old);
-    setage(path(".vornel-old001"), STALE_TEMP_SECONDS + 60);
-    setage(path(".vornel-longername"), STALE_TEMP_SECONDS + 60);
-    setage(path("keep.vornel-abcdef"), STALE_TEMP_SECONDS + 60);
-    EXPECT_TRUE(save("f.crp"));
-    EXPECT_FALSE(file_exists(path(".vornel-old001")));
-    EXPECT_TRUE(file_exists(path(".vornel-new001")));
-    EXPECT_TRUE(file_exists(path(".vornel-longername")));
-    EXPECT_TRUE(file_exists(path("keep.vornel-abcdef")));
+    const std::string dead = ".vornel-" + std::to_string(endedprocess()) + "-abc123";
+    const std::string live = ".vornel-1-abc123";  // init never ends
+    const std::string ours = ".vornel-" + std::to_string(getpid()) + "-abc123";
+    for (const std::function<void(const char*)>& tidy :
+         std::vector<std::function<void(const char*)>>{[&](const char*) { EXPECT_TRUE(save("f.crp")); },
+                                                       [&](const char* name) { safe_write_tidy(path(name).c_str()); }}) {
+        for (const std::string& name : {std::string(".vornel-old001"), std::string(".vornel-new001"),
+                                        std::string(".vornel-longername"), std::string("keep.vornel-abcdef"), dead,
+                                        live, ours, std::string(".vornel-1-abc12")})
+            write_file(path(name), old);
+        for (const char* name : {".vornel-old001", ".vornel-longername", "keep.vornel-abcdef", ".vornel-1-abc12"})
+            setage(path(name), STALE_TEMP_SECONDS + 60);
+        tidy("f.crp");
+        EXPECT_FALSE(file_exists(path(".vornel-old001")));
+        EXPECT_FALSE(file_exists(path(dead))) << "its process is gone";
+        EXPECT_TRUE(file_exists(path(".vornel-new001")));
+        EXPECT_TRUE(file_exists(path(live)));
+        EXPECT_TRUE(file_exists(path(ours)));
+        EXPECT_TRUE(file_exists(path(".vornel-longername")));
+        EXPECT_TRUE(file_exists(path("keep.vornel-abcdef")));
+        EXPECT_TRUE(file_exists(path(".vornel-1-abc12"))) << "not one of our names";
+    }
 }
 
 // Each folder is looked through once a process: litter that turns up
@@ -293,7 +468,7 @@ TEST_F(SafeWrite, KilledSavesLeaveAWholeFileAndNoLitter) {
         const std::vector<uint8_t> got = read_file(path("f.crp"));
         ASSERT_TRUE(got == a || got == b) << "round " << round;
     }
-    for (const std::string& t : temps(dir)) setage(path(t), STALE_TEMP_SECONDS + 60);
+    // The killed savers are gone: what they left goes at once, however new.
     EXPECT_TRUE(save("f.crp"));
     EXPECT_TRUE(temps(dir).empty());
     EXPECT_EQ(read_file(path("f.crp")), now);

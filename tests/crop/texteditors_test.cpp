@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "crop/cropscreen.h"
 #include "crop/texteditors.h"
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 
 namespace {
 

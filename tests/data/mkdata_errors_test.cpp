@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "built.h"
+#include "support/replay.h"
 
 namespace fs = std::filesystem;
 
@@ -14,21 +15,11 @@ namespace {
 
 std::string mkdata_bin() { return VORNEL_MKDATA_BIN; }
 
-struct MkdataRun {
-    int status;
-    std::string output;
-};
-
-MkdataRun run_mkdata(const std::string& srcdir, const std::string& outdir) {
-    std::string cmd = "'" + mkdata_bin() + "' '" + srcdir + "' '" + outdir + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    MkdataRun r{-1, ""};
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// mkdata's status and what it printed on either stream.
+ProgramResult run_mkdata(const std::string& srcdir, const std::string& outdir) {
+    RunOptions merged;
+    merged.merge_stderr = true;
+    return run_program(".", {mkdata_bin(), srcdir, outdir}, merged);
 }
 
 // A copy of the data sources in which the first line of `file` that begins
@@ -60,8 +51,8 @@ int break_copy(const std::string& dir, const std::string& file, const std::strin
 TEST(Mkdata, BuildsFromTheSourcesAsTheyAre) {
     std::string tmp = make_temp_dir("mkdata-ok");
     fs::copy(std::string(VORNEL_SOURCE_DIR) + "/data", tmp + "/src", fs::copy_options::recursive);
-    MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
-    EXPECT_EQ(r.status, 0) << r.output;
+    ProgramResult r = run_mkdata(tmp + "/src", tmp + "/out");
+    EXPECT_EQ(r.status, 0) << r.out;
     // The same sources give the same files as the build's.
     for (const char* f : {"gralden.pal", "egafont.fnt", "tiles.til", "title.int", "mainscrn.int", "samples/wheat.crp",
                           "icon/vornel.svg", "icon/vornel.png"})
@@ -85,6 +76,8 @@ TEST(Mkdata, NamesTheFileAndLineOfABrokenSource) {
         {"samples/wheat.txt", "name", "name \"Wheat@home\"", "but not '@'"},
         {"mainscreen.txt", "", "text 216 100 0 \"Oops\"", "reaches into hot box 3"},
         {"mainscreen.txt", "", "button 14 \"Pest\"", "painted by the program"},
+        {"mainscreen.txt", "label 14", "label 14 above 0 @1", "hot box 1 has no label of its own"},
+        {"mainscreen.txt", "label 14", "label 14 above 0 @42", "hot box number"},
         {"title.txt", "", "sparkle 3 4", "unknown command"},
         {"icon.txt", "..0000", "..00000000000000000000000000000..", "needs 32 hex digits"},
         {"icon.txt", "", "................................", "the icon has 32 rows; this is one more"},
@@ -93,11 +86,11 @@ TEST(Mkdata, NamesTheFileAndLineOfABrokenSource) {
         std::string tmp = make_temp_dir("mkdata-bad");
         int line = break_copy(tmp + "/src", c.file, c.from, c.to);
         ASSERT_GT(line, 0) << c.file << ": no line starts with \"" << c.from << "\"";
-        MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
+        ProgramResult r = run_mkdata(tmp + "/src", tmp + "/out");
         EXPECT_NE(r.status, 0) << c.file << " / " << c.to;
         std::string where = std::string(c.file).substr(std::string(c.file).rfind('/') + 1) + ":" + std::to_string(line) + ":";
-        EXPECT_NE(r.output.find(where), std::string::npos) << "wanted " << where << " in: " << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << "wanted \"" << c.says << "\" in: " << r.output;
+        EXPECT_NE(r.out.find(where), std::string::npos) << "wanted " << where << " in: " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << "wanted \"" << c.says << "\" in: " << r.out;
     }
 }
 
@@ -115,8 +108,8 @@ TEST(Mkdata, NamesWhatIsMissing) {
     for (const auto& c : cases) {
         std::string tmp = make_temp_dir("mkdata-missing");
         ASSERT_GT(break_copy(tmp + "/src", c.file, c.from, c.to), 0) << c.file;
-        MkdataRun r = run_mkdata(tmp + "/src", tmp + "/out");
+        ProgramResult r = run_mkdata(tmp + "/src", tmp + "/out");
         EXPECT_NE(r.status, 0) << c.file;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
 }

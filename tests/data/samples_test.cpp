@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "built.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
 
 namespace {
 

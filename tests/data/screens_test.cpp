@@ -6,7 +6,7 @@
 
 #include "built.h"
 #include "pictures/picdisplay.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
 
 namespace {
 

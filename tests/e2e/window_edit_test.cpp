@@ -172,9 +172,10 @@ protected:
     }
 
     // Writes `content` to DIR/name, starts the editor on it in the X server,
-    // finds its window and leaves the title screen; returns once a Save has
-    // written the file back unchanged, so the main screen is up.
-    void start_editor(const std::string& name, const std::vector<uint8_t>& content)
+    // finds its window and leaves the title screen (with a key, or a click
+    // on Clear); returns once a Save has written the file back unchanged, so
+    // the main screen is up and the title's click has cleared nothing.
+    void start_editor(const std::string& name, const std::vector<uint8_t>& content, bool byclick = false)
     {
         const std::string crop_path = dir + "/" + name;
         write_file(crop_path, content);
@@ -211,7 +212,10 @@ protected:
         // ends the title screen.
         ASSERT_EQ(xdo(at(600, 470)).status, 0);
         xdo({"windowfocus", "--sync", window});
-        key("x");
+        if (byclick)
+            click(504 + 24, 320 + 12);  // where Clear lies on the main screen
+        else
+            key("x");
 
         // A save with nothing edited writes the file back as it was: this is
         // also how we know the main screen is up and the crop is read.
@@ -235,6 +239,21 @@ protected:
     std::string window;
     int scale = 1, offx = 0, offy = 0;
 };
+
+// The click that leaves the title, over where Clear lies on the main screen,
+// only leaves it: the first Save writes back the crop as it was, not a
+// cleared one.
+TEST_F(RealWindow, TheTitlesClickClearsNothing)
+{
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample, true));
+    EXPECT_EQ(title_becomes("vornel - wheat.crp"), "");
+    key("Escape");
+    int status = -1;
+    EXPECT_TRUE(wait_exit(editor, WAIT_MS, &status)) << editor_log();
+    EXPECT_EQ(status, 0);
+    editor = -1;
+}
 
 TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "crop/cropfile.h"
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "fuzz/fuzzfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz/fuzzfile.h"
-#include "pictures/pcximport.h"
+#include "import/imagecut.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz_file("image.pcx", data, size);

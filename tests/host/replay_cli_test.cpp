@@ -41,8 +41,9 @@ TEST(ReplayProgram, ASyntaxErrorStopsBeforeTheEditorRuns)
 TEST(ReplayProgram, TheEditorsStatusComesBack)
 {
     const std::string dir = make_temp_dir("replay");
-    // Escape on the title screen stays in the key buffer; the main loop ends on it.
-    ReplayResult r = run_replay(dir, "key Esc\n", {"new.crp"});
+    // The key leaves the title, the click closes the box that says the crop
+    // is new, and Escape ends the main loop.
+    ReplayResult r = run_replay(dir, "key x\nclick 620 0\nkey Esc\n", {"new.crp"});
     EXPECT_EQ(r.status, 0) << r.output;
     // Without a crop name the editor refuses to start, before any step.
     r = run_replay(dir, "key Esc\n", {});
@@ -73,35 +74,35 @@ TEST(ReplayProgram, SnapshotsGoToTheSnapDirAndRepeatExactly)
 TEST(ReplayProgram, UsageAndUnreadableScript)
 {
     const std::string dir = make_temp_dir("replay");
-    const std::string bin = VORNEL_REPLAY_BIN;
-    const auto run = [&](const std::string& args) {
-        return std::system(("cd " + dir + " && " + bin + " " + args + " >out.txt 2>&1").c_str());
+    RunOptions merged;
+    merged.merge_stderr = true;
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VORNEL_REPLAY_BIN);
+        return run_program(dir, args, merged);
     };
-    const auto out = [&] {
-        const std::vector<uint8_t> b = read_file(dir + "/out.txt");
-        return std::string(b.begin(), b.end());
-    };
-    EXPECT_EQ(WEXITSTATUS(run("")), 3);
-    EXPECT_NE(out().find("usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]"), std::string::npos) << out();
-    EXPECT_EQ(WEXITSTATUS(run("--snap-dir")), 3);
-    EXPECT_EQ(WEXITSTATUS(run("missing.replay x.crp")), 3);
-    EXPECT_NE(out().find("cannot read missing.replay"), std::string::npos) << out();
+    ProgramResult r = run({});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"--snap-dir"}).status, 3);
+    r = run({"missing.replay", "x.crp"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("cannot read missing.replay"), std::string::npos) << r.out;
     // Not a file that ends: refused at once, never read.
     for (const char* special : {"/dev/zero", "."}) {
-        EXPECT_EQ(WEXITSTATUS(run(std::string(special) + " x.crp")), 3) << special;
-        EXPECT_NE(out().find(std::string(special) + " is not a regular file or a pipe"), std::string::npos) << out();
+        r = run({special, "x.crp"});
+        EXPECT_EQ(r.status, 3) << special;
+        EXPECT_NE(r.out.find(std::string(special) + " is not a regular file or a pipe"), std::string::npos) << r.out;
     }
 }
 
 // A script may come through a pipe, read as it comes.
 TEST(ReplayProgram, AScriptFromAPipeRuns)
 {
-    const std::string dir = make_temp_dir("replay");
-    const std::string cmd = "cd " + dir + " && printf 'key x\\nkey Esc\\n' | " + VORNEL_REPLAY_BIN +
-                            " /dev/stdin new.crp >out.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    const std::vector<uint8_t> b = read_file(dir + "/out.txt");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << std::string(b.begin(), b.end());
+    RunOptions piped;
+    piped.input = "key x\nclick 620 0\nkey Esc\n";  // the click closes the new-crop box
+    piped.merge_stderr = true;
+    const ProgramResult r = run_program(make_temp_dir("replay"), {VORNEL_REPLAY_BIN, "/dev/stdin", "new.crp"}, piped);
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 }  // namespace

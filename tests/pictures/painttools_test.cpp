@@ -9,8 +9,10 @@
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "screen.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
 #include "shell/vornel.h"
+#include "state/globals.h"
+#include "mouse/sprite.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "pictures/picdisplay.h"
 #include "screen.h"
-#include "shell/vornel.h"
+#include "state/globals.h"
 
 namespace {
 

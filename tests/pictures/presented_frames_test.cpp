@@ -11,7 +11,9 @@
 #include "pictures/picdisplay.h"
 #include "platform/mousedrv.h"
 #include "screen.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
+#include "shell/dispatch.h"
+#include "mouse/sprite.h"
 
 namespace {
 

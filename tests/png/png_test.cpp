@@ -297,3 +297,80 @@ TEST(Inflate, StreamsOfEveryBlockKindRoundTrip)
 }
 
 }  // namespace
+
+namespace {
+
+// Data with matches near and far (up to past the 32 KiB window) and noise.
+std::vector<uint8_t> window_testing_data(size_t n)
+{
+    std::mt19937 rng(5);
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t back = i % 5 == 0 ? 32768 : i % 5 == 1 ? 32769 : 1000;
+        data.push_back(i % 997 < 200 || i < back ? uint8_t(rng()) : data[i - back]);
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(Deflate, PackedAsItComesGivesTheSameStreamInAnyPieces)
+{
+    const std::vector<uint8_t> data = window_testing_data(300000);
+    const std::vector<uint8_t> whole = zlib_deflate(data);
+    for (size_t piece : {size_t(1), size_t(257), size_t(40000)}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        zlib_deflater z;
+        std::vector<uint8_t> packed;
+        for (size_t at = 0; at < data.size(); at += piece) {
+            z.add(&data[at], std::min(piece, data.size() - at));
+            const std::vector<uint8_t> got = z.take();
+            packed.insert(packed.end(), got.begin(), got.end());
+        }
+        z.finish();
+        const std::vector<uint8_t> got = z.take();
+        packed.insert(packed.end(), got.begin(), got.end());
+        EXPECT_EQ(packed, whole);
+        // zlib, not our inflate, unpacks it.
+        std::vector<uint8_t> back(data.size());
+        uLongf n = uLongf(back.size());
+        ASSERT_EQ(uncompress(back.data(), &n, packed.data(), uLong(packed.size())), Z_OK);
+        EXPECT_EQ(n, data.size());
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST(PngWrite, APictureWrittenRowByRowReadsBackInLibpngAcrossManyDataChunks)
+{
+    const int w = 300, h = 4000;
+    const png_indexed img = random_indexed(w, h, 8);
+    png_row_writer out(w, h, img.palette);
+    for (int y = 0; y < h; ++y)
+        out.add_row(&img.pixels[size_t(y) * w]);
+    const std::vector<uint8_t> file = out.finish();
+    int idats = 0;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t len = uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        idats += std::memcmp(&file[at + 4], "IDAT", 4) == 0;
+        at += 12 + len;
+    }
+    EXPECT_GT(idats, 1);
+    png_image ref;
+    std::memset(&ref, 0, sizeof ref);
+    ref.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&ref, file.data(), file.size())) << ref.message;
+    ASSERT_EQ(int(ref.height), h);
+    ref.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(ref));
+    ASSERT_TRUE(png_image_finish_read(&ref, nullptr, rgb.data(), 0, nullptr)) << ref.message;
+    for (size_t p = 0; p < img.pixels.size(); ++p)
+        ASSERT_EQ(rgb[3 * p], img.palette[img.pixels[p]].r) << p;
+
+    // Rows never given are colour 0, so the file still holds its height.
+    png_row_writer part(4, 3, img.palette);
+    const uint8_t row[4] = {1, 2, 3, 4};
+    part.add_row(row);
+    png_decoded back;
+    ASSERT_EQ(png_decode(part.finish(), back), "");
+    EXPECT_EQ(back.indices, (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
+}

@@ -23,19 +23,13 @@ const char* const USAGE = "Error you must supply a filename.\nUse: vornel cropna
 
 const char* const DATAFILES[] = {"tiles.til", "gralden.pal", "title.int", "mainscrn.int", "egafont.fnt"};
 
-// Runs a command through the shell; its output (both streams) and status.
-ReplayResult run_command(const std::string& command) {
-    ReplayResult r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// The editor with no display to open, both its streams in one.
+const RunOptions NO_DISPLAY{{"DISPLAY", "WAYLAND_DISPLAY"}, {}, {}, true};
+
+ProgramResult run_editor(const std::string& dir, std::vector<std::string> args,
+                         const RunOptions& options = NO_DISPLAY) {
+    args.insert(args.begin(), VORNEL_EDITOR_BIN);
+    return run_program(dir, args, options);
 }
 
 // VORNEL_DATA_DIR for the length of a test.
@@ -70,10 +64,9 @@ int file_harvest_pixel(const std::vector<uint8_t>& file, int x, int y) {
 }
 
 TEST(StartUp, NoArgumentPrintsTheBannerAndTheUsageWithoutAWindow) {
-    const ReplayResult r =
-        run_command("env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(VORNEL_EDITOR_BIN) + "'");
+    const ProgramResult r = run_editor(make_temp_dir("noarg"), {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, BANNER + USAGE);
+    EXPECT_EQ(r.out, BANNER + USAGE);
 
     const std::string dir = make_temp_dir("noarg");
     const ReplayResult s = run_replay(dir, "key Esc\n", {});
@@ -83,12 +76,10 @@ TEST(StartUp, NoArgumentPrintsTheBannerAndTheUsageWithoutAWindow) {
 
 TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
     const std::string dir = make_temp_dir("longname");
-    const ReplayResult r = run_command("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                       std::string(VORNEL_EDITOR_BIN) + "' " + std::string(256, 'a'));
+    const ProgramResult r = run_editor(dir, {std::string(256, 'a')});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("Error file name too long: at most 255 characters\n"), std::string::npos)
-        << r.output;
-    EXPECT_EQ(r.output.find(BANNER), 0u);
+    EXPECT_NE(r.out.find("Error file name too long: at most 255 characters\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(BANNER), 0u);
 }
 
 // Options are answered or refused before anything else; none of them opens
@@ -96,30 +87,28 @@ TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
 TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     const std::string use = "Use: vornel cropname.crp\n";
     const struct {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         std::string starts;  // the output's beginning
     } cases[] = {
-        {"--help", 0, BANNER + use},
-        {"-h", 0, BANNER + use},
-        {"wheat.crp --help", 0, BANNER + use},
-        {"--version", 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
-        {"-x", 1, BANNER + "Error unknown option -x\n" + use},
-        {"--helpme wheat.crp", 1, BANNER + "Error unknown option --helpme\n" + use},
-        {"-", 1, BANNER + "Error unknown option -\n" + use},
-        {"--", 1, BANNER + USAGE},
+        {{"--help"}, 0, BANNER + use},
+        {{"-h"}, 0, BANNER + use},
+        {{"--version"}, 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
+        {{"-x"}, 1, BANNER + "Error unknown option -x\n" + use},
+        {{"--helpme", "wheat.crp"}, 1, BANNER + "Error unknown option --helpme\n" + use},
+        {{"-"}, 1, BANNER + "Error unknown option -\n" + use},
+        {{"--"}, 1, BANNER + USAGE},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(c.args[0]);
         const std::string dir = make_temp_dir("options");
-        const ReplayResult r = run_command("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                           std::string(VORNEL_EDITOR_BIN) + "' " + c.args);
+        const ProgramResult r = run_editor(dir, c.args);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.output.substr(0, c.starts.size()), c.starts) << r.output;
-        if (c.args == "--version") {
-            EXPECT_EQ(r.output, c.starts);
+        EXPECT_EQ(r.out.substr(0, c.starts.size()), c.starts) << r.out;
+        if (c.args[0] == "--version") {
+            EXPECT_EQ(r.out, c.starts);
         } else if (c.starts != BANNER + USAGE) {
-            EXPECT_NE(r.output.find("--version"), std::string::npos) << "the options are listed\n" << r.output;
+            EXPECT_NE(r.out.find("--version"), std::string::npos) << "the options are listed\n" << r.out;
         }
         EXPECT_TRUE(fs::is_empty(dir)) << "a file was created";
     }
@@ -128,6 +117,31 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     const ReplayResult r = run_replay(dir, "key x\nclick 584 436\nmove 620 470\nkey Esc\n", {"--help"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(file_exists(in_dir(dir, "--help")));
+}
+
+// Whatever follows the crop's name is ignored, options too, as the old
+// editor ignored every argument after the first; one line on stderr says so.
+TEST(StartUp, ArgumentsAfterTheNameAreIgnoredAndSaidSo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"wheat.crp", "-x"}, "vornel: ignoring 1 argument after the crop name wheat.crp\n"},
+        {{"wheat.crp", "--help", "other.crp"}, "vornel: ignoring 2 arguments after the crop name wheat.crp\n"},
+        {{"--", "wheat.crp", "--version"}, "vornel: ignoring 1 argument after the crop name wheat.crp\n"},
+        {{"wheat.crp"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const std::string dir = make_temp_dir("after");
+        copy_sample(dir, "wheat");
+        // Exit: the crop is open on the main screen, nothing was saved.
+        const ReplayResult r = run_replay(dir, "key x\nclick 472 436\n", c.args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.substr(0, BANNER.size()), BANNER);
+        EXPECT_EQ(r.output.substr(BANNER.size()), c.says);
+        EXPECT_FALSE(file_exists(in_dir(dir, "other.crp")));
+    }
 }
 
 // After "--" a name may start with "-".
@@ -164,13 +178,11 @@ TEST(StartUp, AMissingOrShortDataFileIsNamed) {
                     write_file(in_dir(run, f), bytes);
                 }
             }
-            const ReplayResult r = run_command("cd '" + run + "' && (env -u DISPLAY -u WAYLAND_DISPLAY VORNEL_DATA_DIR= '" +
-                                               std::string(VORNEL_EDITOR_BIN) + "' any.crp 2>err.txt)");
+            const ProgramResult r =
+                run_editor(run, {"any.crp"}, RunOptions{{"DISPLAY", "WAYLAND_DISPLAY"}, {{"VORNEL_DATA_DIR", ""}}, {}, false});
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.output, BANNER);
-            const std::vector<uint8_t> err = read_file(in_dir(run, "err.txt"));
-            EXPECT_EQ(std::string(err.begin(), err.end()),
-                      "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
+            EXPECT_EQ(r.out, BANNER);
+            EXPECT_EQ(r.err, "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
         }
     }
 }
@@ -188,22 +200,24 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
         GTEST_SKIP() << "an installed copy in " << VORNEL_INSTALL_DATA_DIR << " would be found";
 
     write_file(root + "/elsewhere/none.replay", {});
-    const std::string cmd = "cd '" + root + "/elsewhere' && env -u VORNEL_DATA_DIR '" + root +
-                            "/bin/vornel-replay' none.replay any.crp";
-    const ReplayResult without = run_command(cmd);
+    const RunOptions no_data_dir{{"VORNEL_DATA_DIR"}, {}, {}, true};
+    const ProgramResult without =
+        run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "none.replay", "any.crp"}, no_data_dir);
     EXPECT_EQ(without.status, 1);
-    EXPECT_NE(without.output.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
+    EXPECT_NE(without.out.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
                                   "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
               std::string::npos)
-        << without.output;
+        << without.out;
 
     fs::create_directories(root + "/share/vornel");
     for (const char* f : DATAFILES)
         fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, root + "/share/vornel/" + f);
     fs::copy_file(sample_crop_path("wheat"), root + "/elsewhere/wheat.crp");
-    const ReplayResult with = run_command("cd '" + root + "/elsewhere' && printf 'key Esc\\n' >s.replay && env -u VORNEL_DATA_DIR '" +
-                                          root + "/bin/vornel-replay' s.replay wheat.crp");
-    EXPECT_EQ(with.status, 0) << with.output;
+    const std::string script = "key x\nkey Esc\n";
+    write_file(root + "/elsewhere/s.replay", {script.begin(), script.end()});
+    const ProgramResult with =
+        run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "s.replay", "wheat.crp"}, no_data_dir);
+    EXPECT_EQ(with.status, 0) << with.out;
 }
 
 TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {
@@ -212,18 +226,46 @@ TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {
     for (const char* f : DATAFILES)
         fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, in_dir(data, f));
     DataDirEnv env(data);
-    const ReplayResult r = run_replay(run, "key Esc\n", {"any.crp"});
+    const ReplayResult r = run_replay(run, "key x\nclick 620 0\nkey Esc\n", {"any.crp"});  // the click closes the new-crop box
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
-TEST(MainLoop, EscapeOnTheTitleReachesTheMainLoopAndEnds) {
-    const std::string dir = make_temp_dir("esc");
-    copy_sample(dir, "wheat");
-    const std::vector<uint8_t> before = read_file(in_dir(dir, "wheat.crp"));
-    const ReplayResult r = run_replay(dir, "snap title.png\nkey Esc\n", {"wheat.crp"});
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), before);
-    EXPECT_TRUE(file_exists(in_dir(dir, "title.png")));
+// The click or key that leaves the title only leaves it: the press, still
+// down when the main screen comes up, and its release act on nothing there,
+// and the key is not the main loop's (Escape does not end the editor).
+TEST(MainLoop, WhatLeavesTheTitleActsOnNothingElse) {
+    const std::string plain = make_temp_dir("plain");
+    copy_sample(plain, "wheat");
+    ASSERT_EQ(run_replay(plain, std::string("key x\n") + PARK + "snap main.png\nkey Esc\n", {"wheat.crp"}).status, 0);
+    const IndexedImage main = read_snapshot(in_dir(plain, "main.png"));
+    const struct {
+        const char* what;
+        std::string leave;
+    } cases[] = {
+        {"a click at the centre (growth phase 4)", "click 320 240\n"},
+        {"a click on Clear", "click 528 332\n"},
+        {"a click on Exit", "click 472 436\n"},
+        {"a click on About", "click 336 436\n"},
+        {"a press held while the main screen is drawn", "move 320 240\npress left\nmove 330 250\nrelease left\n"},
+        {"Escape", "key Esc\n"},
+        {"a digit", "key 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir("leave");
+        copy_sample(dir, "wheat");
+        const ReplayResult r = run_replay(dir,
+                                          "snap title.png\n" + c.leave + PARK +
+                                              "snap main.png\nclick 520 60\n" + PARK + "snap painted.png\nkey Esc\n",
+                                          {"wheat.crp"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(file_exists(in_dir(dir, "main.png"))) << "the editor ended on the title's click";
+        EXPECT_GT(differing(read_snapshot(in_dir(dir, "title.png")), main), 1000);
+        EXPECT_EQ(differing(read_snapshot(in_dir(dir, "main.png")), main), 0);
+        // The paint colour is still the starting 15: a digit on the title picked none.
+        EXPECT_EQ(read_snapshot(in_dir(dir, "painted.png")).at(520, 60), 15);
+        EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+    }
 }
 
 TEST(MainLoop, TheTitleIsLeftWithAClickOrAKeyToTheSameScreen) {
@@ -243,13 +285,12 @@ TEST(MainLoop, TheTitleIsLeftWithAClickOrAKeyToTheSameScreen) {
     EXPECT_GT(differing(title, viaclick), 1000);
 }
 
-// A digit on the title is the main loop's first key: it picks the colour.
-// The right button then steps it; the point tool paints with it, and Save
-// writes what was painted.
+// A digit picks the colour. The right button then steps it; the point tool
+// paints with it, and Save writes what was painted.
 TEST(MainLoop, DigitsAndTheRightButtonPickThePaintColour) {
     const std::string dir = make_temp_dir("colour");
     copy_sample(dir, "wheat");
-    const std::string script = std::string("key 3\n") +
+    const std::string script = std::string("key x\nkey 3\n") +
                                "click 520 60\n"          // harvest picture, point tool
                                "move 600 460\npress right\nrelease right\n"
                                "click 530 60\n"
@@ -295,12 +336,11 @@ TEST(HotBoxes, ExitEndsWithoutSaving) {
 }
 
 // The About box opens over the main screen, stays inside its place, and a
-// click closes it; a click made on the title over the About button is
-// dispatched once the main screen is up.
-TEST(HotBoxes, AboutOpensFromATitleClickAndCloses) {
+// click closes it.
+TEST(HotBoxes, AboutOpensAndCloses) {
     const std::string dir = make_temp_dir("about");
     copy_sample(dir, "wheat");
-    const std::string script = std::string("click 336 436\n") + PARK + "snap about.png\n"
+    const std::string script = std::string("key x\nclick 336 436\n") + PARK + "snap about.png\n"
                                "click 100 20\n" + PARK + "snap closed.png\nkey Esc\n";
     const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
     ASSERT_EQ(r.status, 0) << r.output;

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "crop/croprecord.h"
-#include "shell/hotbox.h"
+#include "state/croprecord.h"
+#include "crop/hotboxes.h"
 #include "shellscreen.h"
+#include "state/globals.h"
+#include "shell/dispatch.h"
 
 namespace {
 

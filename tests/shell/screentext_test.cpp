@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 #include "shellscreen.h"
 
 namespace {

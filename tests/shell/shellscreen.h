@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "screen/repaint.h"
 #include "shell/vornel.h"
 #include "support/screen.h"
+#include "state/globals.h"
 
 // Glyph g carries its own number in its top row and nothing else, so a
 // cell on the screen tells which character was drawn there (a space, or no
@@ -55,6 +57,7 @@ protected:
         fill_screen(12);
         host.limit = 200000;
         host_install(&host);
+        install_mainscreen_painter(paintmainscreen);
     }
     void TearDown() override { host_install(nullptr); }
 };

@@ -9,6 +9,7 @@
 #include "platform/mousedrv.h"
 #include "shellscreen.h"
 #include "support/replay.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -40,17 +41,23 @@ protected:
     }
 };
 
-TEST_F(Run, AKeyOnTheTitleIsTheMainLoopsFirstKey) {
+// The key that leaves the title is taken there: the main loop starts with
+// the next one (a digit on the title picks no colour, Escape ends nothing).
+TEST_F(Run, AKeyOnTheTitleOnlyLeavesIt) {
     const struct {
-        uint16_t key;
+        std::vector<uint16_t> keys;
         uint8_t color;
-    } cases[] = {{'7', 7}, {'0', 0}, {'9', 9}};
+    } cases[] = {
+        {{'7', 0x011B}, 15},
+        {{'0', '9', 0x011B}, 9},
+        {{0x011B, '3', 0x011B}, 3},
+    };
     for (const auto& c : cases) {
         exitstatus = 0;
         currentcolor = 15;
         kbd_clear();
-        ASSERT_TRUE(kbd_push(c.key));
-        ASSERT_TRUE(kbd_push(0x011B));  // then Escape
+        for (uint16_t k : c.keys)
+            ASSERT_TRUE(kbd_push(k));
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(currentcolor, c.color);
         EXPECT_EQ(kbd_waiting(), 0);
@@ -81,6 +88,9 @@ TEST_F(Run, TheHostEndingTheRunGivesItsStatusAndPutsTheMachineBack) {
         int lockatend = -1;
         host.windows = 0;
         host.on_window = [&] {
+            // The click comes well after the key has left the title.
+            if (c.loadclick && !clicked && kbd_waiting() != 0)
+                seen = 0;
             if (c.loadclick && !clicked && mousedrv_has_handler() && kbd_waiting() == 0 && ++seen > 50) {
                 mousedrv_move_to(528, 436);  // Load
                 mousedrv_button(MOUSE_LEFT, true);
@@ -140,7 +150,8 @@ TEST_F(Run, EachDisplayNeedsOnlyTheDataItReads) {
         display = c.display;
         exitstatus = 0;
         kbd_clear();
-        ASSERT_TRUE(kbd_push(0x011B));  // leaves the title, then ends the main loop
+        ASSERT_TRUE(kbd_push('x'));     // leaves the title
+        ASSERT_TRUE(kbd_push(0x011B));  // ends the main loop
         char name[] = "vornel";
         char* argv[] = {name, crop.data(), nullptr};
         testing::internal::CaptureStdout();
@@ -159,7 +170,7 @@ TEST_F(Run, EachDisplayNeedsOnlyTheDataItReads) {
         if (c.status == 0)
             expect_machine_put_back();
         else
-            EXPECT_EQ(kbd_waiting(), 1) << "refused before the screen was touched";
+            EXPECT_EQ(kbd_waiting(), 2) << "refused before the screen was touched";
     }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/mousedrv.h"
-#include "shell/screentext.h"
+#include "screen/screentext.h"
 #include "shellscreen.h"
 
 namespace {
@@ -12,6 +12,16 @@ namespace {
 constexpr int BOX_X0 = 184, BOX_Y0 = 128, BOX_X1 = 568, BOX_Y1 = 256;
 
 bool inbox(int x, int y) { return x >= BOX_X0 && x < BOX_X1 && y >= BOX_Y0 && y < BOX_Y1; }
+
+// The conditions of the queued events still to be dispatched; the entries
+// a box emptied are stepped past.
+std::vector<uint16_t> pending_conditions() {
+    std::vector<uint16_t> conditions;
+    for (uint16_t slot = eventoutctr; slot != eventcounter.peek(); slot = uint16_t((slot + 1) % EVENTQ_SLOTS))
+        if (eventq[slot][0] == 1)
+            conditions.push_back(eventq[slot][1]);
+    return conditions;
+}
 
 class TextBox : public ShellScreen {
 protected:
@@ -86,9 +96,10 @@ TEST_F(TextBox, MessageBoxShowsItsTextUntilAClickAndRepaints) {
         untouched += c == kBefore;
     EXPECT_LT(untouched, 640 * 480 / 2);
     EXPECT_EQ(mouselock, 0);
-    // The closing click is the box's: nothing is left for the main loop to
-    // dispatch to what lay under it.
-    EXPECT_EQ(queued_events(), 0);
+    // The closing click is the box's: nothing of it is left for the main
+    // loop to dispatch to what lay under it. The release of the press that
+    // opened the box came before the box and is still to be dispatched.
+    EXPECT_EQ(pending_conditions(), std::vector<uint16_t>{0x04});
     EXPECT_EQ(mousebtnstate.peek() & 1, 0);
 }
 
@@ -142,3 +153,10 @@ TEST_F(TextBox, TheAboutTextFitsItsFifteenLines) {
 }
 
 }  // namespace
+
+// A repaint asked for before the shell installed its painter would leave the
+// box on the screen; the program stops and says why instead.
+TEST(RepaintSeam, WithoutAPainterTheProgramStopsByName) {
+    install_mainscreen_painter(nullptr);
+    EXPECT_EXIT(repaintmainscreen(), ::testing::ExitedWithCode(70), "no painter of the main screen is installed");
+}

@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "crop/croprecord.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
+#include "state/cropblocks.h"
 
 // The four picture buffers, in the file's order.
 inline std::vector<std::pair<uint8_t*, size_t>> picture_buffers() {
-    return {{growphasespics, sizeof growphasespics},
-            {bigpicture, sizeof bigpicture},
-            {fieldpicture, sizeof fieldpicture},
-            {harvestandseed, sizeof harvestandseed}};
+    std::vector<std::pair<uint8_t*, size_t>> all;
+    for (const cropblock& b : picbuffers)
+        all.emplace_back(b.data, b.size);
+    return all;
 }
 
 // The pictures, the record and the texts all zero.

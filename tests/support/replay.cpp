@@ -50,13 +50,14 @@ bool file_exists(const std::string& path)
 
 namespace {
 
-// Runs argv_s in dir; stdout (and stderr too when err_path is empty) comes
-// back in `output`, stderr otherwise goes to the file err_path.
+// Runs argv_s in dir as `options` say; stdout (and stderr too when err_path
+// is empty) comes back in `output`, stderr otherwise goes to the file
+// err_path. Returns the exit status, 128 + the signal for a killed child.
 int run_child(const std::string& dir, std::vector<std::string> argv_s, const std::string& err_path,
-              std::string& output)
+              std::string& output, const RunOptions& options = {})
 {
-    int pipefd[2];
-    if (pipe(pipefd) != 0)
+    int pipefd[2], infd[2] = {-1, -1};
+    if (pipe(pipefd) != 0 || (options.input && pipe(infd) != 0))
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     std::vector<char*> argv;
     for (auto& s : argv_s)
@@ -76,14 +77,37 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
                 _exit(126);
             dup2(fileno(e), 2);
         }
+        if (options.input) {
+            dup2(infd[0], 0);
+            close(infd[0]);
+            close(infd[1]);
+        }
         close(pipefd[0]);
         close(pipefd[1]);
+        for (const std::string& name : options.unset)
+            unsetenv(name.c_str());
+        for (const auto& [name, value] : options.set)
+            setenv(name.c_str(), value.c_str(), 1);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(pipefd[1]);
+    if (options.input) {
+        // Small inputs only: all of it goes before the output is read.
+        close(infd[0]);
+        const std::string& in = *options.input;
+        for (size_t done = 0; done < in.size();) {
+            const ssize_t n = write(infd[1], in.data() + done, in.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        close(infd[1]);
+    }
     char buf[4096];
     for (;;) {
         ssize_t n = read(pipefd[0], buf, sizeof buf);
@@ -117,11 +141,15 @@ ReplayResult run_replay(const std::string& dir, const std::string& script,
     return r;
 }
 
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv)
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv, const RunOptions& options)
 {
     ProgramResult r;
+    if (options.merge_stderr) {
+        r.status = run_child(dir, argv, "", r.out, options);
+        return r;
+    }
     const std::string err_path = dir + "/.stderr";
-    r.status = run_child(dir, argv, err_path, r.out);
+    r.status = run_child(dir, argv, err_path, r.out, options);
     const std::vector<uint8_t> err = read_file(err_path);
     r.err.assign(err.begin(), err.end());
     std::remove(err_path.c_str());

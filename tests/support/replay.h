@@ -1,7 +1,10 @@
-// Helpers for tests that run the editor end to end through vornel-replay.
+// Helpers for tests that run the programs: the one way a test starts one
+// (run_program, and run_replay for a script), with the files around it.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh empty directory under the system's temporary directory.
@@ -25,8 +28,17 @@ struct ProgramResult {
     int status = -1;
     std::string out, err;  // what it printed on stdout and on stderr
 };
-// Runs argv (argv[0] a path to the program) in DIR.
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv);
+// What a run is given besides its arguments.
+struct RunOptions {
+    std::vector<std::string> unset;                         // environment variables taken away
+    std::vector<std::pair<std::string, std::string>> set;   // and set (an empty value stays set)
+    std::optional<std::string> input;                       // its stdin (else the test's own)
+    bool merge_stderr = false;                              // stderr into `out`, in order
+};
+// Runs argv (argv[0] a path to the program) in DIR. A program killed by a
+// signal has status 128 + the signal.
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv,
+                          const RunOptions& options = {});
 
 // A snapshot PNG as the replay host writes it: one colour index per pixel.
 struct IndexedImage {

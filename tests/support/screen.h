@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mouse/mouse.h"
+#include "mouse/sprite.h"
 #include "support/machine.h"
 #include "video/ega.h"
 

@@ -1,6 +1,7 @@
 // What each routine leaves in the adapter's registers for the next one, and
 // that no routine opens an interrupt window while it runs.
 #include "video_fixture.h"
+#include "mouse/sprite.h"
 
 using namespace vt;
 

@@ -1,5 +1,6 @@
 // The mouse cursor sprite: save, draw and restore.
 #include "video_fixture.h"
+#include "mouse/sprite.h"
 
 using namespace vt;
 

@@ -1,10 +1,15 @@
 // What the browser tests and the page's measurements share: the site served
-// on 127.0.0.1, Debian's chromium started clean, and waiting for a condition.
+// on 127.0.0.1, Debian's chromium started clean, waiting for a condition,
+// the screen's pixels on the page, and the same steps in vornel-replay.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png',
+};
 
 // Serves the files of dir, nothing outside it; resolves to { url, close }.
 export function serveSite(dir) {
@@ -64,5 +69,134 @@ export async function until(check, what, limitMs = 60000) {
     if (await check()) return;
     if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The screen's pixel (sx, sy) on the page: its centre, in CSS pixels.
+export async function screenPoint(page, sx, sy) {
+  return page.$eval('#screen', (c, x, y) => {
+    const r = c.getBoundingClientRect();
+    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+  }, sx, sy);
+}
+
+// Scrolls the stage, as a user would, until the screen's pixel (sx, sy)
+// shows; returns where it is then, or fails when no scrolling shows it
+// with the canvas on top there.
+export async function reach(page, sx, sy) {
+  const at = await page.$eval('#screen', (c, x, y) => {
+    const stage = document.getElementById('stage');
+    const place = () => {
+      const r = c.getBoundingClientRect();
+      return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+    };
+    let [px, py] = place();
+    const s = stage.getBoundingClientRect();
+    const margin = 8;
+    if (px < s.left + margin || px > s.right - margin) stage.scrollLeft += px - (s.left + s.right) / 2;
+    if (py < s.top + margin || py > s.bottom - margin) stage.scrollTop += py - (s.top + s.bottom) / 2;
+    [px, py] = place();
+    const inView = px >= 0 && py >= 0 && px < window.innerWidth && py < window.innerHeight;
+    return { px, py, ok: inView && document.elementFromPoint(px, py) === c };
+  }, sx, sy);
+  if (!at.ok) throw new Error(`screen pixel (${sx}, ${sy}) cannot be reached: at (${at.px}, ${at.py}) on the page`);
+  return [at.px, at.py];
+}
+
+// The editing screen's controls from the program's own table: [x, y, w, h] each.
+export function hotBoxes(page) {
+  return page.evaluate(() => {
+    const max = 64;
+    const p = Module._malloc(16 * max);
+    try {
+      const n = Module._vornel_hot_boxes(p, max);
+      const all = Array.from(Module.HEAP32.subarray(p >> 2, (p >> 2) + 4 * n));
+      return Array.from({ length: n }, (_, i) => all.slice(4 * i, 4 * i + 4));
+    } finally {
+      Module._free(p);
+    }
+  });
+}
+
+export function pointerAt(page) {
+  return page.evaluate(() => {
+    const v = Module._vornel_pointer_at();
+    return [v >> 16, v & 0xffff];
+  });
+}
+
+export function firstFrame(page) {
+  return until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+}
+
+// A click (or with touch, a tap) that leaves the title screen, and the wait
+// until the main screen shows: the title's sky at the top left is gone.
+export async function leaveTitle(page, touch) {
+  const sky = () => page.$eval('#screen', (c) => Array.from(c.getContext('2d').getImageData(2, 2, 1, 1).data).join());
+  const title = await sky();
+  const [x, y] = await reach(page, 600, 470);  // where the main screen has no control
+  if (touch) await page.touchscreen.tap(x, y); else await page.mouse.click(x, y);
+  await until(async () => (await sky()) !== title, 'the main screen');
+}
+
+// What vornel-replay saves after these steps on a copy of crop (and the
+// other files, copied beside it), in a new folder under work.
+export function replaySave(replayBin, crop, others, steps, work, name) {
+  const dir = fs.mkdtempSync(path.join(work, `replay-${name}-`));
+  const base = path.basename(crop);
+  fs.copyFileSync(crop, path.join(dir, base));
+  for (const f of others) fs.copyFileSync(f, path.join(dir, path.basename(f)));
+  const script = steps.map(([op, ...a]) => `${op} ${a.join(' ')}`).join('\n') + '\nkey Esc\n';
+  fs.writeFileSync(path.join(dir, 'steps.txt'), script);
+  const run = spawnSync(replayBin, ['steps.txt', base], { cwd: dir, encoding: 'utf8', timeout: 60000 });
+  if (run.status !== 0) throw new Error(`vornel-replay failed: ${run.stderr}`);
+  return fs.readFileSync(path.join(dir, base));
+}
+
+// Downloads of a page go into a new folder under work.
+export async function downloadsOf(page, work) {
+  const dir = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  return dir;
+}
+
+// Resolves to the file name's bytes once the download is whole.
+export async function downloaded(dir, name, size) {
+  const file = path.join(dir, name);
+  await until(() => fs.existsSync(file) && fs.statSync(file).size === size, `the download of ${name}`);
+  return fs.readFileSync(file);
+}
+
+const KEY_NAMES = { Enter: 'Enter', Esc: 'Escape' };
+
+// Replay steps (screen pixels, as vornel-replay's scripts name them) on the
+// page: each place scrolled into view first; with touch, clicks are taps
+// and drags are one finger.
+export async function perform(page, steps, touch = false) {
+  for (const [op, ...a] of steps) {
+    if (op === 'click') {
+      const [x, y] = await reach(page, a[0], a[1]);
+      if (touch) await page.touchscreen.tap(x, y); else await page.mouse.click(x, y);
+    } else if (op === 'drag') {
+      const [x0, y0] = await reach(page, a[0], a[1]);
+      const [x1, y1] = await screenPoint(page, a[2], a[3]);
+      if (touch) {
+        await page.touchscreen.touchStart(x0, y0);
+        for (let i = 1; i <= 8; ++i) await page.touchscreen.touchMove(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
+        await page.touchscreen.touchEnd();
+      } else {
+        await page.mouse.move(x0, y0);
+        await page.mouse.down();
+        await page.mouse.move(x1, y1, { steps: 8 });
+        await page.mouse.up();
+      }
+    } else if (op === 'key') {
+      await page.keyboard.press(KEY_NAMES[a[0]] || a[0]);
+    } else if (op === 'type') {
+      await page.keyboard.type(a.join(' '));
+    } else {
+      throw new Error(`perform: no step ${op}`);
+    }
   }
 }

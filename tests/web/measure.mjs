@@ -1,16 +1,35 @@
-// The page's figures, measured on this machine: the first frame after the
-// page has loaded, the idle CPU of the browser with the main screen
-// showing (all of chromium's processes, over 10 s, beside the same for a
-// blank tab), and the page's screenshots for the README.
+// The page's figures in README.md, measured on this machine: the sizes of
+// the site and of the single file, the first frame after the page has
+// loaded, the idle CPU of the browser with the main screen showing (all of
+// chromium's processes, over 10 s, beside the same for a blank tab), and
+// the page's screenshots.
 //
-// tests/web/run measure.mjs WORKDIR SITE_DIR SAMPLE.crp [IMAGES_DIR]
+//   tests/web/run measure.mjs WORKDIR SITE_DIR SINGLE.html --readme README.md [--images DIR]
+//     measures all and writes the figures into README's block for them
+//     (make web-figures);
+//   tests/web/run measure.mjs WORKDIR SITE_DIR SINGLE.html --check README.md
+//     fails unless README's sizes are this build's, byte for byte (the web
+//     test). The timings are not compared: they vary from run to run and
+//     machine to machine, and the sizes change with every build that
+//     changes the page, so a build whose sizes README has had its timings
+//     measured along with them.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { launchBrowser, serveSite, until } from './harness.mjs';
 
-const [siteDir, samplePath, imagesDir] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const option = (name) => {
+  const at = args.indexOf(name);
+  return at >= 0 ? path.resolve(args.splice(at, 2)[1]) : null;
+};
+const readme = option('--readme');
+const check = option('--check');
+const imagesDir = option('--images');
+const [siteDir, singleHtml] = args.map((a) => path.resolve(a));
+const BEGIN = '<!-- page figures: written by make web-figures (tests/web/measure.mjs); the web test checks the sizes -->';
+const END = '<!-- end of page figures -->';
 const TICKS = 100;  // USER_HZ
 const IDLE_S = 10;
 
@@ -30,6 +49,7 @@ function descendants(root) {
   return all;
 }
 
+// Per process: its kind (browser, renderer, gpu-process...) and CPU ticks so far.
 function cpuTicks(pids) {
   const per = {};
   for (const pid of pids) {
@@ -38,7 +58,7 @@ function cpuTicks(pids) {
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       const type = (cmd.match(/--type=([a-z-]+)/) || [, 'browser'])[1];
-      per[type] = (per[type] || 0) + Number(f[11]) + Number(f[12]);
+      per[pid] = { type, ticks: Number(f[11]) + Number(f[12]) };
     } catch {
       // gone meanwhile
     }
@@ -46,19 +66,56 @@ function cpuTicks(pids) {
   return per;
 }
 
-// CPU of all of the browser's processes over IDLE_S seconds.
+// CPU of all of the browser's processes over IDLE_S seconds; a process
+// that came or went meanwhile counts what it used while both looks saw it.
 async function idleCpu(browser) {
-  const pids = descendants(browser.process().pid);
-  const before = cpuTicks(pids);
+  const before = cpuTicks(descendants(browser.process().pid));
   await new Promise((r) => setTimeout(r, IDLE_S * 1000));
-  const after = cpuTicks(pids);
+  const after = cpuTicks(Object.keys(before));
+  const byType = {};
   let total = 0;
-  const parts = Object.keys(after).map((k) => {
-    const used = (after[k] - (before[k] || 0)) / TICKS / IDLE_S * 100;
+  for (const [pid, { type, ticks }] of Object.entries(after)) {
+    const used = (ticks - before[pid].ticks) / TICKS / IDLE_S * 100;
+    byType[type] = (byType[type] || 0) + used;
     total += used;
-    return `${k} ${used.toFixed(2)}%`;
-  });
+  }
+  const parts = Object.entries(byType).map(([k, v]) => `${k} ${v.toFixed(2)}%`);
   return `${total.toFixed(2)}% of one core (${parts.join(', ')})`;
+}
+
+const bytes = (n) => n.toLocaleString('en-US');
+
+function sizesLine() {
+  const files = fs.readdirSync(siteDir).sort();
+  const size = (f) => fs.statSync(path.join(siteDir, f)).size;
+  const site = files.reduce((n, f) => n + size(f), 0);
+  return `- Sizes: the site ${bytes(site)} bytes in ${files.length} files, of which \`vornel.js\` ${
+    bytes(size('vornel.js'))} and \`vornel.wasm\` ${bytes(size('vornel.wasm'))}; the single file \`vornel.html\` ${
+    bytes(fs.statSync(singleHtml).size)} bytes.`;
+}
+
+function block(text) {
+  const at = text.indexOf(BEGIN), end = text.indexOf(END);
+  if (at < 0 || end < at) throw new Error(`README has no block of page figures (${BEGIN} ... ${END})`);
+  return [at, end + END.length];
+}
+
+if (check) {
+  const text = fs.readFileSync(check, 'utf8');
+  const [at, end] = block(text);
+  const want = sizesLine();
+  const got = text.slice(at, end).split('\n').find((l) => l.startsWith('- Sizes:'));
+  if (got !== want) {
+    console.error(`README's page sizes are not this build's; make web-figures writes them.\n README: ${got}\n build:  ${want}`);
+    process.exit(1);
+  }
+  console.log(`README's page sizes are this build's: ${want}`);
+  process.exit(0);
+}
+if (!singleHtml || !readme) {
+  console.error('usage: measure.mjs SITE_DIR SINGLE.html --readme README.md [--images DIR]\n' +
+    '       measure.mjs SITE_DIR SINGLE.html --check README.md');
+  process.exit(2);
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-measure-'));
@@ -73,23 +130,32 @@ try {
     const nav = performance.getEntriesByType('navigation')[0];
     return { load: nav.loadEventStart, first: Module.vornelFirstFrameMs };
   });
-  console.log(`first frame: ${t.first.toFixed(0)} ms after navigation, ${(t.first - t.load).toFixed(0)} ms after the load event`);
+  const firstLine = `- First frame: ${(t.first - t.load).toFixed(0)} ms after the page's load event (${
+    t.first.toFixed(0)} ms after navigation).`;
   if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-title.png') });
 
-  await (await page.$('#file-input')).uploadFile(samplePath);
-  const name = path.basename(samplePath);
-  await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), name), 'the crop');
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.click(box.x + box.width - 20, box.y + box.height - 10);
   await new Promise((r) => setTimeout(r, 3000));  // the main screen and the browser settle
 
-  console.log(`idle CPU over ${IDLE_S} s, main screen showing: ${await idleCpu(browser)}`);
+  const idleMain = await idleCpu(browser);
   if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-main.png') });
   await page.goto('about:blank');
   await new Promise((r) => setTimeout(r, 1500));
-  console.log(`idle CPU over ${IDLE_S} s, the same tab blank: ${await idleCpu(browser)}`);
-  const sizes = ['vornel.js', 'vornel.wasm'].map((f) => fs.statSync(path.join(siteDir, f)).size);
-  console.log(`vornel.js ${sizes[0]} B + vornel.wasm ${sizes[1]} B = ${((sizes[0] + sizes[1]) / 1048576).toFixed(2)} MiB`);
+  const idleBlank = await idleCpu(browser);
+  const lines = [
+    BEGIN,
+    `Measured with headless Chromium on ${os.cpus().length} cores of ${os.cpus()[0].model.trim()}:`,
+    '',
+    sizesLine(),
+    firstLine,
+    `- Idle CPU over ${IDLE_S} s with the main screen showing: ${idleMain}; the same tab blank: ${idleBlank}.`,
+    END,
+  ];
+  const text = fs.readFileSync(readme, 'utf8');
+  const [at, end] = block(text);
+  fs.writeFileSync(readme, text.slice(0, at) + lines.join('\n') + text.slice(end));
+  console.log(lines.slice(1, -1).join('\n'));
 } finally {
   await browser.close();
   server.close();

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { launchBrowser, serveSite, until } from './harness.mjs';
+import { launchBrowser, perform, reach, replaySave, serveSite, until } from './harness.mjs';
 
 const [siteDir, replayBin, crpTool, samplePath, otherPath] = process.argv.slice(2);
 if (!otherPath) {
@@ -40,45 +40,6 @@ const steps = [
   ['key', 'Enter'],
   ['click', 584, 436],            // Save
 ];
-
-function replayScript() {
-  return steps.map(([op, ...a]) => `${op} ${a.join(' ')}`).join('\n') + '\nkey Esc\n';
-}
-
-function replaySaved(work) {
-  const dir = path.join(work, 'replay');
-  fs.mkdirSync(dir);
-  fs.copyFileSync(samplePath, path.join(dir, CROP_NAME));
-  fs.copyFileSync(path.join(work, TEMPLATE), path.join(dir, TEMPLATE));
-  fs.writeFileSync(path.join(dir, 'steps.txt'), replayScript());
-  const run = spawnSync(replayBin, ['steps.txt', CROP_NAME], { cwd: dir, encoding: 'utf8', timeout: 60000 });
-  assert.equal(run.status, 0, `vornel-replay failed: ${run.stderr}`);
-  return fs.readFileSync(path.join(dir, CROP_NAME));
-}
-
-async function onCanvas(page) {
-  const box = await (await page.$('#screen')).boundingBox();
-  return (sx, sy) => [box.x + (sx + 0.5) * SCALE, box.y + (sy + 0.5) * SCALE];
-}
-
-const KEY_NAMES = { Enter: 'Enter', Esc: 'Escape' };
-
-async function perform(page, at) {
-  for (const [op, ...a] of steps) {
-    if (op === 'click') {
-      await page.mouse.click(...at(a[0], a[1]));
-    } else if (op === 'drag') {
-      await page.mouse.move(...at(a[0], a[1]));
-      await page.mouse.down();
-      await page.mouse.move(...at(a[2], a[3]), { steps: 8 });
-      await page.mouse.up();
-    } else if (op === 'key') {
-      await page.keyboard.press(KEY_NAMES[a[0]] || a[0]);
-    } else if (op === 'type') {
-      await page.keyboard.type(a.join(' '));
-    }
-  }
-}
 
 // Where the browser hands out a handle to a dropped file, Save writes back
 // into it after asking once, and offers no download. The handle stands in
@@ -127,10 +88,9 @@ async function writesBackToADroppedFile(browser, server, work, problems) {
   }, CROP_NAME, sample);
   await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the dropped crop');
 
-  const at = await onCanvas(page);
   await page.keyboard.press('x');  // leaves the title
   for (let save = 1; save <= 2; ++save) {
-    await page.mouse.click(...at(584, 436));
+    await page.mouse.click(...await reach(page, 584, 436));
     await until(() => page.evaluate((n) => window.fileWrites.length === n, save), `write-back ${save}`);
   }
   const result = await page.evaluate(() => ({ writes: window.fileWrites, asks: window.permissionAsks }));
@@ -161,7 +121,9 @@ async function main() {
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
     page.on('request', (r) => {
-      if (!r.url().startsWith(server.url)) problems.push('fetched from elsewhere: ' + r.url());
+      // blob: URLs of the page's own origin are its thumbnails, made in the tab.
+      if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:' + server.url))
+        problems.push('fetched from elsewhere: ' + r.url());
     });
     await page.setViewport({ width: 1700, height: 1100 });
     const cdp = await page.createCDPSession();
@@ -172,10 +134,11 @@ async function main() {
     const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
     assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
 
-    // The sample, picked while the title shows, is the crop the editor starts on.
+    // The crop, picked while the title shows, is the one the editor starts on
+    // (the built-in sample of the same name is in the folder already).
     await (await page.$('#file-input')).uploadFile(samplePath);
-    await until(() => page.$eval('#files', (l) => l.textContent.includes('wheat.crp')), 'the opened crop in the list');
-    assert.match(await page.$eval('#status', (s) => s.textContent), /wheat\.crp: the editor starts on it/);
+    await until(() => page.$eval('#status', (s) => /wheat\.crp: the editor starts on it/.test(s.textContent)),
+      'the opened crop');
 
     // A dropped picture lands in the folder under its own name, for Import;
     // a file of another kind is refused.
@@ -187,14 +150,16 @@ async function main() {
     }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
     await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
     assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
+    await until(() => page.$eval('#notice', (d) => d.open), 'the box about the .txt file');
+    assert.match(await page.$eval('#notice-text', (p) => p.textContent), /notes\.txt was not opened/);
+    await page.click('#notice button');
 
-    const at = await onCanvas(page);
-    await perform(page, at);
+    await perform(page, steps);
 
     const saved = path.join(downloads, CROP_NAME);
     await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
     const got = fs.readFileSync(saved);
-    const want = replaySaved(work);
+    const want = replaySave(replayBin, samplePath, [path.join(work, TEMPLATE)], steps, work, 'page');
     const original = fs.readFileSync(samplePath);
     assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
     assert.notDeepEqual(want.subarray(0, 1024), original.subarray(0, 1024), 'the import changed no growth phase');
@@ -218,7 +183,7 @@ async function main() {
     await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
     assert.equal(await asks(), false, 'leaving asks after everything was saved');
     await page.keyboard.press('9');
-    await page.mouse.click(...at(300, 150));
+    await page.mouse.click(...await reach(page, 300, 150));
     await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
     assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 

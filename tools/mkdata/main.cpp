@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "crop/croprecord.h"
+#include "state/croprecord.h"
 #include "mkdata.h"
 
 namespace fs = std::filesystem;

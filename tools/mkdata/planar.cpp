@@ -1,5 +1,5 @@
 #include "mkdata.h"
-#include "pictures/planar.h"
+#include "state/planar.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "crop/cropfields.h"
+#include "cropdata/cropfields.h"
 #include "mkdata.h"
 
 namespace {

@@ -19,6 +19,7 @@
 //   paint N C                      hot box N's rectangle in colour C
 //   button N "line|line"           hot box N as a raised button face with its label
 //   label N above|below|left|right C "..."   text beside hot box N, 3 pixels off it
+//   (wherever a quoted text goes, @N stands for the label the program gives hot box N)
 //   palettebox N                   colour k as the 24x24 square k of hot box N (8 x 2)
 //   keepclear hotboxes             from here on, text on a control the program paints is an error
 //   keepclear X Y W H "what"       the same for a place the program paints that is no hot box
@@ -27,7 +28,8 @@
 
 #include "mkdata.h"
 #include "platform/vga.h"
-#include "shell/hotbox.h"
+#include "crop/hotboxes.h"
+#include "cropdata/controllabels.h"
 #include "video/ega.h"
 
 namespace {
@@ -68,8 +70,15 @@ private:
     uint8_t colour(const Words& w, size_t i) const {
         return static_cast<uint8_t>(num(w, i, 0, 15, "colour"));
     }
-    const std::string& str(const Words& w, size_t i) const {
-        if (i >= w.size() || !w.quoted[i]) src_.fail(line_, "missing a quoted text");
+    // A quoted text, or @N: the label the program gives hot box N.
+    std::string str(const Words& w, size_t i) const {
+        if (i < w.size() && !w.quoted[i] && w[i].size() > 1 && w[i][0] == '@') {
+            const char* label = control_label(static_cast<int16_t>(
+                parse_number(src_, line_, w[i].substr(1), 0, numhotsdefined - 1, "hot box number")));
+            if (label == nullptr) src_.fail(line_, "hot box " + w[i].substr(1) + " has no label of its own");
+            return label;
+        }
+        if (i >= w.size() || !w.quoted[i]) src_.fail(line_, "missing a quoted text (or @N, the label of hot box N)");
         return w[i];
     }
     const hotboxes& hotbox(const Words& w, size_t i) const {
@@ -150,6 +159,28 @@ private:
     }
     void pixelart(int x, int y, int scale, size_t* at);
     void command(const Words& w, size_t* at);
+
+    using Command = void (Painter::*)(const Words& w, size_t* at);
+    struct CommandEntry {
+        const char* name;
+        Command run;
+    };
+    static const CommandEntry commands_[];
+    void cmd_clear(const Words& w, size_t* at);
+    void cmd_box(const Words& w, size_t* at);
+    void cmd_bevel(const Words& w, size_t* at);
+    void cmd_line(const Words& w, size_t* at);
+    void cmd_point(const Words& w, size_t* at);
+    void cmd_disc(const Words& w, size_t* at);
+    void cmd_poly(const Words& w, size_t* at);
+    void cmd_text(const Words& w, size_t* at);
+    void cmd_bigtext(const Words& w, size_t* at);
+    void cmd_pixelart(const Words& w, size_t* at);
+    void cmd_boxface(const Words& w, size_t* at);
+    void cmd_button(const Words& w, size_t* at);
+    void cmd_label(const Words& w, size_t* at);
+    void cmd_palettebox(const Words& w, size_t* at);
+    void cmd_keepclear(const Words& w, size_t* at);
 };
 
 void Painter::pixelart(int x, int y, int scale, size_t* at) {
@@ -168,118 +199,168 @@ void Painter::pixelart(int x, int y, int scale, size_t* at) {
     }
 }
 
+// The commands of a layout, by name, each with the routine that draws it.
+const Painter::CommandEntry Painter::commands_[] = {
+    {"clear", &Painter::cmd_clear},       {"fill", &Painter::cmd_box},
+    {"frame", &Painter::cmd_box},         {"dither", &Painter::cmd_box},
+    {"bevel", &Painter::cmd_bevel},       {"hline", &Painter::cmd_line},
+    {"vline", &Painter::cmd_line},        {"point", &Painter::cmd_point},
+    {"disc", &Painter::cmd_disc},         {"poly", &Painter::cmd_poly},
+    {"text", &Painter::cmd_text},         {"ctext", &Painter::cmd_text},
+    {"bigtext", &Painter::cmd_bigtext},   {"cbigtext", &Painter::cmd_bigtext},
+    {"pixelart", &Painter::cmd_pixelart}, {"around", &Painter::cmd_boxface},
+    {"paint", &Painter::cmd_boxface},     {"button", &Painter::cmd_button},
+    {"label", &Painter::cmd_label},       {"palettebox", &Painter::cmd_palettebox},
+    {"keepclear", &Painter::cmd_keepclear},
+};
+
 void Painter::command(const Words& w, size_t* at) {
+    for (const CommandEntry& c : commands_)
+        if (w[0] == c.name) {
+            (this->*c.run)(w, at);
+            return;
+        }
+    src_.fail(line_, "unknown command \"" + w[0] + "\"");
+}
+
+void Painter::cmd_clear(const Words& w, size_t*) {
+    arity(w, 2);
+    fill(0, 0, 640, 480, colour(w, 1));
+}
+
+// fill, frame and dither: x y width height and their colours.
+void Painter::cmd_box(const Words& w, size_t*) {
     const std::string& op = w[0];
-    if (op == "clear") {
-        arity(w, 2);
-        fill(0, 0, 640, 480, colour(w, 1));
-    } else if (op == "fill" || op == "frame" || op == "dither") {
-        arity(w, op == "dither" ? 7 : 6);
-        int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 0, 640, "width"), h = num(w, 4, 0, 480, "height");
-        if (op == "fill") fill(x, y, ww, h, colour(w, 5));
-        else if (op == "frame") frame(x, y, ww, h, colour(w, 5));
-        else {
-            uint8_t c1 = colour(w, 5), c2 = colour(w, 6);
-            for (int r = 0; r < h; ++r)
-                for (int k = 0; k < ww; ++k) point(x + k, y + r, ((k + r) & 1) ? c2 : c1);
-        }
-    } else if (op == "bevel") {
-        arity(w, 7);
-        int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 1, 640, "width"), h = num(w, 4, 1, 480, "height");
-        uint8_t light = colour(w, 5), dark = colour(w, 6);
-        fill(x, y, ww, 1, light);
-        fill(x, y, 1, h, light);
-        fill(x, y + h - 1, ww, 1, dark);
-        fill(x + ww - 1, y, 1, h, dark);
-    } else if (op == "hline" || op == "vline") {
-        arity(w, 5);
-        int x = coord(w, 1, "x"), y = coord(w, 2, "y"), len = num(w, 3, 0, 640, "length");
-        if (op == "hline") fill(x, y, len, 1, colour(w, 4));
-        else fill(x, y, 1, len, colour(w, 4));
-    } else if (op == "point") {
-        arity(w, 4);
-        point(coord(w, 1, "x"), coord(w, 2, "y"), colour(w, 3));
-    } else if (op == "disc") {
-        arity(w, 5);
-        int cx = coord(w, 1, "x"), cy = coord(w, 2, "y"), r = num(w, 3, 0, 640, "radius");
-        uint8_t c = colour(w, 4);
-        for (int dy = -r; dy <= r; ++dy) {
-            int dx = 0;
-            while ((dx + 1) * (dx + 1) + dy * dy <= r * r) ++dx;
-            fill(cx - dx, cy + dy, 2 * dx + 1, 1, c);
-        }
-    } else if (op == "poly") {
-        if (w.size() < 8 || (w.size() - 2) % 2) src_.fail(line_, "poly takes a colour and three or more x y corners");
-        std::vector<int> xs, ys;
-        for (size_t k = 2; k < w.size(); k += 2) {
-            xs.push_back(coord(w, k, "x"));
-            ys.push_back(coord(w, k + 1, "y"));
-        }
-        poly(colour(w, 1), xs, ys);
-    } else if (op == "text" || op == "ctext") {
-        arity(w, 5);
-        const std::string& s = str(w, 4);
-        int x = coord(w, 1, "x");
-        if (op == "ctext") x -= 4 * static_cast<int>(s.size());
-        glyphs(x, coord(w, 2, "y"), 1, colour(w, 3), s);
-    } else if (op == "bigtext" || op == "cbigtext") {
-        arity(w, 6);
-        const std::string& s = str(w, 5);
-        int scale = num(w, 3, 1, 16, "scale");
-        int x = coord(w, 1, "x");
-        if (op == "cbigtext") x -= 4 * scale * static_cast<int>(s.size());
-        glyphs(x, coord(w, 2, "y"), scale, colour(w, 4), s);
-    } else if (op == "pixelart") {
-        arity(w, 4);
-        int x = coord(w, 1, "x"), y = coord(w, 2, "y"), s = num(w, 3, 1, 16, "scale");
-        ++*at;
-        pixelart(x, y, s, at);
-    } else if (op == "around" || op == "paint") {
-        arity(w, 3);
-        const hotboxes& hb = hotbox(w, 1);
-        if (op == "around") frame(hb.xloc - 1, hb.yloc - 1, hb.xsize + 2, hb.ysize + 2, colour(w, 2));
-        else fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, colour(w, 2));
-    } else if (op == "button") {
-        arity(w, 3);
-        const hotboxes& hb = hotbox(w, 1);
-        if (!is_button_face(hb.type)) src_.fail(line_, "hot box " + w[1] + " is painted by the program; it cannot be a button face");
-        fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 12);
-        frame(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 0);
-        fill(hb.xloc + 1, hb.yloc + 1, hb.xsize - 2, 1, 15);
-        fill(hb.xloc + 1, hb.yloc + 1, 1, hb.ysize - 2, 15);
-        fill(hb.xloc + 1, hb.yloc + hb.ysize - 2, hb.xsize - 2, 1, 8);
-        fill(hb.xloc + hb.xsize - 2, hb.yloc + 1, 1, hb.ysize - 2, 8);
-        text_lines(hb.xloc + hb.xsize / 2, hb.yloc + hb.ysize / 2, 0, str(w, 2));
-    } else if (op == "label") {
-        arity(w, 5);
-        const hotboxes& hb = hotbox(w, 1);
-        const std::string& side = w[2];
-        const std::string& s = str(w, 4);
-        int len = 8 * static_cast<int>(s.size()), x, y;
-        if (side == "above") { x = hb.xloc; y = hb.yloc - 11; }
-        else if (side == "below") { x = hb.xloc; y = hb.yloc + hb.ysize + 3; }
-        else if (side == "left") { x = hb.xloc - 4 - len; y = hb.yloc + hb.ysize / 2 - 4; }
-        else if (side == "right") { x = hb.xloc + hb.xsize + 4; y = hb.yloc + hb.ysize / 2 - 4; }
-        else src_.fail(line_, "a label goes above, below, left or right of its hot box");
-        glyphs(x, y, 1, colour(w, 3), s);
-    } else if (op == "palettebox") {
-        arity(w, 2);
-        const hotboxes& hb = hotbox(w, 1);
-        for (int k = 0; k < 16; ++k) fill(hb.xloc + 24 * (k % 8), hb.yloc + 24 * (k / 8), 24, 24, static_cast<uint8_t>(k));
-    } else if (op == "keepclear") {
-        if (w.size() == 2 && w[1] == "hotboxes") {
-            for (int n = 0; n < numhotsdefined; ++n) {
-                const hotboxes& hb = hboxlist[n];
-                if (!is_button_face(hb.type))
-                    keepclear_.push_back({hb.xloc, hb.yloc, hb.xsize, hb.ysize, "hot box " + std::to_string(n)});
-            }
-        } else {
-            arity(w, 6);
-            keepclear_.push_back({static_cast<int>(coord(w, 1, "x")), static_cast<int>(coord(w, 2, "y")),
-                                  static_cast<int>(num(w, 3, 0, 640, "width")), static_cast<int>(num(w, 4, 0, 480, "height")), str(w, 5)});
+    arity(w, op == "dither" ? 7 : 6);
+    int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 0, 640, "width"), h = num(w, 4, 0, 480, "height");
+    if (op == "fill") fill(x, y, ww, h, colour(w, 5));
+    else if (op == "frame") frame(x, y, ww, h, colour(w, 5));
+    else {
+        uint8_t c1 = colour(w, 5), c2 = colour(w, 6);
+        for (int r = 0; r < h; ++r)
+            for (int k = 0; k < ww; ++k) point(x + k, y + r, ((k + r) & 1) ? c2 : c1);
+    }
+}
+
+void Painter::cmd_bevel(const Words& w, size_t*) {
+    arity(w, 7);
+    int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 1, 640, "width"), h = num(w, 4, 1, 480, "height");
+    uint8_t light = colour(w, 5), dark = colour(w, 6);
+    fill(x, y, ww, 1, light);
+    fill(x, y, 1, h, light);
+    fill(x, y + h - 1, ww, 1, dark);
+    fill(x + ww - 1, y, 1, h, dark);
+}
+
+void Painter::cmd_line(const Words& w, size_t*) {
+    arity(w, 5);
+    int x = coord(w, 1, "x"), y = coord(w, 2, "y"), len = num(w, 3, 0, 640, "length");
+    if (w[0] == "hline") fill(x, y, len, 1, colour(w, 4));
+    else fill(x, y, 1, len, colour(w, 4));
+}
+
+void Painter::cmd_point(const Words& w, size_t*) {
+    arity(w, 4);
+    point(coord(w, 1, "x"), coord(w, 2, "y"), colour(w, 3));
+}
+
+void Painter::cmd_disc(const Words& w, size_t*) {
+    arity(w, 5);
+    int cx = coord(w, 1, "x"), cy = coord(w, 2, "y"), r = num(w, 3, 0, 640, "radius");
+    uint8_t c = colour(w, 4);
+    for (int dy = -r; dy <= r; ++dy) {
+        int dx = 0;
+        while ((dx + 1) * (dx + 1) + dy * dy <= r * r) ++dx;
+        fill(cx - dx, cy + dy, 2 * dx + 1, 1, c);
+    }
+}
+
+void Painter::cmd_poly(const Words& w, size_t*) {
+    if (w.size() < 8 || (w.size() - 2) % 2) src_.fail(line_, "poly takes a colour and three or more x y corners");
+    std::vector<int> xs, ys;
+    for (size_t k = 2; k < w.size(); k += 2) {
+        xs.push_back(coord(w, k, "x"));
+        ys.push_back(coord(w, k + 1, "y"));
+    }
+    poly(colour(w, 1), xs, ys);
+}
+
+void Painter::cmd_text(const Words& w, size_t*) {
+    arity(w, 5);
+    const std::string s = str(w, 4);
+    int x = coord(w, 1, "x");
+    if (w[0] == "ctext") x -= 4 * static_cast<int>(s.size());
+    glyphs(x, coord(w, 2, "y"), 1, colour(w, 3), s);
+}
+
+void Painter::cmd_bigtext(const Words& w, size_t*) {
+    arity(w, 6);
+    const std::string s = str(w, 5);
+    int scale = num(w, 3, 1, 16, "scale");
+    int x = coord(w, 1, "x");
+    if (w[0] == "cbigtext") x -= 4 * scale * static_cast<int>(s.size());
+    glyphs(x, coord(w, 2, "y"), scale, colour(w, 4), s);
+}
+
+void Painter::cmd_pixelart(const Words& w, size_t* at) {
+    arity(w, 4);
+    int x = coord(w, 1, "x"), y = coord(w, 2, "y"), s = num(w, 3, 1, 16, "scale");
+    ++*at;
+    pixelart(x, y, s, at);
+}
+
+// around and paint: a frame round a hot box, or the box filled.
+void Painter::cmd_boxface(const Words& w, size_t*) {
+    arity(w, 3);
+    const hotboxes& hb = hotbox(w, 1);
+    if (w[0] == "around") frame(hb.xloc - 1, hb.yloc - 1, hb.xsize + 2, hb.ysize + 2, colour(w, 2));
+    else fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, colour(w, 2));
+}
+
+void Painter::cmd_button(const Words& w, size_t*) {
+    arity(w, 3);
+    const hotboxes& hb = hotbox(w, 1);
+    if (!is_button_face(hb.type)) src_.fail(line_, "hot box " + w[1] + " is painted by the program; it cannot be a button face");
+    fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 12);
+    frame(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 0);
+    fill(hb.xloc + 1, hb.yloc + 1, hb.xsize - 2, 1, 15);
+    fill(hb.xloc + 1, hb.yloc + 1, 1, hb.ysize - 2, 15);
+    fill(hb.xloc + 1, hb.yloc + hb.ysize - 2, hb.xsize - 2, 1, 8);
+    fill(hb.xloc + hb.xsize - 2, hb.yloc + 1, 1, hb.ysize - 2, 8);
+    text_lines(hb.xloc + hb.xsize / 2, hb.yloc + hb.ysize / 2, 0, str(w, 2));
+}
+
+void Painter::cmd_label(const Words& w, size_t*) {
+    arity(w, 5);
+    const hotboxes& hb = hotbox(w, 1);
+    const std::string& side = w[2];
+    const std::string s = str(w, 4);
+    int len = 8 * static_cast<int>(s.size()), x, y;
+    if (side == "above") { x = hb.xloc; y = hb.yloc - 11; }
+    else if (side == "below") { x = hb.xloc; y = hb.yloc + hb.ysize + 3; }
+    else if (side == "left") { x = hb.xloc - 4 - len; y = hb.yloc + hb.ysize / 2 - 4; }
+    else if (side == "right") { x = hb.xloc + hb.xsize + 4; y = hb.yloc + hb.ysize / 2 - 4; }
+    else src_.fail(line_, "a label goes above, below, left or right of its hot box");
+    glyphs(x, y, 1, colour(w, 3), s);
+}
+
+void Painter::cmd_palettebox(const Words& w, size_t*) {
+    arity(w, 2);
+    const hotboxes& hb = hotbox(w, 1);
+    for (int k = 0; k < 16; ++k) fill(hb.xloc + 24 * (k % 8), hb.yloc + 24 * (k / 8), 24, 24, static_cast<uint8_t>(k));
+}
+
+void Painter::cmd_keepclear(const Words& w, size_t*) {
+    if (w.size() == 2 && w[1] == "hotboxes") {
+        for (int n = 0; n < numhotsdefined; ++n) {
+            const hotboxes& hb = hboxlist[n];
+            if (!is_button_face(hb.type))
+                keepclear_.push_back({hb.xloc, hb.yloc, hb.xsize, hb.ysize, "hot box " + std::to_string(n)});
         }
     } else {
-        src_.fail(line_, "unknown command \"" + op + "\"");
+        arity(w, 6);
+        keepclear_.push_back({static_cast<int>(coord(w, 1, "x")), static_cast<int>(coord(w, 2, "y")),
+                              static_cast<int>(num(w, 3, 0, 640, "width")), static_cast<int>(num(w, 4, 0, 480, "height")), str(w, 5)});
     }
 }
 

@@ -1,10 +1,9 @@
+// A snapshot of the screen as an indexed PNG.
 #include "host/script/snapshot.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "platform/safewrite.h"
 #include "platform/vga.h"
 #include "png/png.h"
 
@@ -30,16 +29,9 @@ std::string write_snapshot_png(const std::string& path)
         image.palette.push_back(png_rgb{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
     }
     const std::vector<uint8_t> file = png_encode(image);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return "cannot write " + path + ": " + std::strerror(errno);
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok)
-        return "cannot write " + path + ": " + std::strerror(err);
+    // As every file the program writes: a failed write leaves no half file.
+    std::string why;
+    if (!safe_write_file(path.c_str(), file.data(), file.size(), &why))
+        return "cannot write " + path + ": " + why;
     return "";
 }

@@ -43,6 +43,9 @@ mergeInto(LibraryManager.library, {
   web_set_title: function (title) {
     if (Module.vornelTitle) Module.vornelTitle(UTF8ToString(title));
   },
+  web_title_left: function () {
+    if (Module.vornelTitleLeft) Module.vornelTitleLeft();
+  },
   web_ended: function (status) {
     if (Module.vornelEnded) Module.vornelEnded(status);
   },

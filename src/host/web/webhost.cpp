@@ -59,6 +59,7 @@ void WebHost::take_events()
             continue;
         if (kind == WEB_KEY) {
             pending_.key(uint16_t(ints[0]));
+            last_key_ = uint16_t(ints[0]);
             continue;
         }
         // Eighths of a canvas pixel to the screen pixel under the pointer.
@@ -77,8 +78,10 @@ bool WebHost::deliver(double now_ms, bool waiting)
     if (delivered) {
         rule_.input_delivered();
         waited_since_input_ = false;
-        if (mousedrv_buttons() != 0 || kbd_waiting() > 0)
+        if (!title_left_ && (mousedrv_buttons() != 0 || kbd_waiting() > 0)) {
             title_left_ = true;
+            web_title_left();
+        }
     }
     return delivered;
 }

@@ -26,6 +26,8 @@ public:
 
     // The first click or key went in: the title screen is left.
     bool title_left() const { return title_left_; }
+    // The last key handed on to the machine's keyboard (0 before any).
+    uint16_t last_key() const { return last_key_; }
 
 private:
     // Takes what the page heard since the last look into the queue.
@@ -41,6 +43,7 @@ private:
     double last_present_ms_ = 0;
     double last_yield_ms_ = 0;
     bool title_left_ = false;
+    uint16_t last_key_ = 0;
     bool waited_since_input_ = true;
     uint32_t poll_count_ = 0;
     WaitRule rule_;

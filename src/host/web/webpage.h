@@ -22,6 +22,8 @@ double web_now_ms();
 // The editor's title for its crop: the file's name, "*" in front while a
 // Save would change the file.
 void web_set_title(const char* title);
+// The first click or key went in: the title screen is left.
+void web_title_left();
 // The editor has ended with this status.
 void web_ended(int status);
 }

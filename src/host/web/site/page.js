@@ -1,6 +1,8 @@
 // The page around the editor: the canvas it draws on, the pointer and keys
 // it hears, and the files of its in-memory folder (open, drop, download,
-// write back). The editor itself is vornel.js/vornel.wasm (host/web).
+// write back, the built-in samples). The editor itself is
+// vornel.js/vornel.wasm (host/web); in the single file vornel.html both
+// are inline.
 'use strict';
 
 var Module = (function () {
@@ -8,6 +10,16 @@ var Module = (function () {
   var IMPORT_DUMP = 'eapicout.raw';  // written by every PCX import: listed, not offered
   var ACCEPTED = /\.(crp|pcx|png)$/i;
   var PROMPT_CHARS = 255;  // the longest name the Load and Import prompts take
+  var RESERVED = '.vornel-';  // the editor's own temporary files start so
+  var CROP_BYTES = 5890;
+  // The folder lives in the tab's memory, and a file goes through it twice
+  // on the way in; crops and pictures are far smaller than this.
+  var MAX_BYTES = 64 * 1048576;
+  var SAMPLES = '/share/vornel/samples/';
+  var SAMPLE_NAMES = ['wheat', 'maize', 'tomato'];
+  var FILL_KEY = 'vornel.fill';
+  // The site loads this script from its file; the single file has it inline.
+  var STARTED_FROM_SITE = !!(document.currentScript && document.currentScript.src);
 
   var canvas = document.getElementById('screen');
   var ctx = canvas.getContext('2d', { alpha: false });
@@ -16,6 +28,12 @@ var Module = (function () {
   var fileInput = document.getElementById('file-input');
   var openButton = document.getElementById('open');
   var dropCover = document.getElementById('drop-cover');
+  var stage = document.getElementById('stage');
+  var fillChoice = document.getElementById('fill-choice');
+  var fillBox = document.getElementById('fill');
+  var filesToggle = document.getElementById('files-toggle');
+  var sampleMenu = document.getElementById('samples');
+  var notice = document.getElementById('notice');
 
   var image = null;            // the canvas's pixels, 640 x rows
   var rows = 0;
@@ -34,13 +52,60 @@ var Module = (function () {
     vornelEvents: [],
     vornelWake: null,
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); say(text, true); },
+    // Once the page has said why the editor stopped, the loader's own words stay in the console.
+    printErr: function (text) { console.warn(text); if (!ended) say(text, true); },
   };
 
   function say(text, isError) {
     statusLine.textContent = text;
     statusLine.className = isError ? 'error' : '';
   }
+
+  // What the user must not miss: in the status line and in a box.
+  function tell(lines) {
+    if (!lines.length) return;
+    say(lines[lines.length - 1], true);
+    document.getElementById('notice-text').textContent = lines.join('\n');
+    if (!notice.open) {
+      if (notice.showModal) notice.showModal(); else notice.setAttribute('open', '');
+    }
+  }
+
+  // ---- a program that cannot start ----
+
+  function cannotStart(why) {
+    if (ended) return;
+    ended = true;
+    canvas.hidden = true;
+    var what = 'The editor could not start: ' + why + '. ';
+    if (location.protocol === 'file:' && STARTED_FROM_SITE)
+      what += 'This page was opened from disk, and browsers do not load its program (vornel.wasm) from a file. ' +
+        'Open vornel.html instead (the whole page in one file, beside the site folder), or serve this folder ' +
+        'from a web server (make web-serve).';
+    else
+      what += 'Reload the page; should that not help, use a current Chrome, Edge, Firefox or Safari.';
+    tell([what]);
+  }
+  M.onAbort = function (what) { cannotStart(String(what || 'the program stopped while loading')); };
+  M.vornelNoProgram = function () { cannotStart('its program, vornel.js, did not load'); };
+  // Opened from disk, the site's page loads its program itself: the
+  // loader's own fetch fails there in a promise nobody waits on, so the
+  // page would stay at "Starting...".
+  if (location.protocol === 'file:' && STARTED_FROM_SITE) {
+    M.instantiateWasm = function (imports, received) {
+      fetch('vornel.wasm')
+        .then(function (r) {
+          if (!r.ok) throw new Error('status ' + r.status);
+          return r.arrayBuffer();
+        })
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function (got) { received(got.instance, got.module); })
+        .catch(function (err) { cannotStart('the browser would not load vornel.wasm (' + err.message + ')'); });
+      return {};
+    };
+  }
+  if (typeof WebAssembly !== 'object')
+    setTimeout(function () { cannotStart('this browser runs no WebAssembly'); });
 
   function heard(e) {
     if (ended) return;
@@ -54,14 +119,53 @@ var Module = (function () {
 
   // ---- the screen ----
 
-  function fitCanvas() {
-    if (rows === 0) return;
-    var stage = canvas.parentElement;
-    var dpr = window.devicePixelRatio || 1;
-    var scale = M._vornel_scale_to_fit(rows, Math.floor(stage.clientWidth * dpr), Math.floor(stage.clientHeight * dpr));
-    canvas.style.width = (640 * scale / dpr) + 'px';
-    canvas.style.height = (rows * scale / dpr) + 'px';
+  function remembered(key) {
+    try { return localStorage.getItem(key); } catch (err) { return null; }  // storage refused: nothing kept
   }
+  function remember(key, value) {
+    try { localStorage.setItem(key, value); } catch (err) { /* kept for this visit only */ }
+  }
+
+  // The largest whole scale that fits; where the window has room for half
+  // as much again or more, the choice to fill it, each screen pixel then
+  // one or the next whole number of device pixels wide, spread evenly. A
+  // window too narrow for the screen beside the panel folds the panel away.
+  function fitCanvas() {
+    var dpr = window.devicePixelRatio || 1;
+    var em = parseFloat(getComputedStyle(document.body).fontSize);
+    var narrow = (window.innerWidth - 16 * em) * dpr < 640;
+    document.body.classList.toggle('narrow', narrow);
+    if (!narrow) setPanelOpen(false);
+    if (rows === 0) return;
+    var st = getComputedStyle(stage);
+    var aw = Math.floor((stage.clientWidth - parseFloat(st.paddingLeft) - parseFloat(st.paddingRight)) * dpr);
+    var ah = Math.floor((stage.clientHeight - parseFloat(st.paddingTop) - parseFloat(st.paddingBottom)) * dpr);
+    var whole = M._vornel_scale_to_fit(rows, aw, ah);
+    var fill = Math.min(aw / 640, ah / rows);
+    var offered = fill >= 1.5 * whole;
+    fillChoice.hidden = !offered;
+    var scale = offered && fillBox.checked ? fill : whole;
+    canvas.style.width = (Math.floor(640 * scale) / dpr) + 'px';
+    canvas.style.height = (Math.floor(rows * scale) / dpr) + 'px';
+  }
+
+  fillBox.checked = remembered(FILL_KEY) === '1';
+  fillBox.addEventListener('change', function () {
+    remember(FILL_KEY, fillBox.checked ? '1' : '0');
+    fitCanvas();
+    canvas.focus();
+  });
+
+  // The folded panel opens over the stage, below the bar however tall the
+  // bar has wrapped.
+  function setPanelOpen(open) {
+    document.getElementById('panel').style.top = document.querySelector('header').getBoundingClientRect().bottom + 'px';
+    document.body.classList.toggle('panel-open', open);
+    filesToggle.setAttribute('aria-expanded', open ? 'true' : 'false');
+  }
+  filesToggle.addEventListener('click', function () {
+    setPanelOpen(!document.body.classList.contains('panel-open'));
+  });
 
   M.vornelPresent = function (frame, shownRows, first, last) {
     if (!frame) {
@@ -89,6 +193,7 @@ var Module = (function () {
   };
 
   window.addEventListener('resize', fitCanvas);
+  fitCanvas();
 
   // ---- pointer and keys ----
 
@@ -148,13 +253,47 @@ var Module = (function () {
     heard({ kind: 4, code: code });
   });
 
+  // changed: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
+  // The editor's Undo and Redo, as the keys Ctrl+Z and Ctrl+Y would be.
+  function buttonKey(button, letter) {
+    button.addEventListener('click', function () {
+      if (ended || !keyBuffer) return;
+      heard({ kind: 4, code: M._vornel_ctrl_key(letter.charCodeAt(0)) });
+      canvas.focus();
+    });
+  }
+  buttonKey(document.getElementById('undo'), 'z');
+  buttonKey(document.getElementById('redo'), 'y');
+
   // ---- the folder ----
 
   function fileName(name) {
     // Only plain names go into the folder: a name is never a path.
     name = String(name).replace(/^.*[\\/]/, '');
-    if (name === '' || name === '.' || name === '..' || name.startsWith('.vornel-')) return '';
+    if (name === '' || name === '.' || name === '..' || name.startsWith(RESERVED)) return '';
     return name;
+  }
+
+  // Why a file cannot be opened, or '' when it can.
+  function refusal(f) {
+    var base = String(f.name).replace(/^.*[\\/]/, '');
+    if (!ACCEPTED.test(base)) return f.name + ' was not opened: only .CRP, .PCX and .PNG files are.';
+    if (base.startsWith(RESERVED))
+      return f.name + ' was not opened: names starting with "' + RESERVED + '" are the editor\'s own, for the ' +
+        'files it writes on the way to a save. Rename the file and open it again.';
+    if (!fileName(base)) return f.name + ' was not opened: that is not a file name.';
+    if (f.size > MAX_BYTES)
+      return f.name + ' was not opened: it is ' + megabytes(f.size) + ', more than a browser tab takes (at most ' +
+        megabytes(MAX_BYTES) + '); crops are ' + CROP_BYTES + ' bytes.';
+    return '';
+  }
+
+  function megabytes(n) { return (n / 1048576).toFixed(n < 10 * 1048576 ? 1 : 0) + ' MB'; }
+
+  // A crop of the wrong size still opens, as on the desktop, with the same words.
+  function sizeNote(name, size) {
+    if (!/\.crp$/i.test(name) || size === CROP_BYTES) return '';
+    return name + ' is ' + size + ' bytes, not a crop file of ' + CROP_BYTES + ' bytes: shown as far as it goes.';
   }
 
   function stamp(name) {
@@ -172,8 +311,57 @@ var Module = (function () {
     return names.sort();
   }
 
+  // ---- thumbnails and the contact sheet (the editor's sheet code draws both) ----
+
+  var THUMB = '/tmp/thumb.png', SHEET = '/tmp/sheet.png';
+  var thumbUrls = [];
+  var sheetButton = document.getElementById('sheet');
+
+  function pngUrl(file) {
+    var url = URL.createObjectURL(new Blob([M.FS.readFile(file)], { type: 'image/png' }));
+    M.FS.unlink(file);
+    return url;
+  }
+
+  // A crop's big picture beside its name; nothing for other files or a crop
+  // that cannot be read.
+  function thumbnail(name) {
+    if (!/\.crp$/i.test(name) || !withHeapString(FOLDER + '/' + name, function (crop) {
+      return withHeapString(THUMB, function (out) { return M._vornel_thumbnail(crop, out); });
+    })) return null;
+    var img = document.createElement('img');
+    img.className = 'thumb';
+    img.alt = '';
+    img.src = pngUrl(THUMB);
+    thumbUrls.push(img.src);
+    return img;
+  }
+
+  sheetButton.addEventListener('click', function () {
+    var said = withHeapString(FOLDER, function (folder) {
+      return withHeapString(SHEET, function (out) { return M.UTF8ToString(M._vornel_sheet(folder, out)); });
+    });
+    var made = M.FS.analyzePath(SHEET).exists;
+    if (made) {
+      var url = pngUrl(SHEET);
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = 'sheet.png';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    }
+    if (!made) say('No contact sheet: ' + said + '.', true);
+    else if (said) say('Contact sheet offered as a download: ' + said + '.', true);
+    else say('Contact sheet of the folder\'s crops offered as a download.');
+    canvas.focus();
+  });
+
   function listFiles() {
     var names = folderNames();
+    thumbUrls.forEach(function (url) { URL.revokeObjectURL(url); });
+    thumbUrls = [];
     fileList.textContent = '';
     names.forEach(function (name) {
       var li = document.createElement('li');
@@ -184,6 +372,13 @@ var Module = (function () {
       a.addEventListener('click', function (e) { e.preventDefault(); download(name); });
       var size = document.createElement('span');
       size.textContent = M.FS.stat(FOLDER + '/' + name).size + ' B';
+      // Every crop's name in line, with or without its picture.
+      var thumb = thumbnail(name);
+      if (!thumb && /\.crp$/i.test(name)) {
+        thumb = document.createElement('span');
+        thumb.className = 'thumb';
+      }
+      if (thumb) li.appendChild(thumb);
       li.appendChild(a);
       li.appendChild(size);
       fileList.appendChild(li);
@@ -286,21 +481,82 @@ var Module = (function () {
     }
   }
 
+  // changed: files that cannot be opened, and crops of the wrong size, are
+  // told in a box as well as in the status line.
   async function openFiles(files, handleList) {
     await ready;  // a file dropped while the page still loads waits for the folder
+    var problems = [];
     for (var i = 0; i < files.length; ++i) {
       var f = files[i];
-      if (!ACCEPTED.test(f.name)) {
-        say(f.name + ' was not opened: only .CRP, .PCX and .PNG files are.', true);
+      var no = refusal(f);
+      if (no) {
+        problems.push(no);
+        continue;
+      }
+      var bytes;
+      try {
+        bytes = new Uint8Array(await f.arrayBuffer());
+      } catch (err) {
+        // The browser's words for this (a "permission problem") would mislead.
+        problems.push('Could not read ' + f.name + ': the browser could not take it into the tab (it may be too ' +
+          'large, or gone from where it was).');
         continue;
       }
       try {
-        await put(f.name, new Uint8Array(await f.arrayBuffer()), handleList ? handleList[i] : null);
+        await put(f.name, bytes, handleList ? handleList[i] : null);
       } catch (err) {
-        say('Could not open ' + f.name + ': ' + err.message, true);
+        problems.push('Could not open ' + f.name + ': ' + err.message);
+        continue;
       }
+      var note = sizeNote(f.name, bytes.length);
+      if (note) problems.push(note);
     }
+    tell(problems);
   }
+
+  // ---- the samples ----
+
+  function sampleInUrl() {
+    var m = /[?&]sample=([a-z]+)/.exec(location.search);
+    return m && SAMPLE_NAMES.indexOf(m[1]) >= 0 ? m[1] : SAMPLE_NAMES[0];
+  }
+
+  // The sample's crop into the folder; false when the user keeps a file of
+  // that name that differs from it.
+  function placeSample(sample) {
+    var name = sample + '.crp';
+    var bytes = M.FS.readFile(SAMPLES + name);
+    var path = FOLDER + '/' + name;
+    if (stamp(name) !== null) {
+      var had = M.FS.readFile(path);
+      var same = had.length === bytes.length && had.every(function (b, i) { return b === bytes[i]; });
+      if (!same && !window.confirm('The folder holds a ' + name + ' of its own. Replace it with the sample?'))
+        return false;
+    }
+    M.FS.writeFile(path, bytes);
+    known[name] = stamp(name);
+    delete handles[name];
+    return true;
+  }
+
+  // A sample picked while the title shows is the one the editor starts on;
+  // later the page starts again on it (asking first, with unsaved work).
+  sampleMenu.addEventListener('change', async function () {
+    var sample = sampleMenu.value;
+    sampleMenu.value = '';  // a menu: it names no crop of its own
+    if (!sample) return;
+    await ready;
+    if (!placeSample(sample)) return;
+    listFiles();
+    var name = sample + '.crp';
+    if (withHeapString(name, M._vornel_open_at_start)) {
+      startName = name;
+      say('The sample ' + name + ': the editor starts on it when you leave the title.');
+    } else {
+      location.search = '?sample=' + sample;
+    }
+    canvas.focus();
+  });
 
   fileInput.addEventListener('change', function () {
     openFiles(Array.from(fileInput.files));
@@ -358,17 +614,31 @@ var Module = (function () {
 
   M.onRuntimeInitialized = function () {
     keyBuffer = M._malloc(32);
+    var sample = sampleInUrl();
+    placeSample(sample);
+    if (withHeapString(sample + '.crp', M._vornel_open_at_start)) startName = sample + '.crp';
     listFiles();
     readyNow();
   };
 
+  // Installed as an app and offline after the first visit: only the site
+  // (it names its manifest) has a service worker; a page opened from disk cannot.
+  if (document.querySelector('link[rel="manifest"]') && 'serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (err) {
+        console.warn('no offline copy: ' + err.message);
+      });
+    });
+  }
+
   M.vornelTitle = function (title) {
     document.title = title;
     unsaved = title.startsWith('*');
-    if (startName && title.endsWith(' - ' + startName)) {
-      say('Editing ' + startName + '.');
-      startName = '';
-    }
+  };
+
+  M.vornelTitleLeft = function () {
+    if (startName) say('Editing ' + startName + '.');
+    startName = '';
   };
 
   M.vornelEnded = function (status) {

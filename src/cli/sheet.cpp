@@ -1,0 +1,38 @@
+// sheet: every crop of a mod on one picture, to look over at a glance.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/cropdoc.h"
+#include "platform/safewrite.h"
+#include "sheet/contactsheet.h"
+
+int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file) {
+    std::vector<std::string> files;
+    for (const std::string& in : inputs) {
+        struct stat st;
+        if (stat(in.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const std::string why = crop_files_in(in, files);
+            if (!why.empty())
+                throw cli_error(why);
+        } else {
+            files.push_back(in);  // its row says so if it cannot be read
+        }
+    }
+    if (files.empty())
+        throw cli_error(inputs.size() == 1 ? "no crop files (*.crp) in " + inputs.front()
+                                           : std::string("no crop files (*.crp) in the folders given"));
+    contact_sheet sheet;
+    const std::string why = make_contact_sheet(files, by_file ? sheet_order::file : sheet_order::name, scale, sheet);
+    if (!why.empty())
+        throw cli_error(why + (why.find("file \"") != std::string::npos
+                                   ? " (set VORNEL_DATA_DIR to the folder that holds it)"
+                                   : ""));
+    std::string werr;
+    if (!safe_write_file(out.c_str(), sheet.png.data(), sheet.png.size(), &werr))
+        throw cli_error("cannot write " + out + ": " + werr);
+    for (const sheet_failure& f : sheet.failed)
+        std::fprintf(stderr, "vornel-crp: %s: %s (its row on the sheet says so)\n", f.file.c_str(), f.why.c_str());
+    return sheet.failed.empty() ? 0 : SHEET_ROWS_FAILED;
+}

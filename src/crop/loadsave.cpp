@@ -1,0 +1,47 @@
+// The Load and Save buttons.
+#include <cstring>
+#include <string>
+
+#include "crop/cropfile.h"
+#include "crop/savecheck.h"
+#include "mouse/mouse.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
+#include "state/croprecord.h"
+
+int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
+    // A working copy: a cancelled prompt leaves the file name as it was.
+    char name[WORKFILENAME_MAX + 1] = {};
+    std::memcpy(name, workfilename, strnlen(workfilename, WORKFILENAME_MAX));
+    if (getfilename(name, "Read .CRP file") == 0) {
+        repaintmainscreen();
+        return 0;
+    }
+    std::memcpy(workfilename, name, sizeof workfilename);
+    workfilename[WORKFILENAME_MAX] = '\0';
+    read_crop_definition(workfilename);
+    repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
+    if (crop_read_result() != cropread::whole)
+        messagebox(crop_read_note());  // it repaints again when it is closed
+    return 1;
+}
+
+int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
+    while (mousebtnstate & 1) {
+    }
+    // changed: Save asks once before it writes over a file that was no crop file or was changed since
+    const std::string question = savecheck_question(workfilename);
+    if (!question.empty()) {
+        messagebox(question.c_str());
+        return 0;
+    }
+    killmouse();
+    if (!write_crop_definition(workfilename)) {
+        // The old file is untouched; the user must know this crop is not on disk.
+        freemouse();
+        messagebox(crop_write_error());  // it repaints when it is closed
+    } else {
+        repaintmainscreen();
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+// An import image read into the import buffer, and the fifteen pictures cut
+// out of it at once.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "state/croprecord.h"
+
+extern uint8_t cutpics[8192];
+
+// Where each picture lies in an import image, and where it goes in cutpics
+// (which holds the pictures in the order of the crop file's picture part).
+struct template_pic {
+    const char* name;  // as vornel-crp names its picture files
+    int16_t x, y, width, height;
+    uint16_t at;
+};
+extern const template_pic import_template[NUM_CROPPICS];
+constexpr int TEMPLATE_WIDTH = 128, TEMPLATE_HEIGHT = 112;  // the part the pictures take
+// How an import image lies in image_buffer: each line as 4 plane lines of
+// 80 bytes (a 640-pixel image), as the PCX reader leaves them.
+constexpr int IMAGE_PLANES = 4;
+constexpr int IMAGE_PLANE_BYTES = 80;
+constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
+
+// Reads an import image into image_buffer: a PNG (known by its signature,
+// whatever its name) or a PCX of 4 planes of 1 bit, 80 bytes a plane line.
+// Returns why it cannot be imported, or null.
+const char* read_import_image(const char* name);
+// Cuts the fifteen pictures out of image_buffer into cutpics.
+void cut_import_pictures();
+// Copies the cut pictures into the crop's picture buffers.
+void cutpics_to_buffers();
+
+// The raw dump of the cut pictures that every import writes in the current
+// folder, as the crop file's first bytes would hold them.
+constexpr const char* IMPORT_DUMP_NAME = "eapicout.raw";
+// Writes it as a crop is saved. Returns why it failed, or an empty text.
+std::string write_import_dump();
+void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic);

@@ -1,0 +1,39 @@
+// The PCX import button: asks for an image, cuts the fifteen pictures out of
+// it, and shows them.
+#include "pictures/pcxbutton.h"
+
+#include <string>
+
+#include "import/imagecut.h"
+#include "pictures/picdisplay.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
+#include "state/croprecord.h"
+
+int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
+{
+    char name[WORKFILENAME_MAX + 1] = {};
+    if (!getfilename(name, "Read .PCX file")) {
+        repaintmainscreen();
+        return 0;
+    }
+
+    const char* why = read_import_image(name);
+    repaintmainscreen();
+    if (why != nullptr) {
+        // The pictures stay as they were: an image that was not read whole
+        // must not overwrite them.
+        messagebox((std::string("Could not import ") + name + ": " + why).c_str());
+        return 1;
+    }
+
+    cut_import_pictures();
+    const std::string dump_fault = write_import_dump();
+
+    cutpics_to_buffers();
+    refreshcroppics();
+
+    if (!dump_fault.empty())
+        messagebox((std::string("Imported, but could not write ") + IMPORT_DUMP_NAME + ": " + dump_fault).c_str());
+    return 1;
+}
