@@ -47,7 +47,7 @@ std::FILE* fopen_regular(const char* name, int* fault) {
     return fp;
 }
 
-bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fault) {
+bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fault, long long* size) {
     *got = 0;
     // O_NONBLOCK: a FIFO or device is refused after the open, which then
     // has returned at once.
@@ -63,6 +63,8 @@ bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fau
         close(fd);
         return false;
     }
+    if (size)
+        *size = (long long)st.st_size;
     // A regular file's reads stop short only at its end: once its size is
     // read (or the buffer full), no further read is needed to see the end.
     const size_t want = st.st_size >= 0 && size_t(st.st_size) < cap ? size_t(st.st_size) : cap;

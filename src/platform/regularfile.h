@@ -16,8 +16,8 @@ std::FILE* fopen_regular(const char* name, int* fault);
 // not a regular file as fopen_regular does, with one open, one look at what
 // it opened, the reads a file of its size needs (one, unless a signal cuts
 // one short) and one close: for programs reading many files. False with
-// *fault set when it cannot.
-bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fault);
+// *fault set when it cannot. *size, when given, is the file's size.
+bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fault, long long* size = nullptr);
 
 // The fault in words: "not a regular file", or the system's text.
 const char* open_fault_text(int fault);
