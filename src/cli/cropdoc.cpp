@@ -93,6 +93,7 @@ void refuse_existing(const std::string& path, bool force, const char* command)
         throw cli_error(path + " exists; --force replaces it");
 }
 
+// changed[crp-refuses-not-crop]: a target that is not a crop file is refused unless --force
 cropdoc read_cropdoc_to_change(const std::string& path, bool force)
 {
     if (force)

@@ -46,6 +46,7 @@ void notereadfault(const char* filename, int fault) {
     } else if (fault == EISDIR) {
         noteread(cropread::notcrop, std::string(filename) + " is a folder, not a crop file: a new blank crop");
     } else {
+        // changed[unreadable-crop-kept]: an unreadable crop is no new crop
         noteread(cropread::failed, std::string("Could not read ") + filename + ": " + open_fault_text(fault));
         unreadablename = filename;
     }
@@ -69,6 +70,7 @@ bool crop_folder_exists(const char* filename) {
 int16_t read_crop_definition(const char* filename) {
     unreadablename.clear();
     noteread(cropread::whole, "");
+    // changed[read-only-crop]: reading never needs write access
     // Read-only is enough: a crop the user may not overwrite is still shown.
     int fault = 0;
     infp = fopen_regular(filename, &fault);
@@ -88,7 +90,7 @@ int16_t read_crop_definition(const char* filename) {
     // The blocks fill in file order, so the file's first bytes are these.
     uint8_t head[CROPFILE_SIZE];
     crop_file_bytes(head);
-    // changed: a file that is not a crop file is named by what it is
+    // changed[tell-new-crop]: a file that is not a crop file is named by what it is
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
         noteread(cropread::notcrop, std::string(filename) + " is " + foreign + ", not a crop file" +
@@ -109,6 +111,7 @@ int16_t read_crop_definition(const char* filename) {
 int16_t write_crop_definition(const char* filename) {
     carry_back_hotbox_values(workcropdata);
     lastwriteerror.clear();
+    // changed[unreadable-crop-kept]: the blank never goes over it
     if (unreadablename == filename && exists(filename)) {
         lastwriteerror = std::string(filename) + " exists but could not be read; not saved";
         return 0;

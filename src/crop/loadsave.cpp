@@ -21,6 +21,7 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
     repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
+    // changed[tell-new-crop]: a new, odd or unreadable crop is said in a box
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());  // it repaints again when it is closed
     return 1;
@@ -29,7 +30,7 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
 int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     while (mousebtnstate & 1) {
     }
-    // changed: Save asks once before it writes over a file that was no crop file or was changed since
+    // changed[save-asks-not-crop]: Save asks once before it writes over a file that was no crop file or was changed since
     const std::string question = savecheck_question(workfilename);
     if (!question.empty()) {
         messagebox(question.c_str());
@@ -37,6 +38,7 @@ int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     }
     killmouse();
     if (!write_crop_definition(workfilename)) {
+        // changed[save-failure-shown]: no silent failure
         // The old file is untouched; the user must know this crop is not on disk.
         freemouse();
         messagebox(crop_write_error());  // it repaints when it is closed

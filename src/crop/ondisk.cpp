@@ -26,6 +26,7 @@ void ondisk_saved(const uint8_t* bytes) {
 }
 
 bool crop_differs_from_disk() {
+    // changed[window-title]: a new name or odd-sized file is "*" from the start
     if (!known)
         return true;
     // What Save would write: the record as the bars and toggles would bring

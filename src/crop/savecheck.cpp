@@ -57,6 +57,7 @@ void savecheck_saved(const char* filename) {
     state.saved = true;
 }
 
+// changed[save-notices-change]: the file as read or saved is compared with the one on disk now
 std::string savecheck_question(const char* filename) {
     if (state.name != filename)
         return {};  // nothing known of it

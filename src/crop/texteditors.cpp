@@ -143,6 +143,7 @@ int16_t vornelname(int16_t, int16_t, int16_t, int16_t, int16_t) {
             workcropdata.cropname[curpos] = char(ch);
             if (++curpos >= NAME_LEN) curpos = 0;
         }
+        // changed[crop-name-strips]: both places, cleared, at every key
         // The title line follows the name as it is typed.
         drawcropname();
         invertcell(int16_t(NAME_X + 8 * curpos), NAME_Y);

@@ -60,6 +60,7 @@ uint16_t derive_market(const crop& c) {
 
 uint16_t derive_water(const crop& c) { return mul16(watermean(c), bar_divisor(WATERBAR)); }
 
+// changed[market-bar-readback]: what the bar showed reads back the same
 // Keeps the yield and sets the price when it can, else keeps the price and
 // sets the yield, else a price of 10 (one unit) and the whole product as yield.
 void carry_market(crop& c, uint16_t product) {
@@ -77,6 +78,7 @@ void carry_market(crop& c, uint16_t product) {
     c.harvest_yield_peracre = product;
 }
 
+// changed[water-bar-readback]: what the bar showed reads back the same
 // Moves both amounts by the same step so the spread the designer chose
 // stays. Where a field or the sum would leave 16 bits (the reader's sum
 // wraps), both take the mean instead.

@@ -25,6 +25,7 @@ void usage()
 }
 
 // Reads and parses the script; false (and said why) when it cannot be had.
+// changed[replay-script-input]: a file or a pipe, watched
 bool read_script(const std::string& path, std::vector<ScriptStep>& steps)
 {
     struct stat st;

@@ -32,7 +32,7 @@ const bool new_files_readable = [] {
 WebHost host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
-// changed: the page starts on the built-in wheat sample, as make run does
+// changed[web-starts-on-sample]: the page starts on the built-in wheat sample, as make run does
 char start_name[256] = "wheat.crp";
 
 // A picture for the page to fetch (and remove).
@@ -45,6 +45,7 @@ bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
 
 extern "C" {
 
+// changed[web-start-crop]: the page has no command line
 // The page opened a file into the folder: returns 1 when the editor will
 // start on it, 0 when the title screen is gone (Load names it then).
 EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)

@@ -30,6 +30,7 @@ namespace {
 
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
+// changed[import-refuses-bad-pcx]: checked before the buffer is touched
 // The cut takes whole bytes of 320-byte lines, so only 4 planes of 1 bit
 // with 80 bytes a plane line give pictures; anything else is refused
 // before the import buffer is touched. Returns why, or null.
@@ -55,6 +56,7 @@ const char* template_fault(const char* name)
 const char* read_import_image(const char* name)
 {
     static std::string png_fault;
+    // changed[png-import]: known by its signature, whatever its name
     if (file_is_png(name)) {
         png_fault = png_to_image_buffer(name);
         return png_fault.empty() ? nullptr : png_fault.c_str();
@@ -93,6 +95,7 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
             }
 }
 
+// changed[import-dump-safe]: written as Save writes a crop
 // A link of that name is replaced, never followed, so the import cannot
 // overwrite the file it names.
 std::string write_import_dump()

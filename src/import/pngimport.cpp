@@ -38,6 +38,7 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
     const std::string no_palette = game_palette(palette);
     if (!image.indexed && !no_palette.empty())
         return no_palette;
+    // changed[png-by-colour]: colours, not indices, where all are the game's
     // Paint programs and netpbm often save an indexed PNG with the colours
     // in an order of their own: when every colour used is one of the game's,
     // the colours count, so the picture looks as it did where it was drawn.

@@ -177,6 +177,7 @@ int16_t pcx_read_line(pcx_workblk* wbp, uint8_t* linep, int16_t bpline)
                 pcx_error = "the file ends early";
                 return 0;
             }
+            // changed[pcx-bounds]: no write past the line
             // A run longer than the rest of the line is cut at its end;
             // the next line starts with the file's next byte.
             count = std::min(count, bpline - offset);
@@ -202,6 +203,7 @@ int16_t pcx_read(const char* fname, int16_t vmode, int16_t page)
         pcx_error = why;
         return 0;
     }
+    // changed[pcx-bounds]: no write past the import buffer
     // The header's line length is taken on trust nowhere: 112 lines of it
     // must fit the import buffer, and an empty line would decode forever
     // into nothing.

@@ -119,6 +119,7 @@ uint16_t scanright(int16_t& x, int16_t& y) {
     }
 }
 
+// changed[fill-own-stack]: no recursion, so no stack overflow
 int16_t lineadjfill(int16_t seedx, int16_t seedy, int16_t d, int16_t prevxl, int16_t prevxr) {
     std::vector<fillframe> stack;
     stack.push_back(startrun(seedx, seedy, d, prevxl, prevxr));

@@ -51,6 +51,7 @@ int16_t drawinarea(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int
     wtop = 0;
     wright = int16_t(scrxres - 1);
     wbottom = int16_t(scryres - 1);
+    // changed[stroke-kept]: a lost release loses no paint
     // A long stroke can fill the event queue so that its release is dropped;
     // take the stroke into the buffers here, so no later redraw from the
     // buffers can wipe it. The release, when it does arrive, reads back an
@@ -73,6 +74,7 @@ int16_t copybutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
 }
 
 int16_t colorchange(int16_t, int16_t, int16_t, int16_t, int16_t) {
+    // changed[palette-click-clamped]: always one of the sixteen
     // The pointer may have left the box since the press was dispatched; keep
     // to the nearest square, so the colour stays one of the sixteen.
     int16_t row = int16_t((int16_t(mousey) - PALETTE_Y) / PALETTE_SQUARE);

@@ -21,6 +21,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     const char* why = read_import_image(name);
     repaintmainscreen();
     if (why != nullptr) {
+        // changed[import-refuses-bad-pcx]: nothing is overwritten
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.
         messagebox((std::string("Could not import ") + name + ": " + why).c_str());
@@ -33,6 +34,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     cutpics_to_buffers();
     refreshcroppics();
 
+    // changed[import-dump-failure]: imported all the same, and said
     if (!dump_fault.empty())
         messagebox((std::string("Imported, but could not write ") + IMPORT_DUMP_NAME + ": " + dump_fault).c_str());
     return 1;

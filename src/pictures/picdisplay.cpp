@@ -69,6 +69,7 @@ int16_t cropnametext(char (&name)[CROPNAME_SHOWN + 1]) {
 void drawcropname() {
     char name[CROPNAME_SHOWN + 1];
     const int16_t len = cropnametext(name);
+    // changed[crop-name-strips]: a shorter name leaves nothing of the old
     // Both strips are as wide as the longest name shown.
     eclpclrblk(TITLE_PLATE_COLOR, 248, 45, 8 * CROPNAME_SHOWN, 8, SCREEN_SEG);
     eclpclrblk(NAME_BOX_COLOR, 248, 280, 8 * CROPNAME_SHOWN, 8, SCREEN_SEG);

@@ -45,6 +45,7 @@ bool in_build_tree(const std::string& folder) {
 
 }  // namespace
 
+// changed[data-file-search]: the editor finds its data from any folder
 std::vector<std::string> datafile_dirs() {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("VORNEL_DATA_DIR")) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+// changed[unemulated-stops]: never draw wrongly in silence
 void machine_fatal(const char* fmt, ...) {
     std::fputs("vornel: ", stderr);
     va_list ap;

@@ -30,6 +30,7 @@ void open_window(bool poll) {
     Host* host = host_current();
     if (!host)
         return;
+    // changed[input-at-waits]: a plain window is never a wait
     if (poll)
         host->poll();
     else if (host->hears_plain_windows())

@@ -46,6 +46,7 @@ void int16_keyboard(regs16& r) {
     case 0x00: {  // wait for a key and take it
         InterruptsOn on;
         while (empty()) {
+            // changed[no-endless-key-wait]: stop, said, instead of a hang
             // Nothing could ever arrive: waiting would hang the program.
             if (!irq_window_can_open())
                 machine_fatal("keyboard BIOS: waiting for a key that nothing can deliver");

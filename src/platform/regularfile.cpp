@@ -17,6 +17,7 @@ int kindfault(const struct stat& st) {
 
 }  // namespace
 
+// changed[regular-files-only]: nothing but a regular file is read
 std::FILE* fopen_regular(const char* name, int* fault) {
     struct stat st;
     if (stat(name, &st) != 0) {

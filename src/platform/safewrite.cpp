@@ -56,7 +56,7 @@ bool linksprotected() {
     return !(in >> on) || on != 0;
 }
 
-// changed: links are followed as the kernel follows them for this user. In a
+// changed[links-as-kernel]: links are followed as the kernel follows them for this user. In a
 // sticky folder anyone may write, another user's link is followed only when
 // it is the folder owner's: a link planted there must not lead a save to a
 // file the planter could not write.
@@ -75,6 +75,7 @@ bool mayfollow(const std::string& link, const struct stat& lst, failure& f) {
 
 // Where the content of a name lands when links are followed: the end of its
 // chain of links, which need not exist yet (it is then created).
+// changed[save-creates-link-target]: a dangling link gets its target and stays
 bool resolvelinks(const char* filename, std::string& out, failure& f) {
     std::string cur = filename;
     for (int hops = 0; hops <= MAX_LINK_HOPS; ++hops) {
@@ -163,7 +164,7 @@ bool syncfilesystem(const std::string& dir) {
     return ok;
 }
 
-// changed: temporary names carry the id of the process writing them, so
+// changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
 // that what a killed save left can go as soon as that process is gone.
 // A temporary file's name: the prefix, the process id and a dash, then six
 // characters.
@@ -186,6 +187,7 @@ bool istempname(const char* name, long* writer) {
 
 bool processgone(long pid) { return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
+// changed[no-leftover-temp]: what a killed save left goes at the next
 // A save killed between naming its temporary file and the rename leaves it
 // behind; our own ones are no save in progress once the process that wrote
 // them is gone, or older than a minute.
@@ -217,7 +219,7 @@ void removestaletemps(const std::string& dir) {
 // once per folder and process; in a folder of thousands (a large listing)
 // not before its second save there, so that a single save is not slowed by
 // the thousands while a batch or a working editor still clears the litter.
-// changed: a leftover ".vornel-" file is removed at the first save into that folder by each run
+// changed[no-leftover-temp]: a leftover is removed at the first save into its folder by each run
 void removestaletempsonce(const std::string& dir) {
     const auto it = swept_folders().find(dir);
     if (it != swept_folders().end() && it->second == sweep::done) return;
@@ -230,7 +232,7 @@ void removestaletempsonce(const std::string& dir) {
     removestaletemps(dir);
 }
 
-// changed: a save keeps the file's ACL and extended attributes. Copies every
+// changed[safe-save]: a save keeps the file's ACL and extended attributes. Copies every
 // attribute of `from` to the new file; false when one cannot be kept there
 // (the file is then written in place, where they stay).
 bool copyattributes(const std::string& from, int to) {
@@ -277,6 +279,7 @@ enum class outcome { done, failed, inplace, named };
 
 bool unnamedunsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 
+// changed[no-leftover-temp]: written unnamed where the file system lets us
 // An unnamed file gets a name beside the target only when it is complete,
 // so a kill before that leaves nothing behind.
 bool nametemp(const std::string& dir, tempfile& t, int& err) {
@@ -298,6 +301,7 @@ bool nametemp(const std::string& dir, tempfile& t, int& err) {
 }
 
 // The new content in a file of its own beside the target, renamed over it.
+// changed[safe-save]: a failed save never damages the file already there
 // A new file in a batch (nothing to replace) waits for the batch's sync.
 outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
                  const struct stat* old, mode_t mode, bool unnamed, bool replaces, failure& f) {
@@ -313,7 +317,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     }
     if (t.fd < 0) {
         f.err = errno;
-        // changed: a writable file in a folder that refuses new files is written in place
+        // changed[save-in-place]: a writable file in a folder that refuses new files is written in place
         if (old && (f.err == EACCES || f.err == EPERM)) return outcome::inplace;
         f.why = "cannot write in folder " + shownfolder(dir) + ": " + std::strerror(f.err);
         return outcome::failed;
@@ -359,6 +363,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     return outcome::done;
 }
 
+// changed[save-in-place]: the file keeps its names and owner
 // Overwrites the file where it stands, for when it may not be replaced. The
 // old content is held in memory and written back should the write fail.
 bool inplace(const std::string& target, const void* data, size_t size, failure& f) {
@@ -419,6 +424,7 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
             f.err = EISDIR;
             return false;
         }
+        // changed[regular-files-only]: a FIFO or device is never replaced
         if (!S_ISREG(st.st_mode)) {
             f.err = EINVAL;
             f.why = "not a regular file";

@@ -43,6 +43,7 @@ void colour_paging(const regs16& r) {
         if (vga.attr_mode & 0x80)
             vga_set_attr_color_select(uint8_t(r.bh() & 0x0F));
         else
+            // changed[colour-block-select]: as the video BIOS does
             // Four blocks of 64: the block goes to bits 2-3; bits 0-1 are
             // cleared, as they would otherwise still page a 16-colour block.
             vga_set_attr_color_select(uint8_t((r.bh() & 0x03) << 2));

@@ -70,6 +70,7 @@ void showtextbox(Draw draw) {
     }
 }
 
+// changed[message-box-click]: a long path is shown whole
 // Our own messages are laid out in lines of the box's width: a word wider
 // than a line (a long path) breaks at its edge and goes on on the next.
 // A newline starts a new line (not "~" as in the About text: a file name may
@@ -211,6 +212,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
     cbgtextstr(200, 272, desc, TEXTCOLOR);
     int len = int(strnlen(filename, WORKFILENAME_MAX));
     filename[len] = '\0';
+    // changed[prompt-editing]: the name shown is replaced or edited; a long one scrolls
     bool fresh = len > 0;  // the name shown is not typed over yet
     showinputline(filename, len, true, fresh);
     for (;;) {
@@ -220,6 +222,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
         if (c == KEY_ESCAPE)
             return 0;  // the caller repaints the screen
         if (c == KEY_ENTER) {
+            // changed[prompt-trims-name]: trailing spaces go; an empty name cancels
             // Trailing spaces never counted in a DOS name.
             while (len > 0 && filename[len - 1] == ' ')
                 --len;
@@ -244,6 +247,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
             if (len < WORKFILENAME_MAX)
                 filename[len++] = char(c);
         } else {
+            // changed[prompt-no-control-keys]: a key without a character stores nothing
             continue;  // a control key has no place in a name
         }
         filename[len] = '\0';
@@ -269,9 +273,10 @@ void messagebox(const char* text) {
     const std::string shown = std::string(text) + "\n\nClick to close this box.";
     while (mousebtnstate & 1) {
     }
-    // changed: our boxes take only their own click; what was queued before stays
+    // changed[message-box-click]: our boxes take only their own click; what was queued before stays
     const uint16_t mark = eventq_mark();
     showtextbox([&] { drawmessage(shown); });
+    // changed[message-box-click]: the box takes its click
     // The closing click belongs to the box: nothing under it happens.
     while (mousebtnstate & 1) {
     }

@@ -9,7 +9,7 @@ cmdline parsecmdline(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (c.name) {
-            // changed: arguments after the crop's name are ignored, as the
+            // changed[help-and-version]: arguments after the crop's name are ignored, as the
             // old editor did, and said so; options count only before it.
             c.ignored = argc - i;
             break;
@@ -19,6 +19,7 @@ cmdline parsecmdline(int argc, char** argv) {
                 optionsdone = true;
                 continue;
             }
+            // changed[help-and-version]: options are answered, never opened
             // The first option answers for the whole line. No option is ever
             // taken for a name: "vornel --help" once opened, and Save then
             // created, a crop named "--help".

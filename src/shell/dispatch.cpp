@@ -51,6 +51,7 @@ int16_t doevent() {
         if (condition & LEFT_RELEASED)
             readbackpictures();
         if (condition & RIGHT_PRESSED) {
+            // changed[swatch-follows-colour]: as after a digit key
             currentcolor = uint8_t((currentcolor + 1) % 16);
             drawswatch();
         }

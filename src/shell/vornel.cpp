@@ -52,6 +52,7 @@ struct fixedfile {
     long least;  // bytes the editor reads from it in this build
 };
 
+// changed[data-files-needed]: only what this build reads
 // What start-up reads of each fixed file: the palette only where it is
 // used, and of each screen only the chunks that fill this mode's lines.
 std::vector<fixedfile> fixedfiles() {
@@ -66,6 +67,7 @@ std::vector<fixedfile> fixedfiles() {
     return files;
 }
 
+// changed[data-file-check]: a missing or short data file is named
 // Every fixed file is looked at before the screen is touched, so that a
 // missing one is reported on the console and not after a blank window.
 // Says on stderr which file is wanted and why it will not do; true when
@@ -147,6 +149,7 @@ int16_t loadscreen(const char* filename) {
 }
 
 // What the reading of the named crop found, on the console after the banner.
+// changed[tell-new-crop]: start-up says it on the console
 void telltheconsole() {
     if (crop_read_result() == cropread::whole)
         return;
@@ -157,7 +160,7 @@ void telltheconsole() {
     std::fflush(stdout);
 }
 
-// changed: the click or key that leaves the title only leaves it. Its press
+// changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
 // was queued, and would be dispatched at the pointer on the main screen
 // (painting there, or hitting Clear, Exit or About); the key was the main
 // loop's first. The release comes at one of the next waits.
@@ -228,7 +231,7 @@ int run(const char* cropname) {
     drawcropname();  // once more, as the old editor did
     freemouse();
     refreshbargraphs();
-    // changed: the start-up notes show in a box too, as after a Load: a user
+    // changed[tell-new-crop]: the start-up notes show in a box too, as after a Load: a user
     // who started from the menu sees no console. A crop that could not be
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
@@ -311,6 +314,7 @@ void paintmainscreen() {
     killmouse();
     readmainscreen();
     freemouse();
+    // changed[swatch-follows-colour]: the main screen picture's swatch is blank
     drawswatch();
     refreshcroppics();
     refreshbargraphs();
@@ -342,6 +346,7 @@ int vornel_main(int argc, char** argv) {
         std::fprintf(stderr, "vornel: ignoring %d argument%s after the crop name %s\n", args.ignored,
                      args.ignored == 1 ? "" : "s", args.name);
     }
+    // changed[long-file-names]: a path fits; a longer name is refused, not cut
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
         std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;

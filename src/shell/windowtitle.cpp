@@ -13,6 +13,7 @@ std::string shown;
 
 }  // namespace
 
+// changed[window-title]: the file's name, and "*" while Save would change it
 void showwindowtitle(const char* filename, bool changed) {
     // The file's own name: a path would push it out of a narrow title bar.
     const char* slash = std::strrchr(filename, '/');

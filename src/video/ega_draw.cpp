@@ -118,6 +118,7 @@ void eclpclrblk(uint8_t color, int16_t stx, int16_t sty, int16_t lenx, int16_t h
 void eclearblk(uint8_t color, int16_t startx, int16_t starty, int16_t lengtx, int16_t height, uint16_t pagxx) {
     (void)pagxx;
     IrqHold hold;
+    // changed[draw-off-screen]: a block under a byte wide, or of no height, draws nothing
     if (startx < 0 || lengtx <= 0 || lengtx / 8 == 0)
         return;
     if (height <= 0 || !row_in_table(starty))

@@ -59,6 +59,7 @@ private:
     bool was_;
 };
 
+// changed[draw-off-screen]: off-screen rows draw nothing
 // Rows the tables describe. A starting row outside them would index past
 // ytable; such a call draws or reads nothing.
 inline bool row_in_table(int y) { return y >= 0 && y < scryres && y < 480; }

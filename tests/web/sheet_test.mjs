@@ -42,7 +42,8 @@ function decoded(page, files) {
 
 // Files the program creates in the page's folder are readable by the page:
 // the browser's file system starts with a umask that would give them no
-// permissions at all. The blank new.crp's first Save is such a file.
+// permissions at all. The first Save of the sample the page starts on writes
+// such a file (a new file renamed over the old one).
 async function newFileComesDown(browser, server, work) {
   const downloads = path.join(work, 'downloads-new');
   fs.mkdirSync(downloads);
@@ -58,8 +59,8 @@ async function newFileComesDown(browser, server, work) {
   const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480];
   await page.keyboard.press('x');  // leaves the title
   await page.mouse.click(...at(584, 436));  // Save
-  const saved = path.join(downloads, 'new.crp');
-  await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the new crop as a download');
+  const saved = path.join(downloads, 'wheat.crp');
+  await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
   assert.deepEqual(problems, []);
   await page.close();
 }
@@ -84,13 +85,14 @@ async function main() {
     await page.goto(server.url, { waitUntil: 'load' });
     await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
 
-    // Nothing in the folder yet: no sheet, and the page says why.
-    await page.click('#sheet');
-    assert.match(await page.$eval('#status', (s) => s.textContent), /No contact sheet: there are no crop files/);
-
     const names = fs.readdirSync(folder).sort();
     await (await page.$('#file-input')).uploadFile(...names.map((n) => path.join(folder, n)));
     await until(() => page.$$eval('#files li', (l) => l.length).then((n) => n === names.length), 'the list');
+    // The damaged crop is not 5890 bytes: the page says so in a box first.
+    await until(() => page.$eval('#notice', (d) => d.open), 'the box on the damaged crop');
+    assert.match(await page.$eval('#notice-text', (p) => p.textContent), new RegExp(`${DAMAGED} is 100 bytes`));
+    await page.click('#notice button');
+    await until(async () => !(await page.$eval('#notice', (d) => d.open)), 'the box closed');
 
     // A thumbnail beside each readable crop: its big picture, pixel for pixel.
     const thumbs = await page.$$eval('#files li', (items) => items.map((li) => {

@@ -95,7 +95,8 @@ async function main() {
     const page = await browser.newPage();
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('request', (r) => {
-      if (!/^(file|data):/.test(r.url())) problems.push('the single file fetched ' + r.url());
+      // blob: URLs are the page's own thumbnails, made in the tab.
+      if (!/^(file|data|blob):/.test(r.url())) problems.push('the single file fetched ' + r.url());
     });
     await page.setViewport({ width: 1366, height: 650 });  // the screen at 1x
     await page.goto(pathToFileURL(singleHtml).href, { waitUntil: 'load' });

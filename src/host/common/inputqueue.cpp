@@ -36,6 +36,7 @@ void InputQueue::clear()
     waiting_since_ms_ = 0;
 }
 
+// changed[input-at-waits]: a press, release or key only at a wait, one per wait
 bool InputQueue::deliver(uint64_t now_ms, bool waiting)
 {
     bool delivered = false, answered_one = false;

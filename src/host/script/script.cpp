@@ -192,6 +192,7 @@ std::vector<ScriptStep> parse_script(std::istream& in, size_t limit)
     ScriptStep burst;
     size_t total = 0;
     std::string raw;
+    // changed[replay-script-input]: read as it comes, within a limit
     // Line by line as the script comes, never more than the limit in all:
     // a script may be a pipe, and a line need not end.
     char block[4096];

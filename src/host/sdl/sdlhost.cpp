@@ -33,6 +33,7 @@ int rows_of_mode(uint8_t mode)
     }
 }
 
+// changed[no-display-error]: no desktop: say so and end
 // SDL falls back to drivers that show nothing when no desktop answers; a
 // window there would leave the user staring at an empty terminal. They are
 // fine when asked for by name (SDL_VIDEODRIVER).
@@ -283,6 +284,7 @@ void SdlHost::handle(const SDL_Event& e)
         input_at_ = SDL_GetPerformanceCounter();
     switch (e.type) {
     case SDL_QUIT:
+        // changed[close-window-exits]: as Escape, also from a prompt or a text editor
         quitting_ = true;
         throw host_quit{0};
     case SDL_WINDOWEVENT:
@@ -352,6 +354,7 @@ bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
     return delivered;
 }
 
+// changed[frames-at-waits]: at polls only, a picture not shown yet, its changed rows
 int SdlHost::present_if_due(uint64_t now_ms)
 {
     if (!must_present_ && !frame_.is_new())

@@ -253,7 +253,7 @@ var Module = (function () {
     heard({ kind: 4, code: code });
   });
 
-  // changed: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
+  // changed[web-undo-buttons]: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
   // The editor's Undo and Redo, as the keys Ctrl+Z and Ctrl+Y would be.
   function buttonKey(button, letter) {
     button.addEventListener('click', function () {
@@ -405,6 +405,7 @@ var Module = (function () {
     await writable.close();
   }
 
+  // changed[web-save-download]: the page's folder goes with the tab
   // A file the editor saved: back into the picked file where the user let
   // us, else a download.
   async function offer(name) {
@@ -481,7 +482,7 @@ var Module = (function () {
     }
   }
 
-  // changed: files that cannot be opened, and crops of the wrong size, are
+  // changed[web-refused-files]: files that cannot be opened, and crops of the wrong size, are
   // told in a box as well as in the status line.
   async function openFiles(files, handleList) {
     await ready;  // a file dropped while the page still loads waits for the folder
@@ -603,6 +604,7 @@ var Module = (function () {
     await openFiles(files, handleList.map(function (h) { return h && h.kind === 'file' ? h : null; }));
   });
 
+  // changed[web-leave-asks]: ask before the tab goes
   // The folder goes with the tab: changes not saved, or a save still on its
   // way to the user's file, would be lost.
   window.addEventListener('beforeunload', function (e) {
