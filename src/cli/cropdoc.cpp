@@ -133,18 +133,32 @@ uint16_t picture_colours(const cropdoc& doc, int n)
     const size_t plane = size_t(t.height) * size_t(t.width / 8);
     const uint8_t* pic = &doc.bytes[t.at];
     uint64_t seen[16] = {};
-    for (size_t i = 0; i < plane; i += 8) {
-        const size_t n_bytes = std::min<size_t>(8, plane - i);
+    // The masks of colours c and c | 1 << k share those of c's low k bits:
+    // built plane by plane, 28 ands for all sixteen.
+    const auto look = [&](const uint64_t (&w)[4], uint64_t valid) {
+        uint64_t m[16];
+        m[0] = valid & ~w[0];
+        m[1] = valid & w[0];
+        for (int k = 1, n = 2; k < 4; ++k, n *= 2)
+            for (int c = 0; c < n; ++c) {
+                m[c + n] = m[c] & w[k];
+                m[c] &= ~w[k];
+            }
+        for (int c = 0; c < 16; ++c)
+            seen[c] |= m[c];
+    };
+    size_t i = 0;
+    for (; i + 8 <= plane; i += 8) {
+        uint64_t w[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&w[k], pic + size_t(k) * plane + i, 8);
+        look(w, ~uint64_t(0));
+    }
+    if (i < plane) {  // the last bytes of a plane not a multiple of 8 long
         uint64_t w[4] = {};
         for (int k = 0; k < 4; ++k)
-            std::memcpy(&w[k], pic + size_t(k) * plane + i, n_bytes);
-        const uint64_t valid = n_bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n_bytes)) - 1;
-        for (int c = 0; c < 16; ++c) {
-            uint64_t m = valid;
-            for (int k = 0; k < 4; ++k)
-                m &= (c >> k & 1) ? w[k] : ~w[k];
-            seen[c] |= m;
-        }
+            std::memcpy(&w[k], pic + size_t(k) * plane + i, plane - i);
+        look(w, (uint64_t(1) << (8 * (plane - i))) - 1);
     }
     uint16_t used = 0;
     for (int c = 0; c < 16; ++c)

@@ -62,19 +62,61 @@ TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
     EXPECT_EQ(bytes("back2.crp"), bytes("wheat.crp"));
 }
 
+// A picture's name in vornel-crp's output: "growth phase 3" -> growth3.
+std::string short_name(const picture_place& p)
+{
+    if (p.name.rfind("growth phase ", 0) == 0)
+        return "growth" + p.name.substr(13);
+    if (p.name.rfind("field ", 0) == 0)
+        return "field" + p.name.substr(6);
+    return p.name == "big picture" ? "big" : p.name;
+}
+
+// The colours show lists for each picture are those its pixels have: in
+// random pictures, and in pictures of two colours with a third in the last
+// pixel only, where a colour missed at a plane's end would show.
+TEST_F(crp, show_lists_the_colours_each_picture_uses)
+{
+    std::vector<uint8_t> few = random_crop("few.crp", 12);
+    for (const picture_place& p : picture_places())
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const int c = x == p.w - 1 && y == p.h - 1 ? int(p.at % 16) : (x + y) % 2 ? 3 : 12;
+                set_planar_pixel(&few[p.at], p.w, p.h, x, y, c);
+            }
+    write_file(path("few.crp"), few);
+    random_crop("random.crp", 13);
+    for (const char* name : {"few.crp", "random.crp"}) {
+        const std::vector<uint8_t> f = bytes(name);
+        const std::string json = ok({"show", "--json", name});
+        const std::string text = ok({"show", name});
+        for (const picture_place& p : picture_places()) {
+            SCOPED_TRACE(std::string(name) + " " + p.name);
+            bool used[16] = {};
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x)
+                    used[planar_pixel(&f[p.at], p.w, p.h, x, y)] = true;
+            std::string list, words;
+            for (int c = 0; c < 16; ++c)
+                if (used[c]) {
+                    list += (list.empty() ? "" : ",") + std::to_string(c);
+                    words += " " + std::to_string(c);
+                }
+            const std::string key = "\"" + short_name(p) + "\":{\"width\":" + std::to_string(p.w) +
+                                    ",\"height\":" + std::to_string(p.h) + ",\"colours\":[" + list + "]}";
+            EXPECT_NE(json.find(key), std::string::npos) << key;
+            EXPECT_NE(text.find("colours" + words + "\n"), std::string::npos) << words;
+        }
+    }
+}
+
 TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette)
 {
     const std::vector<uint8_t> f = random_crop("r.crp", 9);
     ok({"export", "--scale", "2", "r.crp", "out"});
     const auto colours = game_colours();
     for (const picture_place& p : picture_places()) {
-        std::string file = p.name;  // "growth phase 3" -> growth3.png
-        if (file.rfind("growth phase ", 0) == 0)
-            file = "growth" + file.substr(13);
-        else if (file.rfind("field ", 0) == 0)
-            file = "field" + file.substr(6);
-        else if (file == "big picture")
-            file = "big";
+        const std::string file = short_name(p);
         SCOPED_TRACE(file);
         const IndexedImage img = read_snapshot(path("out/" + file + ".png"));
         ASSERT_EQ(img.width, 2 * p.w);
