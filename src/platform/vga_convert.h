@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct vga_colour_tables {
-    uint32_t colour[16];             // what each colour index shows, as the host stores it
-    uint64_t pair[256];              // colours of a left index lo and a right index hi at [lo | hi << 4]
-    alignas(16) uint8_t byte[4][16]; // byte k (in memory order) of each colour
+    uint32_t colour[16];              // what each colour index shows, as the host stores it
+    uint64_t pair[256];               // colours of a left index lo and a right index hi at [lo | hi << 4]
+    alignas(16) uint8_t byte[4][16];  // byte k (in memory order) of each colour
 };
 void vga_colour_tables_build(vga_colour_tables& t, const uint32_t colour[16]);
 

@@ -1,8 +1,8 @@
 // The conversion of vga_convert.h 32 pixels at a time with AVX2: the four
 // plane bytes of 32 pixels spread to one colour index a byte, then each
 // byte of the colours looked up by index in a register.
-#include "platform/vga_convert.h"
 #include "platform/vga.h"
+#include "platform/vga_convert.h"
 
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 #include <immintrin.h>
@@ -23,8 +23,7 @@ __attribute__((target("avx2"))) inline __m256i plane_bits(int plane, unsigned at
     return _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int(four)), shifts), low_bits);
 }
 
-__attribute__((target("avx2"))) void convert_avx2(const vga_colour_tables& t, uint32_t* frame, int first,
-                                                   int last) {
+__attribute__((target("avx2"))) void convert_avx2(const vga_colour_tables& t, uint32_t* frame, int first, int last) {
     const __m256i byte0 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[0])));
     const __m256i byte1 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[1])));
     const __m256i byte2 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.byte[2])));

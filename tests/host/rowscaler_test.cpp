@@ -16,12 +16,12 @@ struct Fit {
     int dw, dh, sh;
 };
 const Fit fits[] = {
-    {640, 480, 480},   // 1x
-    {1920, 1080, 480}, // 2x, bars all round
-    {2560, 1920, 480}, // 4x
-    {1000, 700, 350},  // 1x of the 350-row mode with bars
-    {320, 240, 480},   // shrunk
-    {500, 300, 350},   // shrunk by an uneven ratio
+    {640, 480, 480},    // 1x
+    {1920, 1080, 480},  // 2x, bars all round
+    {2560, 1920, 480},  // 4x
+    {1000, 700, 350},   // 1x of the 350-row mode with bars
+    {320, 240, 480},    // shrunk
+    {500, 300, 350},    // shrunk by an uneven ratio
 };
 
 std::vector<uint32_t> numbered_frame(int sh) {

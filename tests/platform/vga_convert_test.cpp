@@ -86,7 +86,8 @@ TEST_F(VgaConvert, KeptTablesFollowEachKindOfColourChange) {
     } cases[] = {
         {"a DAC entry", [] { vga.dac[vga.attr_palette[1]][2] ^= 0x3F; }},
         {"a palette register", [] { vga.attr_palette[1] = uint8_t(vga.attr_palette[1] ^ 0x07); }},
-        {"the colour select", [] {
+        {"the colour select",
+         [] {
              vga.attr_mode |= 0x80;
              vga.attr_color_select = 0x05;
          }},

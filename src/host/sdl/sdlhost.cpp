@@ -167,21 +167,20 @@ void SdlHost::open_window(int rows)
         way_ = choice.way;
         if (way_ == present_way::texture && !make_renderer(choice.asked))
             way_ = present_way::surface;
-        if (debug_) {
-            SDL_RendererInfo info;
-            if (way_ == present_way::texture && SDL_GetRendererInfo(ren_, &info) == 0)
-                std::fprintf(stderr, "vornel: window drawn by SDL's %s renderer (%s)\n", info.name, choice.why);
-            else
-                std::fprintf(stderr, "vornel: window drawn through %s\n",
-                             choice.way == way_ ? choice.why : "the window surface, since SDL's renderer draws in software");
-        }
         if (way_ == present_way::surface) {
             // SDL would otherwise draw its window surface through a renderer
             // too; to the desktop directly it sends only the rows given.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (!SDL_GetWindowSurface(win_))
-                cannot_open();
+            // A desktop driver with no surface of its own (Wayland's) draws
+            // through whatever renderer it has.
+            if (!SDL_GetWindowSurface(win_)) {
+                way_ = present_way::texture;
+                if (!make_renderer(true))
+                    cannot_open();
+            }
         }
+        if (debug_)
+            say_present_way(choice);
         SDL_DisplayMode dm;
         if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win_)), &dm) == 0 &&
             dm.refresh_rate > 0)
@@ -200,6 +199,17 @@ void SdlHost::open_window(int rows)
     must_present_ = true;
     texture_blank_ = true;
     last_present_ms_ = 0;
+}
+
+void SdlHost::say_present_way(const present_choice& choice)
+{
+    SDL_RendererInfo info;
+    if (way_ == present_way::texture && SDL_GetRendererInfo(ren_, &info) == 0)
+        std::fprintf(stderr, "vornel: window drawn by SDL's %s renderer (chosen: %s)\n", info.name, choice.why);
+    else if (choice.way == present_way::surface)
+        std::fprintf(stderr, "vornel: window drawn through %s\n", choice.why);
+    else
+        std::fprintf(stderr, "vornel: window drawn through the window surface, since SDL's renderer draws in software\n");
 }
 
 // A renderer that draws on the GPU (any, when `any`); false when there is

@@ -66,6 +66,7 @@ private:
     // The window's size in drawable pixels.
     void drawable_size(int* w, int* h);
     bool make_renderer(bool any);
+    void say_present_way(const present_choice& choice);  // for VORNEL_DEBUG=present
     // Sleeps on the desktop's events for at most `timeout_ms` (< 0: until one comes).
     void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
