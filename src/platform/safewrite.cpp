@@ -156,12 +156,13 @@ void syncdirectory(const std::string& dir, bool data_waits) {
 
 // The data of every file on the folder's file system, and the folder, in
 // one call: for a batch of new files, one wait instead of one per file.
-bool syncfilesystem(const std::string& dir) {
+// Should that fail, every file system is synced: the new files' data must
+// reach the disk either way.
+void syncfilesystem(const std::string& dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = syncfs(fd) == 0;
-    close(fd);
-    return ok;
+    const bool ok = fd >= 0 && syncfs(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!ok) sync();
 }
 
 // changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
@@ -469,7 +470,8 @@ safe_write_batch::~safe_write_batch() {
     for (const auto& [dir, data_waits] : *batch_folders) {
         struct stat st;
         if (!data_waits || stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || synced.count(st.st_dev)) continue;
-        if (syncfilesystem(dir)) synced.insert(st.st_dev);
+        syncfilesystem(dir);
+        synced.insert(st.st_dev);
     }
     for (const auto& [dir, data_waits] : *batch_folders) {
         struct stat st;
