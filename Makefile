@@ -1,11 +1,13 @@
 # vornel: the two commands of the README, and the builds behind them.
-#   make run   installs what is missing, builds, and opens the editor on a copy of a sample crop
+#   make run   installs what is missing, builds the three programs, and opens the editor on a copy
+#              of a sample crop
 #              (made once and kept; FRESH=1 starts over, SAMPLE=maize opens another)
 #   make test  installs what is missing, builds, and runs every test twice:
 #              a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer
 #   make install [PREFIX=/usr/local]    builds and installs the programs, data, manuals,
 #                                       menu entry and icon
-#   make uninstall [PREFIX=/usr/local]  removes exactly what make install put there
+#   make uninstall [PREFIX=/usr/local]  removes exactly what make install put there, and the
+#                                       folders it made when they end up empty
 #   make package   builds vornel_VERSION_ARCH.deb in the build folder
 #   make docs-images  copies the README's contact sheet and animation, as the build makes
 #                     them, into docs/images
@@ -39,9 +41,9 @@ $(ASAN)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only what the editor needs, for make run.
+# The three programs and their data, for make run: no tests.
 build-editor: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vornel vornel_data
+	cmake --build $(BUILD) -j $(JOBS) --target vornel vornel-crp vornel-replay vornel_data
 
 # What make install and make package put in place.
 build-installables: deps $(BUILD)/CMakeCache.txt

@@ -2,15 +2,14 @@
 # Paths are relative to the prefix, so an installed tree can be moved whole:
 # the editor finds its data in ../share/vornel beside itself.
 
-set(VORNEL_RELEASE_DATE 2026-12-18)
 set(VORNEL_RELEASE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
 set(VORNEL_MAINTAINER "The vornel developers <vornel@example.org>")
 set(VORNEL_METAINFO_ID org.vornel.vornel)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Manual pages and the changelog: the version filled in, compressed without a
-# time stamp as Debian wants them.
+# Manual pages and the changelog, compressed without a time stamp as Debian
+# wants them; the changelog gets the version filled in, the pages carry it.
 set(doc_dir ${CMAKE_BINARY_DIR}/doc)
 set(doc_outs)
 function(vornel_gzip src out)
@@ -20,7 +19,6 @@ function(vornel_gzip src out)
   set(doc_outs ${doc_outs} ${out} PARENT_SCOPE)
 endfunction()
 file(GLOB man_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
-set(VERSION ${PROJECT_VERSION})
 foreach(src ${man_srcs})
   get_filename_component(page ${src} NAME)
   configure_file(${src} ${doc_dir}/man/${page} @ONLY)

@@ -14,6 +14,11 @@
 struct cli_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// A fault of the command line itself, found before any file is touched:
+// exit status 2, as for a wrong option.
+struct usage_error : cli_error {
+    using cli_error::cli_error;
+};
 
 // A crop definition, decoded: the file's bytes and what they say.
 struct cropdoc {

@@ -3,45 +3,70 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/nearest.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
+#include "platform/numbers.h"
 #include "platform/safewrite.h"
 
 namespace {
 
-// Every key that set knows, in the order show lists them.
-std::string known_keys()
+// Every key that set knows, in the order show lists them: the screen's
+// labels first, then the record's fields.
+std::vector<std::string> known_keys()
 {
-    std::string keys = "name";
+    std::vector<std::string> keys = {"name"};
     for (const croptext& t : croptexts)
-        keys += std::string(", ") + t.name;
+        keys.emplace_back(t.name);
     for (const statusbit& s : statusbits)
-        keys += std::string(", ") + s.name;
+        keys.emplace_back(s.name);
+    for (int16_t box : BAR_BOXES)
+        if (find_cropfield(control_key(box)) == nullptr)
+            keys.push_back(control_key(box));
     for (const cropfield& f : cropfields)
-        keys += std::string(", ") + f.name;
+        keys.emplace_back(f.name);
     return keys;
 }
 
-long parse_integer(const std::string& key, const std::string& value)
+std::string joined(const std::vector<std::string>& words)
 {
-    errno = 0;
-    char* end = nullptr;
-    // Decimal, or hex after 0x: a padded "010" is ten, not octal eight.
-    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-    const long v = std::strtol(value.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-    if (value.empty() || *end != '\0' || errno == ERANGE)
-        throw cli_error(key + ": \"" + value + "\" is not a whole number");
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : ", ") + w;
+    return out;
+}
+
+// The names set took before it spoke the screen's labels.
+const char* unaliased(const std::string& key)
+{
+    if (key == "crop_circles")
+        return "crop_circle";
+    return key.c_str();
+}
+
+long integer_value(const std::string& key, const std::string& value, long lo, long hi)
+{
+    long v = 0;
+    const number_fault fault = read_number(value, lo, hi, v);
+    if (fault != number_fault::none)
+        throw usage_error(key + ": \"" + value + "\" " + number_fault_text(fault, lo, hi));
     return v;
 }
 
-void set_text(const croptext& t, const std::string& value)
+void set_text(const croptext& t, const std::vector<std::string>& lines)
+{
+    std::memset(worktextdata + t.at, ' ', size_t(t.columns) * size_t(t.lines));
+    for (size_t l = 0; l < lines.size(); ++l)
+        std::memcpy(worktextdata + t.at + l * size_t(t.columns), lines[l].data(), lines[l].size());
+}
+
+std::vector<std::string> text_lines(const croptext& t, const std::string& value)
 {
     // Lines are separated by '|', a character the texts never show.
     std::vector<std::string> lines(1);
@@ -51,56 +76,64 @@ void set_text(const croptext& t, const std::string& value)
             continue;
         }
         if (c != ' ' && !text_cell_shown(uint8_t(c)))
-            throw cli_error(std::string(t.name) + ": the texts show only the characters from '!' to 'z' and space, not '" +
-                            escaped(std::string(1, c)) + "'");
+            throw usage_error(std::string(t.name) + ": the texts show only the characters from '!' to 'z' and space, not '" +
+                              escaped(std::string(1, c)) + "'");
         lines.back() += c;
     }
     if (int(lines.size()) > t.lines)
-        throw cli_error(std::string(t.name) + ": a text has " + std::to_string(t.lines) + " lines at most, separated by '|'");
-    std::memset(worktextdata + t.at, ' ', size_t(t.columns) * size_t(t.lines));
-    for (size_t l = 0; l < lines.size(); ++l) {
+        throw usage_error(std::string(t.name) + ": a text has " + std::to_string(t.lines) + " lines at most, separated by '|'");
+    for (size_t l = 0; l < lines.size(); ++l)
         if (int(lines[l].size()) > t.columns)
-            throw cli_error(std::string(t.name) + " line " + std::to_string(l + 1) + " has " +
-                            std::to_string(lines[l].size()) + " characters; the box holds " +
-                            std::to_string(t.columns));
-        std::memcpy(worktextdata + t.at + l * size_t(t.columns), lines[l].data(), lines[l].size());
-    }
+            throw usage_error(std::string(t.name) + " line " + std::to_string(l + 1) + " has " +
+                              std::to_string(lines[l].size()) + " characters; the box holds " +
+                              std::to_string(t.columns));
+    return lines;
 }
 
-void set_name(const std::string& value)
+void check_name(const std::string& value)
 {
     if (value.size() > sizeof workcropdata.cropname)
-        throw cli_error("name: 16 characters at most, not " + std::to_string(value.size()));
+        throw usage_error("name: 16 characters at most, not " + std::to_string(value.size()));
     for (char c : value)
         if (!cropname_char_ok(c))
-            throw cli_error("name: a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
-    std::memset(workcropdata.cropname, 0, sizeof workcropdata.cropname);
-    std::memcpy(workcropdata.cropname, value.data(), value.size());
+            throw usage_error("name: a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
 }
 
-void assign(const std::string& key, const std::string& value)
+// One KEY=VALUE, checked: what it does to the buffers once the file is read.
+// Every fault is found here, before any file is looked at: a wrong
+// assignment is a wrong command line.
+std::function<void()> assignment(const std::string& key, const std::string& value)
 {
-    if (key == "name")
-        return set_name(value);
+    if (key == "name") {
+        check_name(value);
+        return [value] {
+            std::memset(workcropdata.cropname, 0, sizeof workcropdata.cropname);
+            std::memcpy(workcropdata.cropname, value.data(), value.size());
+        };
+    }
     for (const croptext& t : croptexts)
         if (key == t.name)
-            return set_text(t, value);
+            return [&t, lines = text_lines(t, value)] { set_text(t, lines); };
     for (const statusbit& s : statusbits)
-        if (key == s.name) {
+        if (unaliased(key) == std::string(s.name)) {
             if (value != "on" && value != "off")
-                throw cli_error(key + ": on or off, not \"" + value + "\"");
-            return statusbit_set(workcropdata, s, value == "on");
+                throw usage_error(key + ": on or off, not \"" + value + "\"");
+            return [&s, on = value == "on"] { statusbit_set(workcropdata, s, on); };
         }
-    const cropfield* f = find_cropfield(key);
-    if (f == nullptr)
-        throw cli_error("unknown key \"" + key + "\"; the keys are: " + known_keys());
-    long lo, hi;
-    cropfield_range(f->kind, lo, hi);
-    const long v = parse_integer(key, value);
-    if (v < lo || v > hi)
-        throw cli_error(key + ": " + value + " is out of range; it takes " + std::to_string(lo) + " to " +
-                        std::to_string(hi));
-    cropfield_set(workcropdata, *f, v);
+    // A bar whose label is a field's name sets that field, as it always did.
+    if (const cropfield* f = find_cropfield(key)) {
+        long lo, hi;
+        cropfield_range(f->kind, lo, hi);
+        return [f, v = integer_value(key, value, lo, hi)] { cropfield_set(workcropdata, *f, v); };
+    }
+    if (const int16_t box = bar_of_key(key); box >= 0) {
+        // Only what the bar can show reads back as set.
+        const long v = integer_value(key, value, 0, bar_most_shown(box));
+        // As a drag of that bar to v is saved.
+        return [box, v] { carry_back_bgvalue(workcropdata, box, uint16_t(v * bar_divisor(box))); };
+    }
+    const std::vector<std::string> keys = known_keys();
+    throw usage_error("unknown key \"" + key + "\"" + did_you_mean(key, keys) + "; the keys are: " + joined(keys));
 }
 
 // KEY=VALUE, a key being letters, digits and '_': no file name of a path
@@ -116,14 +149,6 @@ bool is_assignment(const std::string& a)
     return true;
 }
 
-void assign_all(const std::vector<std::string>& assignments)
-{
-    for (const std::string& a : assignments) {
-        const size_t eq = a.find('=');
-        assign(a.substr(0, eq), a.substr(eq + 1));
-    }
-}
-
 }  // namespace
 
 int set_command(const std::vector<std::string>& args, bool force)
@@ -136,20 +161,23 @@ int set_command(const std::vector<std::string>& args, bool force)
     const std::vector<std::string> files(args.begin(), args.begin() + std::ptrdiff_t(split));
     const std::vector<std::string> assignments(args.begin() + std::ptrdiff_t(split), args.end());
     if (files.empty() || assignments.empty())
-        throw cli_error("set takes one or more crop files, then one or more KEY=VALUE");
-    for (const std::string& a : assignments)
+        throw usage_error("set takes one or more crop files, then one or more KEY=VALUE");
+    std::vector<std::function<void()>> changes;
+    for (const std::string& a : assignments) {
         if (!is_assignment(a))
-            throw cli_error("\"" + a + "\" is not KEY=VALUE (the files come first)");
-    // An assignment is good or bad whatever the file: all are tried once
-    // before any file is read, so one bad assignment changes no file.
-    zero_buffers();
-    assign_all(assignments);
-    safe_write_batch batch;
+            throw usage_error("\"" + a + "\" is not KEY=VALUE (the files come first)");
+        const size_t eq = a.find('=');
+        changes.push_back(assignment(a.substr(0, eq), a.substr(eq + 1)));
+    }
+    safe_write_batch batch;  // the folders wait for the disk once, at the end
     int status = 0;
     for (const std::string& file : files) {
         try {
             cropdoc_to_buffers(read_cropdoc_to_change(file, force));
-            assign_all(assignments);
+            // In order, so a later assignment of the same field wins; all in
+            // memory first, and written in one step.
+            for (const auto& change : changes)
+                change();
             write_buffers(file);
         } catch (const cli_error& e) {
             // A file that cannot be changed is said; the others still are.

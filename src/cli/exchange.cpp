@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "cropdata/cropfields.h"
 #include "platform/safewrite.h"
 #include "import/pngimport.h"
+#include "platform/numbers.h"
 #include "platform/regularfile.h"
 
 namespace {
@@ -95,13 +97,38 @@ const json& member(const json& j, const std::string& key, const std::string& whe
 
 long integer(const json& v, const std::string& what, long lo, long hi)
 {
-    if (!v.is_number_integer())
-        throw cli_error(what + " must be a whole number");
-    const long n = v.get<long>();
-    if (n < lo || n > hi)
-        throw cli_error(what + " must be " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
-                        std::to_string(n));
-    return n;
+    number_fault fault = number_fault::not_a_number;
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))  // 2^63 and above
+        fault = number_fault::too_large;
+    else if (v.is_number_integer())
+        fault = number_in_range(v.get<long long>(), lo, hi);
+    else if (v.is_number_float() && std::fabs(v.get<double>()) >= 0x1p63)  // an integer past 64 bits
+        fault = v.get<double>() > 0 ? number_fault::too_large : number_fault::too_small;
+    if (fault == number_fault::not_a_number)
+        throw cli_error(what + " must be a whole number, not " + v.dump());
+    if (fault != number_fault::none)
+        throw cli_error(what + ": " + v.dump() + " " + number_fault_text(fault, lo, hi));
+    return long(v.get<long long>());
+}
+
+// Nesting deeper than any crop description needs is refused while the text
+// is read: the parsed tree of a hostile file need not be built at all.
+constexpr int DEEPEST_JSON = 64;
+
+json parse_description(const std::string& text, const std::string& jpath)
+{
+    const json::parser_callback_t keep_shallow = [&jpath](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= DEEPEST_JSON)
+            throw cli_error(jpath + ": nested more than " + std::to_string(DEEPEST_JSON) +
+                            " deep; not a crop description");
+        return true;
+    };
+    try {
+        return json::parse(text, keep_shallow);
+    } catch (const json::parse_error& e) {
+        throw cli_error(jpath + ": not valid JSON: " + e.what());
+    }
 }
 
 std::string text_of(const json& v, const std::string& what)
@@ -175,12 +202,7 @@ int import_command(const std::string& dir, const std::string& file, bool force)
     std::fclose(in);
     if (failed)
         throw cli_error("cannot read " + jpath + ": read error");
-    json j;
-    try {
-        j = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        throw cli_error(jpath + ": not valid JSON: " + e.what());
-    }
+    const json j = parse_description(ss.str(), jpath);
     if (!j.is_object())
         throw cli_error(jpath + ": not a crop description");
     // A description of another format is named so before any of its keys.

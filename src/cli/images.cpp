@@ -28,7 +28,7 @@ int template_command(const std::string& file, const std::string& out)
 {
     const bool png = ends_with(out, ".png");
     if (!png && !ends_with(out, ".pcx"))
-        throw cli_error(out + ": the template is written as .png or .pcx; name it so");
+        throw usage_error(out + ": the template is written as .png or .pcx; name it so");
     const cropdoc d = read_cropdoc(file);
     png_rgb pal[16];
     load_game_palette(pal);

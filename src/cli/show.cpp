@@ -24,6 +24,10 @@ void show_text(const cropdoc& d)
             std::printf("   bar shows %u", bar_shown(d.record, bar));
         std::printf("\n");
     }
+    std::printf("bars");
+    for (int16_t box : BAR_BOXES)
+        std::printf(" %s=%u", control_key(box).c_str(), bar_shown(d.record, box));
+    std::printf("\n");
     std::printf("status");
     for (const statusbit& s : statusbits)
         std::printf(" %s=%s", s.name, statusbit_on(d.record, s) ? "on" : "off");
@@ -62,7 +66,7 @@ void json_string(std::string& out, const std::string& s)
     out += '"';
 }
 
-void json_key(std::string& out, const char* key)
+void json_key(std::string& out, const std::string& key)
 {
     json_string(out, key);
     out += ':';
@@ -85,14 +89,11 @@ void show_json(std::string& out, const cropdoc& d)
     }
     out += "},\"bars\":{";
     first = true;
-    for (const cropfield& f : cropfields) {
-        const int16_t bar = bar_of_field(f.offset);
-        if (bar < 0)
-            continue;
+    for (int16_t box : BAR_BOXES) {
         out += first ? "" : ",";
         first = false;
-        json_key(out, f.name);
-        out += std::to_string(bar_shown(d.record, bar));
+        json_key(out, control_key(box));
+        out += std::to_string(bar_shown(d.record, box));
     }
     out += "},\"status\":{";
     first = true;
@@ -105,7 +106,7 @@ void show_json(std::string& out, const cropdoc& d)
     out += '}';
     for (int t = 0; t < 2; ++t) {
         out += ',';
-        json_key(out, (std::string(croptexts[t].name) + "_text").c_str());
+        json_key(out, std::string(croptexts[t].name) + "_text");
         out += '[';
         for (int l = 0; l < croptexts[t].lines; ++l) {
             out += l ? "," : "";

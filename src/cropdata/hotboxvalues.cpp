@@ -7,6 +7,8 @@
 
 #include "cropdata/hotboxvalues.h"
 
+#include "cropdata/controllabels.h"
+
 namespace {
 
 uint16_t mul16(uint16_t a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
@@ -101,7 +103,7 @@ const statusbit statusbits[NUM_STATUSBITS] = {
     {"replant", 34, &crop::replant_status, 0x01, true},
     {"tree", 35, &crop::replant_status, 0x04, false},
     {"manual_harvest", 36, &crop::harvest_method, 0x01, false},
-    {"crop_circles", 37, &crop::replant_status, 0x02, false},
+    {"crop_circle", 37, &crop::replant_status, 0x02, false},
     {"illegal", 38, &crop::special_status, 0x20, false},
 };
 
@@ -154,4 +156,23 @@ void carry_back_bgvalue(crop& c, int16_t box, uint16_t value) {
         for (const auto& b : singlebars)
             if (b.box == box) b.set(c, shown);
     }
+}
+
+std::string control_key(int16_t box) {
+    std::string key;
+    for (const char* c = control_label(box); c != nullptr && *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            key += char(*c - 'A' + 'a');
+        else if ((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+            key += *c;
+        else if (!key.empty() && key.back() != '_')
+            key += '_';
+    }
+    return key;
+}
+
+int16_t bar_of_key(std::string_view key) {
+    for (int16_t box : BAR_BOXES)
+        if (key == control_key(box)) return box;
+    return -1;
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "state/croprecord.h"
 
 constexpr int16_t BAR_BOXES[] = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
@@ -20,7 +23,13 @@ uint16_t derived_bgvalue(const crop& c, int16_t box);
 // a value that reading `c` would give leaves the fields as they are.
 void carry_back_bgvalue(crop& c, int16_t box, uint16_t value);
 
-// The status bits that the five toggles mirror, by name.
+// The key vornel-crp names a bar or toggle by: the screen's label in lower
+// case, its words joined by '_' ("Value/acre" is value_acre).
+std::string control_key(int16_t box);
+// The bar whose key is `key`, or -1.
+int16_t bar_of_key(std::string_view key);
+
+// The status bits that the five toggles mirror, by the screen's labels.
 struct statusbit {
     const char* name;
     int16_t box;  // its toggle
@@ -37,3 +46,6 @@ void statusbit_set(crop& c, const statusbit& t, bool on);
 int16_t bar_of_field(size_t offset);
 // The number that bar shows for the record `c`, as after reading it.
 uint16_t bar_shown(const crop& c, int16_t box);
+// The largest number bar `box` can show (what a drag reaches); a bar set to
+// at most this through carry_back_bgvalue shows it.
+constexpr uint16_t bar_most_shown(int16_t box) { return uint16_t(0xFFFF / bar_divisor(box)); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,25 @@
 
 namespace {
 
+const char usage_text[] =
+    "usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n"
+    "Runs the editor as `vornel ARG...` in the current folder, without a window,\n"
+    "and feeds it SCRIPT (a file or a pipe), one step each time it waits for input.\n"
+    "Options:\n"
+    "  --snap-dir DIR  write the script's snapshots into DIR\n"
+    "  -h, --help      show this and exit\n"
+    "  --version       show the version and exit\n"
+    "  --              the next argument is SCRIPT, even if it starts with -\n"
+    "Exit status: the editor's own, or 3 when the script or the run fails.\n";
+
 void usage()
 {
-    std::fprintf(stderr, "usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n");
+    std::fprintf(stderr, "%s", usage_text);
 }
 
 // Reads and parses the script; false (and said why) when it cannot be had.
 // changed[replay-script-input]: a file or a pipe, watched
-bool read_script(const std::string& path, std::vector<ScriptStep>& steps)
+bool read_script(const std::string& path, Script& script)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -49,7 +61,7 @@ bool read_script(const std::string& path, std::vector<ScriptStep>& steps)
     std::istream in(&in_buf);
     bool ok = true;
     try {
-        steps = parse_script(in);
+        script = parse_script(in);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", path.c_str(), e.line, e.what());
         ok = false;
@@ -58,27 +70,64 @@ bool read_script(const std::string& path, std::vector<ScriptStep>& steps)
     return ok;
 }
 
-}  // namespace
+// The options before SCRIPT; false (and said why) when they are wrong.
+// `i` is left at SCRIPT.
+bool read_options(int argc, char** argv, int& i, std::string& snap_dir, bool& answered)
+{
+    answered = false;
+    for (i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a == "-h" || a == "--help") {
+            std::printf("%s", usage_text);
+            answered = true;
+            return true;
+        }
+        if (a == "--version") {
+            std::printf("vornel-replay " VORNEL_VERSION "\n");
+            answered = true;
+            return true;
+        }
+        if (a == "--snap-dir") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vornel-replay: --snap-dir needs a folder\n");
+                usage();
+                return false;
+            }
+            snap_dir = argv[++i];
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "vornel-replay: unknown option %s\n", a.c_str());
+            usage();
+            return false;
+        }
+        break;
+    }
+    if (i >= argc) {
+        std::fprintf(stderr, "vornel-replay: no SCRIPT given\n");
+        usage();
+        return false;
+    }
+    return true;
+}
 
-int main(int argc, char** argv)
+// changed[replay-steps-lazy]: --help, --version, and no unknown option taken for SCRIPT
+int replay_main(int argc, char** argv)
 {
     int i = 1;
     std::string snap_dir = ".";
-    if (i < argc && std::string(argv[i]) == "--snap-dir") {
-        if (i + 1 >= argc) {
-            usage();
-            return REPLAY_FAILED;
-        }
-        snap_dir = argv[i + 1];
-        i += 2;
-    }
-    if (i >= argc) {
-        usage();
+    bool answered = false;
+    if (!read_options(argc, argv, i, snap_dir, answered))
         return REPLAY_FAILED;
-    }
+    if (answered)
+        return 0;
     const std::string script_path = argv[i++];
-    std::vector<ScriptStep> steps;
-    if (!read_script(script_path, steps))
+    Script script;
+    if (!read_script(script_path, script))
         return REPLAY_FAILED;
 
     std::vector<char*> editor_argv;
@@ -88,8 +137,12 @@ int main(int argc, char** argv)
         editor_argv.push_back(argv[i]);
     editor_argv.push_back(nullptr);
 
-    ScriptHost host(std::move(steps), snap_dir, script_path);
-    host_install(&host);
+    ScriptHost host(std::move(script), snap_dir, script_path);
+    // Uninstalled on every way out, a throw included.
+    struct installed {
+        explicit installed(Host* h) { host_install(h); }
+        ~installed() { host_install(nullptr); }
+    } in_place(&host);
     int status;
     {
         Watchdog watchdog([&host] { return host.windows(); }, "the editor opened no interrupt window",
@@ -98,7 +151,28 @@ int main(int argc, char** argv)
                           });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }
-    host_install(nullptr);
     std::fflush(stdout);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // changed[replay-steps-lazy]: whatever goes wrong (memory that runs
+    // out, a fault of the machine stand-in) ends in one line and the
+    // script's status, never an abort.
+    try {
+        return replay_main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel-replay: out of memory; stopped\n");
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel-replay: %s; stopped\n", e.what());
+    } catch (...) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel-replay: an unexpected fault; stopped\n");
+    }
+    return REPLAY_FAILED;
 }

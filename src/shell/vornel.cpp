@@ -153,11 +153,12 @@ int16_t loadscreen(const char* filename) {
 void telltheconsole() {
     if (crop_read_result() == cropread::whole)
         return;
-    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
-        std::printf("%s does not exist: starting a new crop\n", workfilename);
-    else
-        std::printf("%s\n", crop_read_note());
+    // changed[own-messages-stderr]: our messages on stderr, the banner and usage on stdout
     std::fflush(stdout);
+    if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
+        std::fprintf(stderr, "%s does not exist: starting a new crop\n", workfilename);
+    else
+        std::fprintf(stderr, "%s\n", crop_read_note());
 }
 
 // changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
@@ -318,6 +319,9 @@ void paintmainscreen() {
     drawswatch();
     refreshcroppics();
     refreshbargraphs();
+    // changed[window-title]: the title bar goes with the screen, so after a
+    // Load it names the new file before any box about that file shows.
+    showwindowtitle(workfilename, crop_differs_from_disk());
 }
 
 int vornel_main(int argc, char** argv) {
@@ -332,7 +336,8 @@ int vornel_main(int argc, char** argv) {
         return 0;
     }
     if (args.what == cmdline::REFUSED) {
-        std::printf("Error unknown option %s\n", args.bad);
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error unknown option %s\n", args.bad);  // changed[own-messages-stderr]
         usage();
         return 1;
     }
@@ -348,7 +353,8 @@ int vornel_main(int argc, char** argv) {
     }
     // changed[long-file-names]: a path fits; a longer name is refused, not cut
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
-        std::printf("Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
     if (!fixed_files_ok())

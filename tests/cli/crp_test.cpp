@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "cli/crp.h"
@@ -295,8 +296,11 @@ TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them)
         const std::vector<uint8_t> before = bytes("c.crp");
         for (long v : {lo - 1, hi + 1}) {
             const ProgramResult r = vcrp({"set", "c.crp", "name=Changed", f + "=" + std::to_string(v)});
-            EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find(std::to_string(lo) + " to " + std::to_string(hi)), std::string::npos) << r.err;
+            EXPECT_EQ(r.status, 2) << "a value the key does not take is a wrong command line";
+            EXPECT_NE(r.err.find(std::string(v < lo ? "too small" : "too large") + "; it takes " +
+                                 std::to_string(lo) + " to " + std::to_string(hi)),
+                      std::string::npos)
+                << r.err;
             EXPECT_EQ(bytes("c.crp"), before) << "nothing is written, not even the valid name";
         }
     }
@@ -318,18 +322,32 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
         const char* assignment;
         const char* says;
     };
-    for (const refusal& r : {refusal{"colour=3", "the keys are: name, buy, bureau"},
+    for (const refusal& r : {refusal{"colour=3", "unknown key \"colour\"; the keys are: name, buy, bureau, replant"},
+                             refusal{"pest_resistence=3", "unknown key \"pest_resistence\" (did you mean pest_resistance?)"},
                              refusal{"name=Seventeen letters", "16 characters at most"},
                              refusal{"name=a@b", "'@'"}, refusal{"buy=1|2|3|4|5|6|7|8|9", "8 lines"},
                              refusal{"buy=a line that is too long", "holds 16"},
-                             refusal{"tree=yes", "on or off"}, refusal{"pest_resistance=lots", "not a whole number"},
-                             refusal{"pest_resistance", "KEY=VALUE"}}) {
+                             refusal{"tree=yes", "on or off"},
+                             refusal{"pest_resistance=lots", "\"lots\" is not a whole number (decimal, or hex after 0x)"},
+                             // One reading of numbers: no blanks anywhere.
+                             refusal{"pest_resistance= 5", "\" 5\" is not a whole number"},
+                             refusal{"pest_resistance=5 ", "\"5 \" is not a whole number"},
+                             refusal{"pest_resistance=0x 5", "\"0x 5\" is not a whole number"},
+                             refusal{"pest_resistance=99999999999999999999", "is too large; it takes 0 to 255"},
+                             refusal{"pest_resistance", "\"pest_resistance\" is not KEY=VALUE"}}) {
         SCOPED_TRACE(r.assignment);
         const ProgramResult res = vcrp({"set", "c.crp", r.assignment});
-        EXPECT_EQ(res.status, 1);
+        EXPECT_EQ(res.status, 2);
+        EXPECT_EQ(res.err.rfind("vornel-crp set: ", 0), 0u) << res.err;
         EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
+        EXPECT_NE(res.err.find("(vornel-crp set --help says what it takes)\n"), std::string::npos) << res.err;
         EXPECT_EQ(bytes("c.crp"), f);
     }
+    // A wrong assignment is named before the file is looked at.
+    const ProgramResult missing = vcrp({"set", "missing.crp", "tree=yes"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("on or off"), std::string::npos) << missing.err;
+    EXPECT_EQ(vcrp({"set", "missing.crp", "tree=on"}).status, 1) << "a file that cannot be read is a failure";
 
     // Numbers are decimal, or hex after 0x; a leading 0 is no octal.
     write_file(path("d.crp"), f);
@@ -500,12 +518,18 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
     // The bars show what the editor's bars show: 450 / 10 x 45, (12 + 20) / 2.
     EXPECT_NE(text.find("market_value              450   bar shows 2025"), std::string::npos) << text;
     EXPECT_NE(text.find("minwater                   12   bar shows 16"), std::string::npos) << text;
-    EXPECT_NE(text.find("status replant=on tree=off manual_harvest=off crop_circles=on illegal=off"),
+    EXPECT_NE(text.find("bars pest=150 weed=90 disease=110 toxin=200 "
+                        "value_acre=2025 degree_days=200 chill_hours=60 water=16 stage_loop=0 fruit_week=34 "
+                        "potassium_removal=40 growth_weeks=40\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("status replant=on tree=off manual_harvest=off crop_circle=on illegal=off"),
               std::string::npos);
     EXPECT_NE(text.find("  big      112 x 64  colours"), std::string::npos);
     const std::string lines = ok({"show", "--json", "w.crp", "w.crp"});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << "JSON Lines, one object per file";
-    EXPECT_NE(lines.find("\"bars\":{"), std::string::npos);
+    EXPECT_NE(lines.find("\"bars\":{\"pest\":150,"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\"value_acre\":2025,"), std::string::npos) << lines;
 }
 
 TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file)
@@ -606,7 +630,13 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
         std::string from, to, says;
     };
     const broken cases[] = {
-        {"\"pest_resistance\": ", "\"pest_resistance\": 999, \"x\": ", "pest_resistance must be 0 to 255"},
+        {"\"pest_resistance\": ", "\"pest_resistance\": 999, \"x\": ", "pest_resistance: 999 is too large; it takes 0 to 255"},
+        // Past 2^63 a JSON integer is still too large, never negative.
+        {"\"seed_price\": ", "\"seed_price\": 9223372036854775808, \"x\": ",
+         "seed_price: 9223372036854775808 is too large; it takes 0 to 65535"},
+        {"\"seed_price\": ", "\"seed_price\": 18446744073709551616, \"x\": ", "seed_price: 1.8446744073709552e+19 is too large"},
+        {"\"seed_price\": ", "\"seed_price\": -9223372036854775809, \"x\": ", "is too small; it takes 0 to 65535"},
+        {"\"seed_price\": ", "\"seed_price\": 1.5, \"x\": ", "seed_price must be a whole number, not 1.5"},
         {"\"format\"", "\"colour\": 1, \"format\"", "unknown key \"colour\""},
         {"\"seed\": \"seed.png\"", "\"seed\": \"../seed.png\"", "plain file name"},
         {"\"seed\": \"seed.png\"", "\"seed\": \"big.png\"", "must be 16 x 16"},
@@ -628,6 +658,33 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
     write_file(path("out/crop.json"), {'[', '1', ']'});
     EXPECT_NE(vcrp({"import", "out", "new.crp"}).err.find("not a crop description"), std::string::npos);
     EXPECT_FALSE(file_exists(path("new.crp")));
+
+    // Nesting of any depth, a megabyte of it, is refused in one line; as
+    // deep as 64 is read (and found wrong for what it holds).
+    std::string objects;
+    while (objects.size() < (1u << 20))
+        objects += "{\"a\":";
+    const std::string before_pad = js.substr(0, js.find("\"pad0\"")) + "\"pad0\": ";
+    auto nested_pad = [&](int arrays) {
+        return before_pad + std::string(size_t(arrays), '[') + "1" + std::string(size_t(arrays), ']') + js.substr(js.find(",", js.find("\"pad0\"")));
+    };
+    const std::string too_deep = ": nested more than 64 deep; not a crop description\n";
+    const struct {
+        std::string text, says;
+    } nested[] = {
+        {std::string(1 << 19, '[') + std::string(1 << 19, ']'), too_deep},
+        {objects, too_deep},
+        {nested_pad(64), too_deep},  // in the description's object: 65 deep
+        {nested_pad(63), " must be"},
+    };
+    for (const auto& n : nested) {
+        write_file(path("out/crop.json"), std::vector<uint8_t>(n.text.begin(), n.text.end()));
+        const ProgramResult r = vcrp({"import", "out", "new.crp"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(n.says), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_FALSE(file_exists(path("new.crp")));
+    }
 }
 
 TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
@@ -638,11 +695,105 @@ TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;
     }
     EXPECT_EQ(ok({"--version"}), std::string("vornel-crp ") + VORNEL_VERSION + "\n");
-    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"frobnicate"}, {"show"},
-                                                  {"export", "--scale", "0", "a.crp", "out"}}) {
-        const ProgramResult r = vcrp(wrong);
-        EXPECT_EQ(r.status, 2) << wrong[0];
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    // No arguments: the help, as a wrong command line.
+    const ProgramResult bare = vcrp({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.out, vcrp({"--help"}).out);
+    EXPECT_EQ(bare.err, "");
+}
+
+// A wrong command line names what is wrong, with the nearest valid word and
+// the help to read, and exits 2; a failed operation exits 1.
+TEST_F(crp, a_wrong_command_line_is_named_and_exits_2)
+{
+    write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
+    const std::string subs = "; the subcommands are show, export, sheet, import, template, put, set, diff, new";
+    const std::string top = " (vornel-crp --help says what it takes)\n";
+    auto help_of = [](const std::string& sub) { return " (vornel-crp " + sub + " --help says what it takes)\n"; };
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"frob"}, "vornel-crp: unknown subcommand \"frob\"" + subs + top},
+        {{"expot", "w.crp", "out"}, "vornel-crp: unknown subcommand \"expot\" (did you mean export?)" + subs + top},
+        {{"--bogus"}, "vornel-crp: unknown option --bogus" + top},
+        {{"--verison"}, "vornel-crp: unknown option --verison (did you mean --version?)" + top},
+        {{"show", "--bogus", "w.crp"}, "vornel-crp show: unknown option --bogus" + help_of("show")},
+        {{"show", "--jsn", "w.crp"}, "vornel-crp show: unknown option --jsn (did you mean --json?)" + help_of("show")},
+        {{"show", "-dash.crp"},
+         "vornel-crp show: unknown option -dash.crp; a file whose name starts with - goes after --" + help_of("show")},
+        {{"show"}, "vornel-crp show: FILE is missing" + help_of("show")},
+        {{"diff", "w.crp"}, "vornel-crp diff: B is missing" + help_of("diff")},
+        {{"diff", "w.crp", "w.crp", "x.crp"}, "vornel-crp diff: one argument too many: x.crp" + help_of("diff")},
+        {{"set", "w.crp"}, "vornel-crp set: KEY=VALUE is missing" + help_of("set")},
+        {{"set", "w.crp", "tree"}, "vornel-crp set: \"tree\" is not KEY=VALUE" + help_of("set")},
+        {{"export", "--scale", "0", "w.crp", "out"},
+         "vornel-crp export: --scale: Value 0 not in range 1 to 64" + help_of("export")},
+        {{"show", "--json", "--csv", "w.crp"}, "vornel-crp show: --json excludes --csv" + help_of("show")},
+        {{"template", "w.crp", "t.gif"},
+         "vornel-crp template: t.gif: the template is written as .png or .pcx; name it so" + help_of("template")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        const ProgramResult r = vcrp(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(bytes("w.crp"), read_file(sample_crop_path("wheat"))) << "nothing was written";
+    EXPECT_FALSE(file_exists(path("out")));
+
+    // After -- a name may start with "-"; a file that is not there is a
+    // failed operation, not a wrong command line.
+    write_file(path("-dash.crp"), read_file(sample_crop_path("wheat")));
+    EXPECT_NE(ok({"show", "--", "-dash.crp"}).find("name \"Wheat\""), std::string::npos);
+    const ProgramResult missing = vcrp({"show", "missing.crp"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("vornel-crp: cannot read missing.crp: ", 0), 0u) << missing.err;
+}
+
+// The bars and toggles by the screen's labels: a bar of two fields is set
+// as a drag of it is saved, and reads back as set; today's names still work.
+TEST_F(crp, set_takes_every_bar_and_toggle_by_its_label)
+{
+    const struct {
+        std::vector<std::string> assignments;
+        std::string shows;  // in the text of show
+    } cases[] = {
+        // Wheat: price 450 (45 a unit), yield 45. 4500 keeps the yield.
+        {{"value_acre=4500"}, "market_value             1000   bar shows 4500"},
+        // 1000 is no multiple of 45: price 10 (one unit), the yield the product.
+        {{"value_acre=1000"}, "harvest_yield_peracre    1000   bar shows 1000"},
+        // Water 12 and 20 (mean 16): both move by 4, the spread stays.
+        {{"water=20"}, "minwater                   16   bar shows 20\n  maxwater                   24   bar shows 20"},
+        {{"fruit_week=10", "potassium_removal=7"}, "fruit_week=10 potassium_removal=7 "},
+        {{"fruitingweek=200"}, "fruitingweek              200"},  // the field, as before
+        {{"pest=200", "toxin=0x10"}, "bars pest=200 weed=90 disease=110 toxin=16 "},
+        {{"pest_resistance=201"}, "pest_resistance           201"},  // the field, as before
+        {{"crop_circle=off"}, "crop_circle=off"},
+        {{"crop_circles=off"}, "crop_circle=off"},
+        {{"water=0x1F", "value_acre=0"}, "value_acre=0 degree_days=200 chill_hours=60 water=31 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignments[0]);
+        write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
+        std::vector<std::string> args = {"set", "w.crp"};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        ok(args);
+        const std::string shown = ok({"show", "w.crp"});
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
+    }
+    // A bar takes what it can show: Water at most 65535 / 2048.
+    for (const char* wrong : {"water=32", "fruit_week=48", "value_acre=65536", "value_acre=-1", "pest=256"}) {
+        const ProgramResult r = vcrp({"set", "w.crp", wrong});
+        EXPECT_EQ(r.status, 2) << wrong;
+        const std::string w = wrong;
+        EXPECT_NE(r.err.find(w.find("water") == 0   ? "it takes 0 to 31"
+                             : w.find("fruit") == 0 ? "it takes 0 to 47"
+                             : w.find("pest") == 0  ? "it takes 0 to 255"
+                                                    : "it takes 0 to 65535"),
+                  std::string::npos)
+            << r.err;
     }
 }
 
@@ -650,16 +801,33 @@ TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
 
 namespace {
 
-TEST(crp_manual, the_man_page_formats_without_warnings)
+// Each page as man shows it from the source tree: no warnings, and a footer
+// with this version and the release date, never a placeholder.
+TEST(manual_pages, format_without_warnings_and_show_the_version_and_the_release_date)
 {
     if (std::system("command -v man >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "man is not installed";
-    const std::string page = std::string(VORNEL_SOURCE_DIR) + "/docs/man/vornel-crp.1";
-    const std::string dir = make_temp_dir("crpman");
-    const ProgramResult r = run_program(dir, {"/bin/sh", "-c", "MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null"});
+    const std::string dir = make_temp_dir("manpages");
+    for (const char* name : {"vornel", "vornel-crp", "vornel-replay"}) {
+        SCOPED_TRACE(name);
+        const std::string page = std::string(VORNEL_SOURCE_DIR) + "/docs/man/" + name + ".1";
+        const std::string man = "LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 ";
+        const std::string l = " -l '" + page + "'";
+        const ProgramResult warnings = run_program(dir, {"/bin/sh", "-c", man + "--warnings" + l + " 2>&1 >/dev/null"});
+        EXPECT_EQ(warnings.status, 0);
+        EXPECT_EQ(warnings.out, "") << "warnings from man";
+        const ProgramResult shown = run_program(dir, {"/bin/sh", "-c", man + l + " 2>/dev/null"});
+        ASSERT_EQ(shown.status, 0);
+        std::string text = shown.out;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const std::string footer = text.substr(text.rfind('\n') + 1);
+        EXPECT_EQ(footer.rfind("vornel " VORNEL_VERSION " ", 0), 0u) << footer;
+        EXPECT_NE(footer.find(VORNEL_RELEASE_DATE), std::string::npos) << footer;
+        std::smatch placeholder;
+        EXPECT_FALSE(std::regex_search(text, placeholder, std::regex("@[A-Z_]+@"))) << placeholder.str();
+    }
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "") << "warnings from man";
 }
 
 }  // namespace

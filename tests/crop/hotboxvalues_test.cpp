@@ -343,3 +343,22 @@ TEST(CarryBack, TogglesWriteOnlyTheirOwnBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// vornel-crp names the bars and toggles as the screen labels them.
+TEST(ControlKeys, BarsAndTogglesAreNamedByTheScreensLabels) {
+    const char* const bars[] = {"pest",        "weed",  "disease",    "toxin",      "value_acre",        "degree_days",
+                                "chill_hours", "water", "stage_loop", "fruit_week", "potassium_removal", "growth_weeks"};
+    for (size_t i = 0; i < std::size(BAR_BOXES); ++i) {
+        EXPECT_EQ(control_key(BAR_BOXES[i]), bars[i]);
+        EXPECT_EQ(bar_of_key(bars[i]), BAR_BOXES[i]);
+    }
+    for (const statusbit& t : statusbits)
+        EXPECT_EQ(control_key(t.box), t.name);
+    EXPECT_EQ(bar_of_key("replant"), -1);
+    EXPECT_EQ(bar_of_key("pest_resistance"), -1) << "a field's name, not a label";
+    EXPECT_EQ(control_key(1), "") << "Exit has no label of its own";
+}
+
+}  // namespace

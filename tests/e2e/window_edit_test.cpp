@@ -298,6 +298,15 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
     key("Return");
     EXPECT_EQ(title_becomes("vornel - maize.crp"), "") << editor_log();
 
+    // A name that does not exist: the title names it (a new crop, which
+    // Save would create) while the box that says so still shows.
+    click(504 + 24, 424 + 12);
+    for (const char* k : {"n", "e", "w", "period", "c", "r", "p"})
+        key(k);
+    key("Return");
+    EXPECT_EQ(title_becomes("*vornel - new.crp"), "") << editor_log();
+    click(320, 240);  // closes the box
+
     key("Escape");
     int status = -1;
     ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << "the editor did not end on Escape";

@@ -80,19 +80,88 @@ TEST(ReplayProgram, UsageAndUnreadableScript)
         args.insert(args.begin(), VORNEL_REPLAY_BIN);
         return run_program(dir, args, merged);
     };
-    ProgramResult r = run({});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.out.find("usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]"), std::string::npos) << r.out;
-    EXPECT_EQ(run({"--snap-dir"}).status, 3);
-    r = run({"missing.replay", "x.crp"});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.out.find("cannot read missing.replay"), std::string::npos) << r.out;
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } refused[] = {
+        {{}, "vornel-replay: no SCRIPT given\nusage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n"},
+        {{"--snap-dir"}, "vornel-replay: --snap-dir needs a folder\nusage: vornel-replay"},
+        {{"--bogus", "x.replay"}, "vornel-replay: unknown option --bogus\nusage: vornel-replay"},
+        {{"--", "-x.replay"}, "vornel-replay: cannot read -x.replay: No such file or directory\n"},
+        {{"missing.replay", "x.crp"}, "vornel-replay: cannot read missing.replay"},
+    };
+    ProgramResult r;
+    for (const auto& c : refused) {
+        r = run(c.args);
+        EXPECT_EQ(r.status, 3) << c.says;
+        EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
+    }
     // Not a file that ends: refused at once, never read.
     for (const char* special : {"/dev/zero", "."}) {
         r = run({special, "x.crp"});
         EXPECT_EQ(r.status, 3) << special;
         EXPECT_NE(r.out.find(std::string(special) + " is not a regular file or a pipe"), std::string::npos) << r.out;
     }
+}
+
+TEST(ReplayProgram, HelpAndVersionAreAnsweredAsByTheOtherPrograms)
+{
+    const std::string dir = make_temp_dir("replay");
+    const ProgramResult help = run_program(dir, {VORNEL_REPLAY_BIN, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: vornel-replay [--snap-dir DIR] SCRIPT [ARG...]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run_program(dir, {VORNEL_REPLAY_BIN, "-h"}).out, help.out);
+    const ProgramResult version = run_program(dir, {VORNEL_REPLAY_BIN, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("vornel-replay ") + VORNEL_VERSION + "\n");
+    // After SCRIPT every argument is the editor's.
+    write_file(dir + "/esc.replay", {'k', 'e', 'y', ' ', 'x', '\n'});
+    const ProgramResult editor = run_program(dir, {VORNEL_REPLAY_BIN, "esc.replay", "--version"});
+    EXPECT_EQ(editor.status, 0);
+    EXPECT_EQ(editor.out, std::string("vornel ") + VORNEL_VERSION + " - crop definition editor\n");
+}
+
+// A script's steps are made as they run: 10,000 drags of 32,767 moves each
+// (327 million steps) are checked whole and run in far less memory than
+// storing them would take (some 30 GB). The first drag is run to its end.
+TEST(ReplayProgram, LongDragsRunInBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
+#endif
+    const std::string dir = make_temp_dir("replay");
+    write_file(dir + "/w.crp", read_file(sample_crop_path("wheat")));
+    std::string script = "key x\ndrag 20 330 70 330 32767\nclick 584 436\nkey Esc\n";
+    for (int i = 0; i < 10000; ++i)
+        script += "drag 0 0 639 479 32767\n";
+    write_file(dir + "/drags.replay", std::vector<uint8_t>(script.begin(), script.end()));
+    constexpr int LIMIT_KIB = 256 * 1024;
+    const ProgramResult r = run_program(
+        dir, {"/bin/sh", "-c", "ulimit -v " + std::to_string(LIMIT_KIB) + " && exec " VORNEL_REPLAY_BIN " drags.replay w.crp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const ProgramResult shown = run_program(dir, {VORNEL_CRP_BIN, "show", "w.crp"});
+    EXPECT_NE(shown.out.find("bars pest=216 "), std::string::npos) << "the drag ran to x = 70: " << shown.out;
+}
+
+// Memory that runs out is one message and status 3, not an abort: a script
+// of 48 MiB of text to type cannot be held in 64 MiB of address space.
+TEST(ReplayProgram, MemoryThatRunsOutIsOneMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
+#endif
+    const std::string dir = make_temp_dir("replay");
+    const std::string line = "type " + std::string(1019, 'x') + "\n";
+    std::string script;
+    for (int i = 0; i < 48 * 1024; ++i)
+        script += line;
+    write_file(dir + "/fat.replay", std::vector<uint8_t>(script.begin(), script.end()));
+    const ProgramResult r =
+        run_program(dir, {"/bin/sh", "-c", "ulimit -v 65536 && exec " VORNEL_REPLAY_BIN " fat.replay w.crp"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "vornel-replay: out of memory; stopped\n");
 }
 
 // A script may come through a pipe, read as it comes.

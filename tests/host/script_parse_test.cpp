@@ -1,18 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "host/script/script.h"
 
 namespace {
 
+// The actions of every step, as the host is handed them.
+std::vector<std::vector<ScriptAction>> steps_of(Script script)
+{
+    std::vector<std::vector<ScriptAction>> steps;
+    std::vector<ScriptAction> step;
+    while (script.next_step([&step](const ScriptAction& a) { step.push_back(a); }))
+        steps.push_back(std::move(step));
+    return steps;
+}
+
 // One step per line of text: actions separated by spaces, e.g. "M10,20 P0 R0 K1E61 S(a.png)".
-std::string describe(const std::vector<ScriptStep>& steps)
+std::string describe(const Script& script)
 {
     std::ostringstream out;
-    for (const ScriptStep& s : steps) {
+    for (const auto& s : steps_of(script)) {
         bool first = true;
-        for (const ScriptAction& a : s.actions) {
+        for (const ScriptAction& a : s) {
             if (!first)
                 out << ' ';
             first = false;
@@ -57,18 +68,22 @@ TEST(ScriptParse, EachStepAndWhatItDelivers)
         {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},     // CR LF line ends
         {"", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(describe(parse_script(c.script)), c.steps) << "script:\n" << c.script;
+    for (const auto& c : cases) {
+        const Script script = parse_script(c.script);
+        EXPECT_EQ(describe(script), c.steps) << "script:\n" << c.script;
+        const std::string d = c.steps;
+        EXPECT_EQ(script.steps_total(), uint64_t(std::count(d.begin(), d.end(), '\n'))) << c.script;
+    }
 }
 
 TEST(ScriptParse, ActionsKnowTheirLine)
 {
-    const auto steps = parse_script("# x\nclick 1 1\n\nburst\nkey a\nkey b\nend\n");
+    const auto steps = steps_of(parse_script("# x\nclick 1 1\n\nburst\nkey a\nkey b\nend\n"));
     ASSERT_EQ(steps.size(), 4u);
-    EXPECT_EQ(steps[0].actions[0].line, 2);
-    EXPECT_EQ(steps[2].actions[0].line, 2);
-    EXPECT_EQ(steps[3].actions[0].line, 5);
-    EXPECT_EQ(steps[3].actions[1].line, 6);
+    EXPECT_EQ(steps[0][0].line, 2);
+    EXPECT_EQ(steps[2][0].line, 2);
+    EXPECT_EQ(steps[3][0].line, 5);
+    EXPECT_EQ(steps[3][1].line, 6);
 }
 
 TEST(ScriptParse, ErrorsNameTheLine)
@@ -81,9 +96,12 @@ TEST(ScriptParse, ErrorsNameTheLine)
         {"jump 1 2\n", 1, "unknown step \"jump\""},
         {"move 1 1\nmove 1\n", 2, "takes 2 arguments"},
         {"move 1 1 1\n", 1, "takes 2 arguments"},
-        {"move 1 y\n", 1, "\"y\" is not a number"},
-        {"move 1.5 2\n", 1, "not a number"},
-        {"move 1 99999\n", 1, "not a number"},
+        {"move 1 y\n", 1, "\"y\" is not a whole number"},
+        {"move 1.5 2\n", 1, "\"1.5\" is not a whole number"},
+        {"move 1 99999\n", 1, "\"99999\" is too large; it takes -32768 to 32767"},
+        {"move 1000000000 0\n", 1, "\"1000000000\" is too large; it takes -32768 to 32767"},
+        {"move -40000 0\n", 1, "is too small"},
+        {"move 0x10 0x\n", 1, "\"0x\" is not a whole number"},
         {"press\n", 1, "takes 1 argument"},
         {"press both\n", 1, "not a button"},
         {"click 1\n", 1, "takes 2 arguments"},
@@ -103,9 +121,9 @@ TEST(ScriptParse, ErrorsNameTheLine)
         {"burst\nend\n", 2, "empty burst"},
         {"burst x\n", 1, "takes 0 arguments"},
         // The first bad word is named, whichever argument it is.
-        {"move a b\n", 1, "\"a\" is not a number"},
-        {"click x 5\n", 1, "\"x\" is not a number"},
-        {"drag 1 q 3 r\n", 1, "\"q\" is not a number"},
+        {"move a b\n", 1, "\"a\" is not a whole number"},
+        {"click x 5\n", 1, "\"x\" is not a whole number"},
+        {"drag 1 q 3 r\n", 1, "\"q\" is not a whole number"},
     };
     for (const auto& c : cases) {
         try {
@@ -154,7 +172,7 @@ TEST(ScriptParse, AStreamPastTheLimitIsRefused)
         try {
             const auto steps = parse_script(in, c.limit);
             EXPECT_FALSE(c.refused) << c.script.size() << " bytes within " << c.limit;
-            EXPECT_EQ(steps.size(), parse_script(c.script).size());
+            EXPECT_EQ(steps.steps_total(), parse_script(c.script).steps_total());
         } catch (const ScriptError& e) {
             EXPECT_TRUE(c.refused) << e.what();
             EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();

@@ -11,8 +11,8 @@ SRC=$1 BUILD=$2
 # What the build tree's own programs do, to hold the installed ones to.
 replay_in "$BUILD/vornel-replay" "$SCRATCH/reference" "$BUILD/data/samples/wheat.crp"
 
-prefix="$SCRATCH/prefix" moved="$SCRATCH/moved"
-mkdir -p "$prefix"
+# The prefix and a folder above it are made by the install.
+prefix="$SCRATCH/made/prefix" moved="$SCRATCH/moved"
 run_make install BUILD="$BUILD" PREFIX="$prefix" >"$SCRATCH/install.log" 2>&1 ||
   fail "make install: $(cat "$SCRATCH/install.log")"
 for f in bin/vornel bin/vornel-replay share/vornel/samples/wheat.crp share/man/man1/vornel.1.gz \
@@ -60,8 +60,18 @@ same_as_reference "$SCRATCH/installed" "$SCRATCH/reference"
 mv "$moved" "$prefix"
 run_make uninstall PREFIX="$prefix" >"$SCRATCH/uninstall.log" 2>&1 ||
   fail "make uninstall: $(cat "$SCRATCH/uninstall.log")"
-left=$(find "$prefix" -mindepth 1)
-[ -z "$left" ] || fail "make uninstall left behind: $left"
+[ ! -e "$SCRATCH/made" ] || fail "make uninstall left behind: $(find "$SCRATCH/made")"
+[ -d "$SCRATCH" ] || fail "make uninstall removed a folder that was there before"
+# A prefix the install made but that others have put files in since stays,
+# with their files.
+run_make install BUILD="$BUILD" PREFIX="$prefix" >"$SCRATCH/install1.log" 2>&1 ||
+  fail "make install: $(cat "$SCRATCH/install1.log")"
+echo keep >"$prefix/notes.txt"
+run_make uninstall PREFIX="$prefix" >"$SCRATCH/uninstall1.log" 2>&1 ||
+  fail "make uninstall: $(cat "$SCRATCH/uninstall1.log")"
+left=$(cd "$SCRATCH/made" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./prefix ./prefix/notes.txt " ] || fail "make uninstall beside another's file left: $left"
+grep -q "Kept (not empty): $prefix" "$SCRATCH/uninstall1.log" || fail "the kept prefix was not named"
 
 # A prefix that already holds others' files and folders keeps them.
 other="$SCRATCH/other"
@@ -96,8 +106,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   [ -f "$locked/bin/vornel" ] || fail "an uninstall without the rights removed files after all"
   run_make uninstall PREFIX="$locked" >"$SCRATCH/uninstall5.log" 2>&1 ||
     fail "make uninstall after a refused one: $(cat "$SCRATCH/uninstall5.log")"
-  left=$(find "$locked" -mindepth 1)
-  [ -z "$left" ] || fail "make uninstall after a refused one left behind: $left"
+  [ ! -e "$locked" ] || fail "make uninstall after a refused one left behind: $(find "$locked")"
 else
   note "not root, or no setpriv: an uninstall without the rights is not tried"
 fi

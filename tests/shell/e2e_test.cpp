@@ -119,6 +119,31 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
     EXPECT_FALSE(file_exists(in_dir(dir, "--help")));
 }
 
+// vornel's own messages go to stderr; the old editor's banner, usage and
+// "Error you must supply a filename." stay on stdout.
+TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
+    const std::string dir = make_temp_dir("streams");
+    const std::string usage = "Use: vornel cropname.crp\n";
+    const struct {
+        std::vector<std::string> argv;
+        std::string out_starts, err;
+    } cases[] = {
+        {{VORNEL_EDITOR_BIN}, BANNER + USAGE, ""},
+        {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "Error unknown option -x\n"},
+        {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
+        {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
+    };
+    // The title screen, the box that says the crop is new, then Escape.
+    const std::string leave = "key x\nclick 320 200\nkey Esc\n";
+    write_file(dir + "/esc.replay", std::vector<uint8_t>(leave.begin(), leave.end()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv.back().substr(0, 20));
+        const ProgramResult r = run_program(dir, c.argv);
+        EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // Whatever follows the crop's name is ignored, options too, as the old
 // editor ignored every argument after the first; one line on stderr says so.
 TEST(StartUp, ArgumentsAfterTheNameAreIgnoredAndSaidSo) {

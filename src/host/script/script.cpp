@@ -1,10 +1,10 @@
 #include "host/script/script.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "host/common/keycodes.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -50,12 +50,11 @@ struct line_parser {
 
     int number(size_t i) const
     {
-        const std::string& w = words[i];
-        char* end = nullptr;
-        errno = 0;
-        long v = std::strtol(w.c_str(), &end, 10);
-        if (w.empty() || *end != '\0' || errno == ERANGE || v < -32768 || v > 32767)
-            fail(quoted(w) + " is not a number");
+        constexpr long LO = -32768, HI = 32767;
+        long v = 0;
+        const number_fault fault = read_number(words[i], LO, HI, v);
+        if (fault != number_fault::none)
+            fail(quoted(words[i]) + " " + number_fault_text(fault, LO, HI));
         return int(v);
     }
 
@@ -77,9 +76,8 @@ struct line_parser {
             if (uint16_t code = bios_key_for_char(static_cast<unsigned char>(w[0])))
                 return code;
         } else if (w.size() > 2 && (w[0] == '0') && (w[1] == 'x' || w[1] == 'X')) {
-            char* end = nullptr;
-            unsigned long v = std::strtoul(w.c_str() + 2, &end, 16);
-            if (*end == '\0' && w.size() <= 6 && v <= 0xFFFF)
+            long v = 0;
+            if (read_number(w, 0, 0xFFFF, v) == number_fault::none)
                 return uint16_t(v);
         } else if (uint16_t code = bios_key_by_name(w)) {
             return code;
@@ -87,33 +85,6 @@ struct line_parser {
         fail(quoted(w) + " is not a key");
     }
 
-    ScriptAction action(ScriptAction::Kind kind) const
-    {
-        ScriptAction a;
-        a.kind = kind;
-        a.line = line;
-        return a;
-    }
-    ScriptAction move(int x, int y) const
-    {
-        ScriptAction a = action(ScriptAction::MOVE);
-        a.x = x;
-        a.y = y;
-        return a;
-    }
-    ScriptAction press(mouse_button b, bool down) const
-    {
-        ScriptAction a = action(ScriptAction::BUTTON);
-        a.button = b;
-        a.down = down;
-        return a;
-    }
-    ScriptAction keystroke(uint16_t code) const
-    {
-        ScriptAction a = action(ScriptAction::KEY);
-        a.code = code;
-        return a;
-    }
 };
 
 // The text of a `type` line: everything after the one blank that follows
@@ -127,69 +98,148 @@ std::string type_text(const std::string& raw)
     return p < raw.size() ? raw.substr(p) : std::string();
 }
 
-// The single actions of one script line, each for a wait of its own.
-std::vector<ScriptAction> line_actions(const line_parser& lp, const std::string& raw)
+}  // namespace
+
+ScriptLine parse_line(int line, const std::string& raw)
 {
+    const line_parser lp{line, split_words(raw)};
+    ScriptLine out;
+    out.line = line;
+    if (lp.words.empty())
+        return out;
     const std::string& cmd = lp.words[0];
-    std::vector<ScriptAction> out;
     // Arguments are read left to right, so an error names the first bad one.
-    if (cmd == "move") {
+    if (cmd == "burst" || cmd == "end") {
+        lp.want_args(0, 0);
+        out.kind = cmd == "burst" ? ScriptLine::BURST : ScriptLine::END;
+    } else if (cmd == "move" || cmd == "click") {
         lp.want_args(2, 2);
-        const int x = lp.number(1), y = lp.number(2);
-        out.push_back(lp.move(x, y));
+        out.kind = cmd == "move" ? ScriptLine::MOVE : ScriptLine::CLICK;
+        out.x1 = lp.number(1);
+        out.y1 = lp.number(2);
+        out.actions = cmd == "move" ? 1 : 3;
     } else if (cmd == "press" || cmd == "release") {
         lp.want_args(1, 1);
-        out.push_back(lp.press(lp.button(1), cmd == "press"));
-    } else if (cmd == "click") {
-        lp.want_args(2, 2);
-        const int x = lp.number(1), y = lp.number(2);
-        out.push_back(lp.move(x, y));
-        out.push_back(lp.press(MOUSE_LEFT, true));
-        out.push_back(lp.press(MOUSE_LEFT, false));
+        out.kind = cmd == "press" ? ScriptLine::PRESS : ScriptLine::RELEASE;
+        out.button = lp.button(1);
+        out.actions = 1;
     } else if (cmd == "drag") {
         lp.want_args(4, 5);
-        const int x1 = lp.number(1), y1 = lp.number(2), x2 = lp.number(3), y2 = lp.number(4);
-        const int n = lp.words.size() > 5 ? lp.number(5) : DRAG_MOVES;
-        if (n < 1)
-            lp.fail("a drag needs at least 1 move, not " + std::to_string(n));
-        out.push_back(lp.move(x1, y1));
-        out.push_back(lp.press(MOUSE_LEFT, true));
-        for (int i = 1; i <= n; ++i)
-            out.push_back(lp.move(x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n));
-        out.push_back(lp.press(MOUSE_LEFT, false));
+        out.kind = ScriptLine::DRAG;
+        out.x1 = lp.number(1);
+        out.y1 = lp.number(2);
+        out.x2 = lp.number(3);
+        out.y2 = lp.number(4);
+        out.moves = lp.words.size() > 5 ? lp.number(5) : DRAG_MOVES;
+        if (out.moves < 1)
+            lp.fail("a drag needs at least 1 move, not " + std::to_string(out.moves));
+        out.actions = size_t(out.moves) + 3;
     } else if (cmd == "key") {
         lp.want_args(1, 1);
-        out.push_back(lp.keystroke(lp.key(lp.words[1])));
+        out.kind = ScriptLine::KEY;
+        out.code = lp.key(lp.words[1]);
+        out.actions = 1;
     } else if (cmd == "type") {
-        const std::string text = type_text(raw);
-        if (text.empty())
+        out.kind = ScriptLine::TYPE;
+        out.text = type_text(raw);
+        if (out.text.empty())
             lp.fail("\"type\" needs the text to type");
-        for (char ch : text) {
-            const uint16_t code = bios_key_for_char(static_cast<unsigned char>(ch));
-            if (!code)
-                lp.fail("\"type\": character " + std::to_string(static_cast<unsigned char>(ch)) +
-                        " has no key");
-            out.push_back(lp.keystroke(code));
-        }
+        for (char ch : out.text)
+            if (!bios_key_for_char(static_cast<unsigned char>(ch)))
+                lp.fail("\"type\": character " + std::to_string(static_cast<unsigned char>(ch)) + " has no key");
+        out.actions = out.text.size();
     } else if (cmd == "snap") {
         lp.want_args(1, 1);
-        ScriptAction a = lp.action(ScriptAction::SNAP);
-        a.file = lp.words[1];
-        out.push_back(a);
+        out.kind = ScriptLine::SNAP;
+        out.text = lp.words[1];
+        out.actions = 1;
     } else {
         lp.fail("unknown step " + quoted(cmd));
     }
     return out;
 }
 
-}  // namespace
-
-std::vector<ScriptStep> parse_script(std::istream& in, size_t limit)
+ScriptAction line_action(const ScriptLine& l, size_t k)
 {
-    std::vector<ScriptStep> steps;
+    ScriptAction a;
+    a.line = l.line;
+    auto move = [&a](int x, int y) {
+        a.kind = ScriptAction::MOVE;
+        a.x = x;
+        a.y = y;
+    };
+    auto press = [&a](mouse_button b, bool down) {
+        a.kind = ScriptAction::BUTTON;
+        a.button = b;
+        a.down = down;
+    };
+    switch (l.kind) {
+    case ScriptLine::MOVE: move(l.x1, l.y1); break;
+    case ScriptLine::PRESS: press(l.button, true); break;
+    case ScriptLine::RELEASE: press(l.button, false); break;
+    case ScriptLine::CLICK:
+        if (k == 0)
+            move(l.x1, l.y1);
+        else
+            press(MOUSE_LEFT, k == 1);
+        break;
+    case ScriptLine::DRAG: {
+        // Move, press, the moves 1..n evenly spaced, release.
+        const long n = l.moves, i = long(k) - 1;
+        if (k == 0)
+            move(l.x1, l.y1);
+        else if (k == 1 || k == l.actions - 1)
+            press(MOUSE_LEFT, k == 1);
+        else
+            move(int(l.x1 + (l.x2 - l.x1) * i / n), int(l.y1 + (l.y2 - l.y1) * i / n));
+        break;
+    }
+    case ScriptLine::KEY:
+        a.kind = ScriptAction::KEY;
+        a.code = l.code;
+        break;
+    case ScriptLine::TYPE:
+        a.kind = ScriptAction::KEY;
+        a.code = bios_key_for_char(static_cast<unsigned char>(l.text[k]));
+        break;
+    case ScriptLine::SNAP:
+        a.kind = ScriptAction::SNAP;
+        a.file = l.text;
+        break;
+    case ScriptLine::NONE:
+    case ScriptLine::BURST:
+    case ScriptLine::END: break;
+    }
+    return a;
+}
+
+bool Script::next_line()
+{
+    while (at_ < text_.size()) {
+        const size_t nl = text_.find('\n', at_);
+        const size_t end = nl == std::string::npos ? text_.size() : nl;
+        std::string raw = text_.substr(at_, end - at_);
+        at_ = end + 1;
+        ++line_;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        current_ = parse_line(line_, raw);
+        next_action_ = 0;
+        if (current_.kind != ScriptLine::NONE)
+            return true;
+    }
+    current_ = ScriptLine{};
+    next_action_ = 0;
+    return false;
+}
+
+Script parse_script(std::istream& in, size_t limit)
+{
+    std::string text;
+    uint64_t steps = 0;
     int line = 0;
     int burst_line = 0;  // line of the open burst, 0 when none
-    ScriptStep burst;
+    size_t burst_actions = 0;
     size_t total = 0;
     std::string raw;
     // changed[replay-script-input]: read as it comes, within a limit
@@ -197,15 +247,18 @@ std::vector<ScriptStep> parse_script(std::istream& in, size_t limit)
     // a script may be a pipe, and a line need not end.
     char block[4096];
     std::string pending;
+    size_t searched = 0;  // of pending, known to hold no line end
     bool ended = false;
     auto next_line = [&](std::string& out) -> bool {
         for (;;) {
-            const size_t nl = pending.find('\n');
+            const size_t nl = pending.find('\n', searched);
             if (nl != std::string::npos) {
                 out.assign(pending, 0, nl);
                 pending.erase(0, nl + 1);
+                searched = 0;
                 return true;
             }
+            searched = pending.size();
             if (ended) {
                 if (pending.empty())
                     return false;
@@ -228,46 +281,39 @@ std::vector<ScriptStep> parse_script(std::istream& in, size_t limit)
         ++line;
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
-        line_parser lp{line, split_words(raw)};
-        if (lp.words.empty())
-            continue;
-        const std::string& cmd = lp.words[0];
-        if (cmd == "burst") {
-            lp.want_args(0, 0);
+        const ScriptLine l = parse_line(line, raw);
+        // Kept as the text to run; a comment only as its line end, which
+        // keeps the lines numbered.
+        if (l.kind != ScriptLine::NONE)
+            text += raw;
+        text += '\n';
+        if (l.kind == ScriptLine::BURST) {
             if (burst_line)
-                lp.fail("a burst cannot hold another (the one on line " + std::to_string(burst_line) +
-                        " is still open)");
+                throw ScriptError(line, "a burst cannot hold another (the one on line " + std::to_string(burst_line) +
+                                            " is still open)");
             burst_line = line;
-            burst.actions.clear();
-            continue;
-        }
-        if (cmd == "end") {
-            lp.want_args(0, 0);
+            burst_actions = 0;
+        } else if (l.kind == ScriptLine::END) {
             if (!burst_line)
-                lp.fail("\"end\" without \"burst\"");
-            if (burst.actions.empty())
-                lp.fail("empty burst");
-            steps.push_back(std::move(burst));
-            burst = ScriptStep{};
+                throw ScriptError(line, "\"end\" without \"burst\"");
+            if (burst_actions == 0)
+                throw ScriptError(line, "empty burst");
+            ++steps;
             burst_line = 0;
-            continue;
-        }
-        std::vector<ScriptAction> actions = line_actions(lp, raw);
-        if (burst_line) {
-            burst.actions.insert(burst.actions.end(), actions.begin(), actions.end());
+        } else if (burst_line) {
+            burst_actions += l.actions;
         } else {
-            for (ScriptAction& a : actions)
-                steps.push_back(ScriptStep{{std::move(a)}});
+            steps += l.actions;
         }
     }
     if (in.bad())
         throw ScriptError(line, "the script could not be read");
     if (burst_line)
         throw ScriptError(burst_line, "\"burst\" without \"end\"");
-    return steps;
+    return Script(std::move(text), steps);
 }
 
-std::vector<ScriptStep> parse_script(const std::string& text)
+Script parse_script(const std::string& text)
 {
     std::istringstream in(text);
     return parse_script(in, text.size());

@@ -21,6 +21,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mousedrv.h"
@@ -35,18 +36,83 @@ struct ScriptAction {
     std::string file;      // SNAP
 };
 
-// What goes in at one wait: one action, or the actions of a burst.
-struct ScriptStep {
-    std::vector<ScriptAction> actions;
-};
-
 struct ScriptError : std::runtime_error {
     int line;
     ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
 };
 
+// One line of a script, read: what it does and with what. Its actions are
+// made from it one by one (line_action).
+struct ScriptLine {
+    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP } kind = NONE;
+    int line = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all
+    mouse_button button = MOUSE_LEFT;             // PRESS, RELEASE
+    uint16_t code = 0;                            // KEY
+    std::string text;                             // TYPE: the keys' characters; SNAP: the file
+    size_t actions = 0;                           // how many it makes
+};
+// Throws ScriptError when the line is not a valid step.
+ScriptLine parse_line(int line, const std::string& raw);
+// Action k (below line.actions) of the line.
+ScriptAction line_action(const ScriptLine& line, size_t k);
+
+// changed[replay-steps-lazy]: a script checked whole, kept as its text
+// (comments dropped), whose steps are made as they are asked for: a line's
+// actions (a drag's thousands of moves) are never stored. Running, a script
+// takes at most its own length in memory, and a fixed amount besides,
+// whatever its steps expand to; while it is read and checked, about twice
+// that (the text as it grows, the line at hand). The length is bounded by
+// the limit of parse_script.
+class Script {
+public:
+    Script() = default;
+    Script(std::string text, uint64_t steps) : text_(std::move(text)), steps_(steps) {}
+
+    // Hands each action of the next step (one action, or a burst's) to
+    // `each`, in order; false when no step is left.
+    template <typename Each>
+    bool next_step(Each&& each);
+
+    // How many steps the script has in all.
+    uint64_t steps_total() const { return steps_; }
+
+private:
+    // The next line that is a step, or false at the end.
+    bool next_line();
+
+    std::string text_;
+    uint64_t steps_ = 0;
+    size_t at_ = 0;  // where the next line starts
+    int line_ = 0;   // its number - 1
+    ScriptLine current_;
+    size_t next_action_ = 0;  // of current_, when not in a burst
+};
+
 // Throws ScriptError for the first line that is not a valid step. The
 // stream is read as it comes; more than `limit` bytes in all are refused.
 constexpr size_t SCRIPT_LIMIT = size_t(64) << 20;
-std::vector<ScriptStep> parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
-std::vector<ScriptStep> parse_script(const std::string& text);
+Script parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
+Script parse_script(const std::string& text);
+
+template <typename Each>
+bool Script::next_step(Each&& each)
+{
+    if (next_action_ < current_.actions) {
+        each(line_action(current_, next_action_++));
+        return true;
+    }
+    if (!next_line())
+        return false;
+    if (current_.kind != ScriptLine::BURST) {
+        next_action_ = 1;
+        each(line_action(current_, 0));
+        return true;
+    }
+    // The checked script has an "end" for every burst.
+    while (next_line() && current_.kind != ScriptLine::END)
+        for (size_t k = 0; k < current_.actions; ++k)
+            each(line_action(current_, k));
+    next_action_ = current_.actions;
+    return true;
+}

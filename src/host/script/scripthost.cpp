@@ -8,8 +8,8 @@
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
 
-ScriptHost::ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name)
-    : steps_(std::move(steps)), snap_dir_(std::move(snap_dir)), name_(std::move(name)),
+ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
+    : script_(std::move(script)), snap_dir_(std::move(snap_dir)), name_(std::move(name)),
       windows_at_wait_(irq_windows_opened())
 {
     hears_plain_windows_ = false;
@@ -74,14 +74,14 @@ void ScriptHost::poll()
     }
     // The editor waits for input.
     windows_at_wait_.store(irq_windows_opened(), std::memory_order_relaxed);
-    if (next_ >= steps_.size())
-        fail(0, "the script ended while the editor still runs");
-    const ScriptStep& step = steps_[next_++];
     bool input = false;
-    for (const ScriptAction& a : step.actions) {
+    const bool stepped = script_.next_step([this, &input](const ScriptAction& a) {
         deliver(a);
         input = input || a.kind != ScriptAction::SNAP;
-    }
+    });
+    if (!stepped)
+        fail(0, "the script ended while the editor still runs");
+    ++done_;
     // A snapshot changes nothing the editor sees: the next step may follow
     // at its very next poll.
     if (input)

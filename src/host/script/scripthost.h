@@ -24,7 +24,7 @@ public:
     static constexpr uint64_t STUCK_WINDOWS = 200'000'000;
 
     // `name` is how messages name the script (its file name).
-    ScriptHost(std::vector<ScriptStep> steps, std::string snap_dir, std::string name = "script");
+    ScriptHost(Script script, std::string snap_dir, std::string name = "script");
 
     // Never called: the editor is at work in a plain window, so nothing is
     // delivered there (the machine counts them, irq_windows_opened).
@@ -33,8 +33,8 @@ public:
     void poll() override;
 
     // Steps delivered so far, and how many the script has.
-    size_t steps_done() const { return next_; }
-    size_t steps_total() const { return steps_.size(); }
+    uint64_t steps_done() const { return done_; }
+    uint64_t steps_total() const { return script_.steps_total(); }
     // Windows opened so far; the watchdog of vornel-replay watches it move.
     uint64_t windows() const { return irq_windows_opened(); }
     // Whether the editor has opened STUCK_WINDOWS windows (or the number
@@ -49,10 +49,10 @@ private:
     [[noreturn]] void fail(int line, const std::string& what);
     void deliver(const ScriptAction& a);
 
-    std::vector<ScriptStep> steps_;
+    Script script_;
     std::string snap_dir_;
     std::string name_;
-    size_t next_ = 0;
+    uint64_t done_ = 0;
     WaitRule rule_;
     std::atomic<uint64_t> windows_at_wait_;
     uint64_t stuck_windows_ = STUCK_WINDOWS;

@@ -99,6 +99,30 @@ bool draws_in_software(SDL_Renderer* ren)
     return false;
 }
 
+bool set_in_env(const char* name)
+{
+    const char* v = SDL_getenv(name);
+    return v != nullptr && v[0] != '\0';
+}
+
+// The drivers to try: only those whose desktop the environment names.
+// Left to itself SDL tries them all, and a library of one that finds no
+// desktop of its kind talks on stderr (Wayland's, of XDG_RUNTIME_DIR).
+// Empty when none is named.
+std::string desktop_drivers()
+{
+    std::string drivers;
+    if (set_in_env("DISPLAY"))
+        drivers = "x11";
+    // A relative WAYLAND_DISPLAY is found only through XDG_RUNTIME_DIR.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (set_in_env("WAYLAND_DISPLAY") && (wayland[0] == '/' || set_in_env("XDG_RUNTIME_DIR")))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+constexpr const char* RUN_ON_A_DESKTOP = "; run vornel on a desktop (DISPLAY or WAYLAND_DISPLAY names it)";
+
 }  // namespace
 
 present_choice choose_present_way()
@@ -135,9 +159,9 @@ void SdlHost::set_title(const char* title)
         SDL_SetWindowTitle(win_, title_.c_str());
 }
 
-void SdlHost::cannot_open()
+void SdlHost::cannot_open(bool no_desktop)
 {
-    std::fprintf(stderr, "Error cannot open the display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "Error cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
     std::fflush(stderr);
     close_window();
     throw host_quit{1};
@@ -148,11 +172,20 @@ void SdlHost::open_window(int rows)
     rows_ = rows;
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+        // changed[no-display-error]: only the desktops the environment names
+        if (!set_in_env("SDL_VIDEODRIVER")) {
+            const std::string drivers = desktop_drivers();
+            if (drivers.empty()) {
+                SDL_SetError("no desktop found");
+                cannot_open(true);
+            }
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            cannot_open();
+            cannot_open(true);
         video_up_ = true;
         if (!shows_on_a_desktop())
-            cannot_open();
+            cannot_open(true);
     }
     if (!win_) {
         SDL_Rect usable{0, 0, SCREEN_W, rows};

@@ -49,7 +49,9 @@ public:
 private:
     void open_window(int rows);
     void close_window();
-    [[noreturn]] void cannot_open();
+    // Says why on stderr (with how to reach a desktop when `no_desktop`) and
+    // ends the run with status 1.
+    [[noreturn]] void cannot_open(bool no_desktop = false);
 
     void take_events();
     // Looks at the desktop when a millisecond has passed since the last look.
