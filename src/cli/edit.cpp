@@ -160,8 +160,9 @@ int set_command(const std::vector<std::string>& args, bool force)
         ++split;
     const std::vector<std::string> files(args.begin(), args.begin() + std::ptrdiff_t(split));
     const std::vector<std::string> assignments(args.begin() + std::ptrdiff_t(split), args.end());
-    if (files.empty() || assignments.empty())
-        throw usage_error("set takes one or more crop files, then one or more KEY=VALUE");
+    // With no assignment at all, a word after the file was likely meant as one.
+    if (assignments.empty())
+        throw usage_error(files.size() > 1 ? "\"" + files.back() + "\" is not KEY=VALUE" : "KEY=VALUE is missing");
     std::vector<std::function<void()>> changes;
     for (const std::string& a : assignments) {
         if (!is_assignment(a))

@@ -378,11 +378,17 @@ TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot)
     // One bad assignment, and no file of the batch changes.
     const std::vector<uint8_t> before = bytes("a.crp");
     const ProgramResult bad = vcrp({"set", "a.crp", "b.crp", "seed_price=3", "tree=maybe"});
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("on or off"), std::string::npos) << bad.err;
     EXPECT_EQ(bytes("a.crp"), before);
     EXPECT_EQ(bytes("b.crp"), before);
-    EXPECT_EQ(vcrp({"set", "a.crp", "b.crp"}).status, 1) << "no assignment at all";
+    const ProgramResult none = vcrp({"set", "a.crp", "b.crp"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("\"b.crp\" is not KEY=VALUE"), std::string::npos) << none.err;
+    const ProgramResult late = vcrp({"set", "a.crp", "seed_price=3", "b.crp"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.err.find("\"b.crp\" is not KEY=VALUE (the files come first)"), std::string::npos) << late.err;
+    EXPECT_EQ(bytes("a.crp"), before);
 }
 
 // The system call of a line strace wrote ("PID  name(args) = result").
