@@ -238,6 +238,37 @@ void BM_OnePixelPresentedAgainstFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OnePixelPresentedAgainstFullFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The rows a click on a toggle brings to the host, against
+// the one span from the first row the adapter marked to the last, which a
+// host converted and sent before; "ratio" is rows / span. The pointer is in
+// place and shown first, so only what the input changed is counted.
+void BM_RowsSentForAToggleClick(benchmark::State& state) {
+    const int x = 20, y = 241;  // the Tree box
+    editing_screen();
+    ShownFrame frame;
+    frame.update();
+    double rows = 0, span = 0;
+    for (auto _ : state) {
+        through_host("move " + std::to_string(x) + " " + std::to_string(y) + "\nkey x\n", dispatch_until_a_key);
+        frame.update();
+        through_host("press left\nrelease left\nkey x\n", dispatch_until_a_key);
+        const vga_row_set changed = frame.update();
+        int first = -1, last = -1;
+        frame.marked().for_each_span([&](int f, int l) {
+            if (first < 0)
+                first = f;
+            last = l;
+        });
+        rows += changed.count();
+        span += first < 0 ? 0 : last - first;
+    }
+    state.counters["rows"] = rows / double(state.iterations());
+    state.counters["span_rows"] = span / double(state.iterations());
+    state.counters["ratio"] = span > 0 ? rows / span : 0;
+}
+
+BENCHMARK(BM_RowsSentForAToggleClick)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

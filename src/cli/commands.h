@@ -9,7 +9,8 @@ int export_command(const std::string& file, const std::string& dir, int scale);
 int import_command(const std::string& dir, const std::string& file, bool force);
 int template_command(const std::string& file, const std::string& out);
 int put_command(const std::string& file, const std::string& image, bool force);
-int set_command(const std::string& file, const std::vector<std::string>& assignments, bool force);
+// args: the files, then the KEY=VALUE assignments.
+int set_command(const std::vector<std::string>& args, bool force);
 int diff_command(const std::string& a, const std::string& b);
 int new_command(const std::string& file, bool force);
 // Crop files and folders of them on one sheet; SHEET_ROWS_FAILED when the

@@ -51,17 +51,11 @@ namespace {
 std::vector<uint8_t> read_head(const std::string& path, std::string& foreign)
 {
     int fault = 0;
-    std::FILE* f = fopen_regular(path.c_str(), &fault);
-    if (f == nullptr)
-        throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     std::vector<uint8_t> bytes(MAX_READ);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    struct stat st;
-    const long long size = fstat(fileno(f), &st) == 0 ? (long long)st.st_size : (long long)n;
-    std::fclose(f);
-    if (failed)
-        throw cli_error("cannot read " + path + ": " + (errno ? std::strerror(errno) : "read error"));
+    size_t n = 0;
+    long long size = 0;
+    if (!read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size))
+        throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     bytes.resize(n);
     foreign = foreign_file_kind(bytes.data(), std::min(n, size_t(CROPFILE_SIZE)), size);
     return bytes;
@@ -128,6 +122,49 @@ std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)
         for (int x = 0; x < t.width; ++x)
             px[size_t(y) * size_t(t.width) + size_t(x)] = planar_get(&doc.bytes[t.at], t.width, t.height, x, y);
     return px;
+}
+
+uint16_t picture_colours(const cropdoc& doc, int n)
+{
+    // A pixel shows colour c where each plane's bit is c's bit: for 64
+    // pixels at a time, the planes' words (or their complements) anded
+    // together leave the pixels of colour c.
+    const template_pic& t = import_template[n];
+    const size_t plane = size_t(t.height) * size_t(t.width / 8);
+    const uint8_t* pic = &doc.bytes[t.at];
+    uint64_t seen[16] = {};
+    // The masks of colours c and c | 1 << k share those of c's low k bits:
+    // built plane by plane, 28 ands for all sixteen.
+    const auto look = [&](const uint64_t (&w)[4], uint64_t valid) {
+        uint64_t m[16];
+        m[0] = valid & ~w[0];
+        m[1] = valid & w[0];
+        for (int k = 1, n = 2; k < 4; ++k, n *= 2)
+            for (int c = 0; c < n; ++c) {
+                m[c + n] = m[c] & w[k];
+                m[c] &= ~w[k];
+            }
+        for (int c = 0; c < 16; ++c)
+            seen[c] |= m[c];
+    };
+    size_t i = 0;
+    for (; i + 8 <= plane; i += 8) {
+        uint64_t w[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&w[k], pic + size_t(k) * plane + i, 8);
+        look(w, ~uint64_t(0));
+    }
+    if (i < plane) {  // the last bytes of a plane not a multiple of 8 long
+        uint64_t w[4] = {};
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&w[k], pic + size_t(k) * plane + i, plane - i);
+        look(w, (uint64_t(1) << (8 * (plane - i))) - 1);
+    }
+    uint16_t used = 0;
+    for (int c = 0; c < 16; ++c)
+        if (seen[c])
+            used = uint16_t(used | 1u << c);
+    return used;
 }
 
 void set_buffer_picture(int n, const std::vector<uint8_t>& pixels)

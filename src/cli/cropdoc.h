@@ -49,6 +49,8 @@ void zero_buffers();
 
 // Colour indices of picture n of import_template, row by row.
 std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n);
+// The colours picture n of import_template uses: bit c for colour c.
+uint16_t picture_colours(const cropdoc& doc, int n);
 // Sets picture n of the editor's buffers from colour indices.
 void set_buffer_picture(int n, const std::vector<uint8_t>& pixels);
 

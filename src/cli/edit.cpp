@@ -2,6 +2,8 @@
 // blank crop the editor saves when it was started on a missing file.
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -11,6 +13,7 @@
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
 #include "platform/numbers.h"
+#include "platform/safewrite.h"
 
 namespace {
 
@@ -133,25 +136,58 @@ std::function<void()> assignment(const std::string& key, const std::string& valu
     throw usage_error("unknown key \"" + key + "\"" + did_you_mean(key, keys) + "; the keys are: " + joined(keys));
 }
 
+// KEY=VALUE, a key being letters, digits and '_': no file name of a path
+// with a folder or an extension looks like one.
+bool is_assignment(const std::string& a)
+{
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    for (size_t i = 0; i < eq; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(a[i])) && a[i] != '_')
+            return false;
+    return true;
+}
+
 }  // namespace
 
-int set_command(const std::string& file, const std::vector<std::string>& assignments, bool force)
+int set_command(const std::vector<std::string>& args, bool force)
 {
+    // The first argument is a file whatever it looks like; so is each one
+    // after it up to the first assignment.
+    size_t split = args.empty() ? 0 : 1;
+    while (split < args.size() && !is_assignment(args[split]))
+        ++split;
+    const std::vector<std::string> files(args.begin(), args.begin() + std::ptrdiff_t(split));
+    const std::vector<std::string> assignments(args.begin() + std::ptrdiff_t(split), args.end());
+    // With no assignment at all, a word after the file was likely meant as one.
+    if (assignments.empty())
+        throw usage_error(files.size() > 1 ? "\"" + files.back() + "\" is not KEY=VALUE" : "KEY=VALUE is missing");
     std::vector<std::function<void()>> changes;
     for (const std::string& a : assignments) {
+        if (!is_assignment(a))
+            throw usage_error("\"" + a + "\" is not KEY=VALUE (the files come first)");
         const size_t eq = a.find('=');
-        if (eq == std::string::npos || eq == 0)
-            throw usage_error("\"" + a + "\" is not KEY=VALUE");
         changes.push_back(assignment(a.substr(0, eq), a.substr(eq + 1)));
     }
-    const cropdoc d = read_cropdoc_to_change(file, force);
-    cropdoc_to_buffers(d);
-    // In order, so a later assignment of the same field wins; all in memory
-    // first, and written in one step.
-    for (const auto& change : changes)
-        change();
-    write_buffers(file);
-    return 0;
+    safe_write_batch batch;  // the folders wait for the disk once, at the end
+    int status = 0;
+    for (const std::string& file : files) {
+        try {
+            cropdoc_to_buffers(read_cropdoc_to_change(file, force));
+            // In order, so a later assignment of the same field wins; all in
+            // memory first, and written in one step.
+            for (const auto& change : changes)
+                change();
+            write_buffers(file);
+        } catch (const cli_error& e) {
+            // A file that cannot be changed is said; the others still are.
+            std::fflush(stdout);
+            std::fprintf(stderr, "vornel-crp: %s\n", e.what());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 int new_command(const std::string& file, bool force)

@@ -156,6 +156,7 @@ int export_command(const std::string& file, const std::string& dir, int scale)
     load_game_palette(pal);
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
         throw cli_error("cannot make " + dir + ": " + std::strerror(errno));
+    safe_write_batch batch;  // sixteen files, one wait for the disk
 
     json j;
     j["format"] = FORMAT;

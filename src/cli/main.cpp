@@ -141,12 +141,12 @@ int main(int argc, char** argv)
     needed(put->add_option("IMAGE", image, "IMAGE.png or IMAGE.pcx"));
     put->add_flag("--force", force, "write even when FILE is not a crop file");
 
-    std::vector<std::string> assignments;
-    auto* set = add("set", "set bars, toggles, fields, the name and the texts by name");
-    needed(set->add_option("FILE", file, "crop file to change"));
-    needed(set->add_option("KEY=VALUE", assignments,
-                           "e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on"));
-    set->add_flag("--force", force, "write even when FILE is not a crop file");
+    std::vector<std::string> set_args;
+    auto* set = add("set", "set bars, toggles, fields, the name and the texts by name, in one or more files");
+    needed(set->add_option("FILE... KEY=VALUE...", set_args,
+                           "the crop files, then e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on "
+                           "(the first word of the form KEY=VALUE ends the files; ./ before a file name keeps it one)"));
+    set->add_flag("--force", force, "write even when a FILE is not a crop file");
 
     auto* dif = add("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");
     needed(dif->add_option("A", file, "crop file"));
@@ -199,7 +199,7 @@ int main(int argc, char** argv)
         if (*put)
             return put_command(file, image, force);
         if (*set)
-            return set_command(file, assignments, force);
+            return set_command(set_args, force);
         if (*dif)
             return diff_command(file, other);
         if (*nw)

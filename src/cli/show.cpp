@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <set>
 
 #include "cli/cropdoc.h"
 #include "cli/commands.h"
@@ -13,8 +12,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::set<int> colours_used(const std::vector<uint8_t>& pixels) { return {pixels.begin(), pixels.end()}; }
 
 void show_text(const cropdoc& d)
 {
@@ -44,41 +41,97 @@ void show_text(const cropdoc& d)
     for (int n = 0; n < NUM_CROPPICS; ++n) {
         const template_pic& t = import_template[n];
         std::printf("  %-8s %3d x %-3d colours", t.name, t.width, t.height);
-        for (int c : colours_used(picture_pixels(d, n)))
-            std::printf(" %d", c);
+        const uint16_t used = picture_colours(d, n);
+        for (int c = 0; c < 16; ++c)
+            if (used >> c & 1)
+                std::printf(" %d", c);
         std::printf("\n");
     }
 }
 
-json show_json(const cropdoc& d)
+// A JSON string as the library writes one (every character beyond ASCII
+// escaped, a byte that is no UTF-8 as U+FFFD). Plain ASCII, nearly every
+// string, is written as it is; anything else through the library.
+void json_string(std::string& out, const std::string& s)
 {
-    json j;
-    j["file"] = d.path;
-    j["name"] = bytes_to_utf8(name_bytes(d.record));
-    json fields = json::object(), bars = json::object(), status = json::object();
-    for (const cropfield& f : cropfields)
-        fields[f.name] = cropfield_get(d.record, f);
-    for (int16_t box : BAR_BOXES)
-        bars[control_key(box)] = bar_shown(d.record, box);
-    for (const statusbit& s : statusbits)
-        status[s.name] = statusbit_on(d.record, s);
-    j["fields"] = fields;
-    j["bars"] = bars;
-    j["status"] = status;
-    for (int t = 0; t < 2; ++t) {
-        json lines = json::array();
-        for (int l = 0; l < croptexts[t].lines; ++l)
-            lines.push_back(shown_line(text_line(d.text, t, l)));
-        j[std::string(croptexts[t].name) + "_text"] = lines;
+    bool plain = true;
+    for (char c : s)
+        plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    if (!plain) {
+        out += json(s).dump(-1, ' ', true, json::error_handler_t::replace);
+        return;
     }
-    json pics = json::object();
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+void json_key(std::string& out, const std::string& key)
+{
+    json_string(out, key);
+    out += ':';
+}
+
+// One object a line, written straight into out: no tree of values.
+void show_json(std::string& out, const cropdoc& d)
+{
+    out += "{\"file\":";
+    json_string(out, d.path);
+    out += ",\"name\":";
+    json_string(out, bytes_to_utf8(name_bytes(d.record)));
+    out += ",\"fields\":{";
+    bool first = true;
+    for (const cropfield& f : cropfields) {
+        out += first ? "" : ",";
+        first = false;
+        json_key(out, f.name);
+        out += std::to_string(cropfield_get(d.record, f));
+    }
+    out += "},\"bars\":{";
+    first = true;
+    for (int16_t box : BAR_BOXES) {
+        out += first ? "" : ",";
+        first = false;
+        json_key(out, control_key(box));
+        out += std::to_string(bar_shown(d.record, box));
+    }
+    out += "},\"status\":{";
+    first = true;
+    for (const statusbit& s : statusbits) {
+        out += first ? "" : ",";
+        first = false;
+        json_key(out, s.name);
+        out += statusbit_on(d.record, s) ? "true" : "false";
+    }
+    out += '}';
+    for (int t = 0; t < 2; ++t) {
+        out += ',';
+        json_key(out, std::string(croptexts[t].name) + "_text");
+        out += '[';
+        for (int l = 0; l < croptexts[t].lines; ++l) {
+            out += l ? "," : "";
+            json_string(out, shown_line(text_line(d.text, t, l)));
+        }
+        out += ']';
+    }
+    out += ",\"pictures\":{";
     for (int n = 0; n < NUM_CROPPICS; ++n) {
         const template_pic& t = import_template[n];
-        const std::set<int> used = colours_used(picture_pixels(d, n));
-        pics[t.name] = {{"width", t.width}, {"height", t.height}, {"colours", used}};
+        out += n ? "," : "";
+        json_key(out, t.name);
+        out += "{\"width\":" + std::to_string(t.width) + ",\"height\":" + std::to_string(t.height) +
+               ",\"colours\":[";
+        const uint16_t used = picture_colours(d, n);
+        bool any = false;
+        for (int c = 0; c < 16; ++c)
+            if (used >> c & 1) {
+                out += any ? "," : "";
+                any = true;
+                out += std::to_string(c);
+            }
+        out += "]}";
     }
-    j["pictures"] = pics;
-    return j;
+    out += "}}\n";
 }
 
 std::string csv_cell(const std::string& s)
@@ -105,6 +158,7 @@ int show_command(const std::vector<std::string>& files, show_format format)
         std::printf("%s\n", header.c_str());
     }
     bool first = true;
+    std::string line;  // kept from file to file: its memory is reused
     for (const std::string& file : files) {
         const cropdoc d = read_cropdoc(file);
         switch (format) {
@@ -114,7 +168,9 @@ int show_command(const std::vector<std::string>& files, show_format format)
             show_text(d);
             break;
         case show_format::json:
-            std::printf("%s\n", show_json(d).dump(-1, ' ', true, json::error_handler_t::replace).c_str());
+            line.clear();
+            show_json(line, d);
+            std::fwrite(line.data(), 1, line.size(), stdout);
             break;
         case show_format::csv: {
             std::string row = csv_cell(d.path) + "," + csv_cell(escaped(name_bytes(d.record)));

@@ -48,6 +48,45 @@ std::FILE* fopen_regular(const char* name, int* fault) {
     return fp;
 }
 
+bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fault, long long* size) {
+    *got = 0;
+    // O_NONBLOCK: a FIFO or device is refused after the open, which then
+    // has returned at once.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *fault = errno;
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (*fault = kindfault(st)) != 0) {
+        if (*fault == 0)
+            *fault = errno;
+        close(fd);
+        return false;
+    }
+    if (size)
+        *size = (long long)st.st_size;
+    // A regular file's reads stop short only at its end: once its size is
+    // read (or the buffer full), no further read is needed to see the end.
+    const size_t want = st.st_size >= 0 && size_t(st.st_size) < cap ? size_t(st.st_size) : cap;
+    char* p = static_cast<char*>(buf);
+    for (;;) {
+        const ssize_t n = read(fd, p + *got, cap - *got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *fault = errno;
+            close(fd);
+            return false;
+        }
+        *got += size_t(n);
+        if (n == 0 || *got >= want)
+            break;
+    }
+    close(fd);
+    return true;
+}
+
 const char* open_fault_text(int fault) {
     return fault == NOT_REGULAR ? "not a regular file" : std::strerror(fault);
 }

@@ -17,6 +17,8 @@
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -137,12 +139,35 @@ bool readall(int fd, std::vector<char>& out) {
     return true;
 }
 
-void syncdirectory(const std::string& dir) {
+// The folders a safe_write_batch syncs when it ends, each with whether new
+// files in it still wait for their data to reach the disk; null outside a
+// batch.
+std::map<std::string, bool>* batch_folders = nullptr;
+
+void syncnow(const std::string& dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
+}
+
+void syncdirectory(const std::string& dir, bool data_waits) {
+    if (batch_folders)
+        (*batch_folders)[dir] |= data_waits;
+    else
+        syncnow(dir);
+}
+
+// The data of every file on the folder's file system, and the folder, in
+// one call: for a batch of new files, one wait instead of one per file.
+// Should that fail, every file system is synced: the new files' data must
+// reach the disk either way.
+void syncfilesystem(const std::string& dir) {
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && syncfs(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!ok) sync();
 }
 
 // changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
@@ -172,7 +197,15 @@ bool processgone(long pid) { return pid > 0 && pid != long(getpid()) && kill(pid
 // A save killed between naming its temporary file and the rename leaves it
 // behind; our own ones are no save in progress once the process that wrote
 // them is gone, or older than a minute.
+enum class sweep { put_off, done };
+// The folders this process looked through, or put that off in.
+std::map<std::string, sweep>& swept_folders() {
+    static std::map<std::string, sweep> folders;
+    return folders;
+}
+
 void removestaletemps(const std::string& dir) {
+    swept_folders()[dir] = sweep::done;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return;
     const time_t now = time(nullptr);
@@ -186,6 +219,23 @@ void removestaletemps(const std::string& dir) {
             unlink(path.c_str());
     }
     closedir(d);
+}
+
+// Listing a folder costs in proportion to its files, so a save does it
+// once per folder and process; in a folder of thousands (a large listing)
+// not before its second save there, so that a single save is not slowed by
+// the thousands while a batch or a working editor still clears the litter.
+// changed[no-leftover-temp]: a leftover is removed at the first save into its folder by each run
+void removestaletempsonce(const std::string& dir) {
+    const auto it = swept_folders().find(dir);
+    if (it != swept_folders().end() && it->second == sweep::done) return;
+    struct stat st;
+    if (it == swept_folders().end() && stat(dir.empty() ? "." : dir.c_str(), &st) == 0 &&
+        st.st_size > LARGE_LISTING_BYTES) {
+        swept_folders()[dir] = sweep::put_off;
+        return;
+    }
+    removestaletemps(dir);
 }
 
 // changed[safe-save]: a save keeps the file's ACL and extended attributes. Copies every
@@ -258,8 +308,10 @@ bool nametemp(const std::string& dir, tempfile& t, int& err) {
 
 // The new content in a file of its own beside the target, renamed over it.
 // changed[safe-save]: a failed save never damages the file already there
+// A new file in a batch (nothing to replace) waits for the batch's sync.
 outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
-                 const struct stat* old, mode_t mode, bool unnamed, failure& f) {
+                 const struct stat* old, mode_t mode, bool unnamed, bool replaces, failure& f) {
+    const bool sync_now = replaces || !batch_folders;
     tempfile t;
     if (unnamed) {
         t.fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -290,7 +342,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         t.discard();
         return outcome::inplace;
     }
-    if (!writeall(t.fd, data, size, 0) || fsync(t.fd) != 0) {
+    if (!writeall(t.fd, data, size, 0) || (sync_now && fsync(t.fd) != 0)) {
         f.err = errno;
         t.discard();
         return outcome::failed;
@@ -313,7 +365,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         // A sticky folder lets us write the file but not replace it.
         return f.err == EPERM && old ? outcome::inplace : outcome::failed;
     }
-    syncdirectory(dir);
+    syncdirectory(dir, !sync_now);
     return outcome::done;
 }
 
@@ -391,24 +443,48 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
     }
     const mode_t mode = existed ? st.st_mode & 07777 : newfilemode();
     const std::string dir = directoryof(target);
-    removestaletemps(dir);
+    removestaletempsonce(dir);
     // A file of fixed name that we replace is always a new file of ours: it
     // is never written in place, so no other name of it can be reached.
     if (link == safewrite_link::replace) {
-        outcome r = byrename(target, dir, data, size, nullptr, mode, true, f);
-        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, f);
+        outcome r = byrename(target, dir, data, size, nullptr, mode, true, existed, f);
+        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, existed, f);
         return r == outcome::done;
     }
     // A new file would leave the other names of a hard-linked one behind.
     if (existed && st.st_nlink > 1) return inplace(target, data, size, f);
     const struct stat* old = existed ? &st : nullptr;
-    outcome r = byrename(target, dir, data, size, old, mode, true, f);
-    if (r == outcome::named) r = byrename(target, dir, data, size, old, mode, false, f);
+    outcome r = byrename(target, dir, data, size, old, mode, true, existed, f);
+    if (r == outcome::named) r = byrename(target, dir, data, size, old, mode, false, existed, f);
     if (r == outcome::inplace) return inplace(target, data, size, f);
     return r == outcome::done;
 }
 
 }  // namespace
+
+safe_write_batch::safe_write_batch() {
+    if (batch_folders) return;
+    batch_folders = new std::map<std::string, bool>;
+    outer_ = true;
+}
+
+safe_write_batch::~safe_write_batch() {
+    if (!outer_) return;
+    // One file system sync covers the new files and every folder on it.
+    std::set<dev_t> synced;
+    for (const auto& [dir, data_waits] : *batch_folders) {
+        struct stat st;
+        if (!data_waits || stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || synced.count(st.st_dev)) continue;
+        syncfilesystem(dir);
+        synced.insert(st.st_dev);
+    }
+    for (const auto& [dir, data_waits] : *batch_folders) {
+        struct stat st;
+        if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !synced.count(st.st_dev)) syncnow(dir);
+    }
+    delete batch_folders;
+    batch_folders = nullptr;
+}
 
 void safe_write_tidy(const char* filename) {
     std::string target;

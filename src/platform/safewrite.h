@@ -27,11 +27,32 @@ enum class safewrite_link {
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why = nullptr,
                      safewrite_link link = safewrite_link::follow);
 
+// While one is alive, a folder written into is synced once, when it ends,
+// not after every file: a program writing many files (vornel-crp's batches,
+// export) waits on the disk once per folder. Each file still reaches the
+// disk before it replaces the old one, so a crash leaves every file either
+// old or new.
+class safe_write_batch {
+public:
+    safe_write_batch();
+    ~safe_write_batch();
+    safe_write_batch(const safe_write_batch&) = delete;
+    safe_write_batch& operator=(const safe_write_batch&) = delete;
+
+private:
+    bool outer_ = false;  // a batch inside another leaves the syncs to it
+};
+
 // Temporary files of this program are named ".vornel-", the id of the
 // process writing them, "-" and six characters; one left by a killed save is
 // removed at a later save into its folder (or safe_write_tidy) once that
-// process is gone, or once it is older than this.
+// process is gone, or once it is older than this. A process looks for them
+// once per folder, in a folder of thousands of files at its second write
+// there.
 constexpr int STALE_TEMP_SECONDS = 60;
+// A folder whose listing takes more than this many bytes (thousands of
+// files) is looked through only at a second write into it.
+constexpr long LARGE_LISTING_BYTES = 64 * 1024;
 
 // Removes such leftovers from the folder the named file would be saved in.
 void safe_write_tidy(const char* filename);

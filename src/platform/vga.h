@@ -74,10 +74,54 @@ uint64_t vga_shown_hash();
 // adapter's state directly (tests, tools) rather than through its ports.
 void vga_rehash();
 
-// Shown rows changed since the host last took them: rows first to last - 1,
-// none when first == last. A palette or DAC change marks every shown row.
-struct vga_rows {
-    int first = 0, last = 0;
-    bool empty() const { return first >= last; }
+// A set of shown rows (0 to 479), one bit each: changes far apart are two
+// rows, not every row between them.
+class vga_row_set {
+public:
+    static constexpr int CAPACITY = 480;
+    void add(int row) { bits_[row >> 6] |= uint64_t(1) << (row & 63); }
+    void add_range(int first, int last);  // rows first to last - 1
+    void clear() { *this = vga_row_set{}; }
+    bool empty() const;
+    int count() const;
+    bool has(int row) const { return (bits_[row >> 6] >> (row & 63)) & 1; }
+    // Calls f(first, last) for each run of rows first to last - 1, in order.
+    template <class F>
+    void for_each_span(F&& f) const;
+
+private:
+    static constexpr int WORDS = (CAPACITY + 63) / 64;
+    uint64_t bits_[WORDS] = {};
 };
-vga_rows vga_take_changed_rows();
+
+// Shown rows changed since the host last took them. A palette or DAC change
+// marks every shown row.
+vga_row_set vga_take_changed_rows();
+
+// How a host wants its pixels: 0x00RRGGBB words (a window), or the bytes
+// red, green, blue, 255 in memory order (a canvas's ImageData).
+enum class vga_pixel_order { xrgb, rgba_bytes };
+// The given rows of the picture into frame (640 pixels a row, each row at
+// its place). The colour tables are kept from call to call until a colour
+// shown changes.
+void vga_render_rows(uint32_t* frame, const vga_row_set& rows, vga_pixel_order order);
+
+template <class F>
+void vga_row_set::for_each_span(F&& f) const {
+    int row = 0;
+    while (row < CAPACITY) {
+        const uint64_t from_here = bits_[row >> 6] >> (row & 63);
+        if (from_here == 0) {
+            row = (row | 63) + 1;  // the rest of this word is clear
+            continue;
+        }
+        row += __builtin_ctzll(from_here);
+        int end = row;
+        while (end < CAPACITY && has(end)) {
+            const uint64_t set_run = ~(bits_[end >> 6] >> (end & 63));
+            end += set_run == 0 ? 64 - (end & 63) : __builtin_ctzll(set_run);
+        }
+        f(row, end < CAPACITY ? end : CAPACITY);
+        row = end;
+    }
+}

@@ -1,7 +1,9 @@
 // Shared between the adapter's own files only: keeping the identity of the
-// shown picture and the range of changed rows up to date.
+// shown picture and the set of changed rows up to date.
 #pragma once
 #include <cstdint>
+
+#include "platform/vga.h"
 
 // A register the picture depends on (attribute palette, colour select, DAC)
 // may have changed value; set by the BIOS only.
@@ -14,7 +16,7 @@ namespace vga_shown {
 // Owned by vga_shown.cpp.
 extern uint64_t memory_hash;  // xor of cell() over every shown byte of the planes
 extern uint32_t shown_bytes;  // of each plane, in the current mode
-extern int changed_first, changed_last;
+extern vga_row_set changed;
 
 // A 64-bit finaliser: distinct inputs give unrelated, random-looking keys.
 inline uint64_t mix(uint64_t z) {
@@ -35,11 +37,7 @@ inline void byte_changed(unsigned plane, uint16_t offset, uint8_t before, uint8_
     if (offset >= shown_bytes)
         return;  // off-screen storage: not part of the picture
     memory_hash ^= cell(plane, offset, before) ^ cell(plane, offset, after);
-    const int row = offset / 80;
-    if (row < changed_first)
-        changed_first = row;
-    if (row + 1 > changed_last)
-        changed_last = row + 1;
+    changed.add(offset / 80);  // below shown_bytes: a shown row
 }
 
 }  // namespace vga_shown

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/vga.h"
+#include "platform/vga_convert.h"
 
 namespace {
 
@@ -61,19 +62,46 @@ void vga_render_indices(uint8_t* out, int rows) {
     }
 }
 
-void vga_render_rgb(uint32_t* out, int rows) { vga_render_rgb_rows(out, 0, rows); }
+namespace {
 
-void vga_render_rgb_rows(uint32_t* frame, int first, int last) {
-    // Two pixels at a time: pair[lo | hi << 4] holds the colours of a left
-    // pixel lo and a right pixel hi, in memory order.
+uint32_t in_order(uint32_t xrgb, vga_pixel_order order) {
+    if (order == vga_pixel_order::xrgb)
+        return xrgb;
+    // Red in the lowest byte, then green, blue and an opaque alpha.
+    return 0xFF000000u | (xrgb & 0xFF) << 16 | (xrgb & 0xFF00) | (xrgb >> 16 & 0xFF);
+}
+
+// The tables of the colours last shown, for each pixel order; rebuilt only
+// when a colour differs (sixteen lookups tell).
+const vga_colour_tables& tables_for(vga_pixel_order order) {
+    static vga_colour_tables kept[2];
+    static bool built[2] = {false, false};
+    const int k = order == vga_pixel_order::xrgb ? 0 : 1;
     uint32_t colour[16];
     for (int i = 0; i < 16; ++i)
-        colour[i] = vga_index_rgb(i);
-    uint64_t pair[256];
+        colour[i] = in_order(vga_index_rgb(i), order);
+    if (!built[k] || std::memcmp(colour, kept[k].colour, sizeof colour) != 0) {
+        vga_colour_tables_build(kept[k], colour);
+        built[k] = true;
+    }
+    return kept[k];
+}
+
+}  // namespace
+
+void vga_colour_tables_build(vga_colour_tables& t, const uint32_t colour[16]) {
+    std::memcpy(t.colour, colour, sizeof t.colour);
     for (int i = 0; i < 256; ++i) {
         const uint32_t two[2] = {colour[i & 0x0F], colour[i >> 4]};
-        std::memcpy(&pair[i], two, 8);
+        std::memcpy(&t.pair[i], two, 8);
     }
+    for (int i = 0; i < 16; ++i)
+        for (int k = 0; k < 4; ++k)
+            t.byte[k][i] = uint8_t(colour[i] >> (8 * k));  // little-endian: byte k in memory
+}
+
+void vga_convert_rows_plain(const vga_colour_tables& t, uint32_t* frame, int first, int last) {
+    // Two pixels at a time, through the table of pairs.
     uint32_t* out = frame + size_t(first) * kWidth;
     for (int y = first; y < last; ++y) {
         uint16_t off = row_offset(y);
@@ -81,14 +109,32 @@ void vga_render_rgb_rows(uint32_t* frame, int first, int last) {
             const uint64_t px = eight_indices(off);
             // Byte 2k of q is index 2k | index 2k+1 << 4 (indices are below 16).
             const uint64_t q = px | px >> 4;
-            const uint64_t p01 = pair[q & 0xFF];
-            const uint64_t p23 = pair[(q >> 16) & 0xFF];
-            const uint64_t p45 = pair[(q >> 32) & 0xFF];
-            const uint64_t p67 = pair[(q >> 48) & 0xFF];
+            const uint64_t p01 = t.pair[q & 0xFF];
+            const uint64_t p23 = t.pair[(q >> 16) & 0xFF];
+            const uint64_t p45 = t.pair[(q >> 32) & 0xFF];
+            const uint64_t p67 = t.pair[(q >> 48) & 0xFF];
             std::memcpy(out + 0, &p01, 8);
             std::memcpy(out + 2, &p23, 8);
             std::memcpy(out + 4, &p45, 8);
             std::memcpy(out + 6, &p67, 8);
         }
     }
+}
+
+void vga_render_rows(uint32_t* frame, const vga_row_set& rows, vga_pixel_order order) {
+    if (rows.empty())
+        return;
+    const vga_colour_tables& t = tables_for(order);
+    rows.for_each_span([&](int first, int last) {
+        if (!vga_convert_rows_wide(t, frame, first, last))
+            vga_convert_rows_plain(t, frame, first, last);
+    });
+}
+
+void vga_render_rgb(uint32_t* out, int rows) { vga_render_rgb_rows(out, 0, rows); }
+
+void vga_render_rgb_rows(uint32_t* frame, int first, int last) {
+    vga_row_set rows;
+    rows.add_range(first, last);
+    vga_render_rows(frame, rows, vga_pixel_order::xrgb);
 }

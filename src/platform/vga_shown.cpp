@@ -8,7 +8,7 @@
 namespace vga_shown {
 uint64_t memory_hash = 0;
 uint32_t shown_bytes = 0;
-int changed_first = 0, changed_last = 0;
+vga_row_set changed;
 }  // namespace vga_shown
 
 namespace {
@@ -33,10 +33,7 @@ uint64_t hash_registers() {
     return h;
 }
 
-void all_rows_changed() {
-    changed_first = 0;
-    changed_last = vga_shown_rows();
-}
+void all_rows_changed() { changed.add_range(0, vga_shown_rows()); }
 
 }  // namespace
 
@@ -48,6 +45,7 @@ void vga_touch() {
 void vga_shown_restart() {
     shown_bytes = uint32_t(vga_shown_rows()) * 80;
     memory_hash = 0;
+    changed.clear();  // rows of the mode before need not exist in this one
     for (unsigned p = 0; p < 4; ++p)
         for (unsigned off = 0; off < shown_bytes; ++off)
             memory_hash ^= cell(p, off, vga.planes[p][off]);
@@ -64,13 +62,34 @@ uint64_t vga_shown_hash() {
     return memory_hash ^ registers_hash;
 }
 
-vga_rows vga_take_changed_rows() {
-    vga_rows r{changed_first, changed_last};
-    changed_first = vga_shown_rows();
-    changed_last = 0;
-    if (r.last > vga_shown_rows())
-        r.last = vga_shown_rows();
-    if (r.empty())
-        r = vga_rows{};
+vga_row_set vga_take_changed_rows() {
+    const vga_row_set r = changed;
+    changed.clear();
     return r;
+}
+
+void vga_row_set::add_range(int first, int last) {
+    if (first < 0)
+        first = 0;
+    if (last > CAPACITY)
+        last = CAPACITY;
+    for (int row = first; row < last;) {
+        const int bit = row & 63, n = last - row < 64 - bit ? last - row : 64 - bit;
+        bits_[row >> 6] |= (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit;
+        row += n;
+    }
+}
+
+bool vga_row_set::empty() const {
+    for (uint64_t w : bits_)
+        if (w != 0)
+            return false;
+    return true;
+}
+
+int vga_row_set::count() const {
+    int n = 0;
+    for (uint64_t w : bits_)
+        n += __builtin_popcountll(w);
+    return n;
 }

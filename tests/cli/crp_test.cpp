@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 
 #include "cli/crp.h"
 #include "import/import_model.h"
@@ -18,6 +19,21 @@ namespace {
 bool have(const char* tool)
 {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What a shell command prints, its last newline taken off.
+std::string ok_output(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
 }
 
 TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
@@ -47,19 +63,61 @@ TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
     EXPECT_EQ(bytes("back2.crp"), bytes("wheat.crp"));
 }
 
+// A picture's name in vornel-crp's output: "growth phase 3" -> growth3.
+std::string short_name(const picture_place& p)
+{
+    if (p.name.rfind("growth phase ", 0) == 0)
+        return "growth" + p.name.substr(13);
+    if (p.name.rfind("field ", 0) == 0)
+        return "field" + p.name.substr(6);
+    return p.name == "big picture" ? "big" : p.name;
+}
+
+// The colours show lists for each picture are those its pixels have: in
+// random pictures, and in pictures of two colours with a third in the last
+// pixel only, where a colour missed at a plane's end would show.
+TEST_F(crp, show_lists_the_colours_each_picture_uses)
+{
+    std::vector<uint8_t> few = random_crop("few.crp", 12);
+    for (const picture_place& p : picture_places())
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const int c = x == p.w - 1 && y == p.h - 1 ? int(p.at % 16) : (x + y) % 2 ? 3 : 12;
+                set_planar_pixel(&few[p.at], p.w, p.h, x, y, c);
+            }
+    write_file(path("few.crp"), few);
+    random_crop("random.crp", 13);
+    for (const char* name : {"few.crp", "random.crp"}) {
+        const std::vector<uint8_t> f = bytes(name);
+        const std::string json = ok({"show", "--json", name});
+        const std::string text = ok({"show", name});
+        for (const picture_place& p : picture_places()) {
+            SCOPED_TRACE(std::string(name) + " " + p.name);
+            bool used[16] = {};
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x)
+                    used[planar_pixel(&f[p.at], p.w, p.h, x, y)] = true;
+            std::string list, words;
+            for (int c = 0; c < 16; ++c)
+                if (used[c]) {
+                    list += (list.empty() ? "" : ",") + std::to_string(c);
+                    words += " " + std::to_string(c);
+                }
+            const std::string key = "\"" + short_name(p) + "\":{\"width\":" + std::to_string(p.w) +
+                                    ",\"height\":" + std::to_string(p.h) + ",\"colours\":[" + list + "]}";
+            EXPECT_NE(json.find(key), std::string::npos) << key;
+            EXPECT_NE(text.find("colours" + words + "\n"), std::string::npos) << words;
+        }
+    }
+}
+
 TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette)
 {
     const std::vector<uint8_t> f = random_crop("r.crp", 9);
     ok({"export", "--scale", "2", "r.crp", "out"});
     const auto colours = game_colours();
     for (const picture_place& p : picture_places()) {
-        std::string file = p.name;  // "growth phase 3" -> growth3.png
-        if (file.rfind("growth phase ", 0) == 0)
-            file = "growth" + file.substr(13);
-        else if (file.rfind("field ", 0) == 0)
-            file = "field" + file.substr(6);
-        else if (file == "big picture")
-            file = "big";
+        const std::string file = short_name(p);
         SCOPED_TRACE(file);
         const IndexedImage img = read_snapshot(path("out/" + file + ".png"));
         ASSERT_EQ(img.width, 2 * p.w);
@@ -297,6 +355,98 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
     ok({"set", "d.crp", "seed_price=010", "chill_hours=0x1F"});
     ok({"set", "e.crp", "seed_price=10", "chill_hours=31"});
     EXPECT_EQ(bytes("d.crp"), bytes("e.crp"));
+}
+
+TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot)
+{
+    const std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
+    for (const char* name : {"a.crp", "b.crp", "k=v.crp", "x=1"})
+        write_file(path(name), f);
+    // The first argument is a file whatever it looks like; so is one with a
+    // folder in front; the first KEY=VALUE ends the files.
+    const ProgramResult r =
+        vcrp({"set", "x=1", "a.crp", "missing.crp", "./k=v.crp", "b.crp", "pest_resistance=7", "name=Rye"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read missing.crp"), std::string::npos) << r.err;
+    for (const char* name : {"x=1", "a.crp", "k=v.crp", "b.crp"}) {
+        SCOPED_TRACE(name);
+        const std::string shown = ok({"show", "--json", name});
+        EXPECT_EQ(shown_field(shown, "pest_resistance"), 7);
+        EXPECT_NE(shown.find("\"name\":\"Rye\""), std::string::npos) << shown;
+    }
+
+    // One bad assignment, and no file of the batch changes.
+    const std::vector<uint8_t> before = bytes("a.crp");
+    const ProgramResult bad = vcrp({"set", "a.crp", "b.crp", "seed_price=3", "tree=maybe"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("on or off"), std::string::npos) << bad.err;
+    EXPECT_EQ(bytes("a.crp"), before);
+    EXPECT_EQ(bytes("b.crp"), before);
+    const ProgramResult none = vcrp({"set", "a.crp", "b.crp"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("\"b.crp\" is not KEY=VALUE"), std::string::npos) << none.err;
+    const ProgramResult late = vcrp({"set", "a.crp", "seed_price=3", "b.crp"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.err.find("\"b.crp\" is not KEY=VALUE (the files come first)"), std::string::npos) << late.err;
+    EXPECT_EQ(bytes("a.crp"), before);
+}
+
+// The system call of a line strace wrote ("PID  name(args) = result").
+std::string call_of(const std::string& line)
+{
+    const size_t paren = line.find('(');
+    size_t start = paren;
+    while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '_'))
+        --start;
+    return line.substr(start, paren - start);
+}
+
+// What reaches the disk, counted by strace where it is installed: a batch
+// waits for the disk once per folder, export once, and show reads each file
+// with one open, one look at what it opened, one read and one close.
+TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
+{
+    if (!have("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    std::string strace = ok_output("command -v strace");
+    const std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
+    for (int i = 0; i < 5; ++i)
+        write_file(path("c" + std::to_string(i) + ".crp"), f);
+    const auto syscalls = [&](const std::string& trace, const std::vector<std::string>& args) {
+        // LeakSanitizer cannot work under a tracer: the sanitized build's
+        // program runs without it here.
+        std::vector<std::string> cmd = {strace, "-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", path("trace"),
+                                        "-e", "trace=" + trace, VORNEL_CRP_BIN};
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        const ProgramResult r = run_program(dir, cmd);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> calls;
+        const std::vector<uint8_t> t = bytes("trace");
+        std::istringstream in(std::string(t.begin(), t.end()));
+        for (std::string line; std::getline(in, line);)
+            if (line.find('(') != std::string::npos && line.find("+++") == std::string::npos)
+                calls.push_back(call_of(line));
+        return calls;
+    };
+    const std::string syncs = "fsync,fdatasync,syncfs,sync";
+    // Five files replaced: each file's data before its rename, the folder once.
+    EXPECT_EQ(syscalls(syncs, {"set", "c0.crp", "c1.crp", "c2.crp", "c3.crp", "c4.crp", "seed_price=9"}).size(), 6u);
+    EXPECT_EQ(syscalls(syncs, {"export", "c0.crp", "out"}), std::vector<std::string>{"syncfs"});
+
+    syscalls("openat,open,read,pread64,close,fstat,newfstatat,statx,lseek,fcntl", {"show", "--csv", "c3.crp"});
+    const std::vector<uint8_t> traced = bytes("trace");
+    const std::string trace(traced.begin(), traced.end());
+    const size_t opened = trace.find("\"c3.crp\"");
+    ASSERT_NE(opened, std::string::npos) << trace;
+    std::vector<std::string> of_crop;  // the calls from its open on
+    std::istringstream in(trace.substr(trace.rfind('\n', opened) + 1));
+    for (std::string line; std::getline(in, line) && of_crop.size() < 4;) {
+        std::string call = call_of(line);
+        if (call == "fstat" || call == "statx")
+            call = "newfstatat";  // the C library's choice of call for fstat
+        of_crop.push_back(call);
+    }
+    EXPECT_EQ(of_crop, (std::vector<std::string>{"openat", "newfstatat", "read", "close"})) << trace;
 }
 
 TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs)

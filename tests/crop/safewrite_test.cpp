@@ -418,6 +418,29 @@ TEST_F(SafeWrite, StaleTemporaryFilesAreRemovedAtTheNextSave) {
     }
 }
 
+// Each folder is looked through once a process: litter that turns up
+// after that stays until a later process. A folder of thousands of files is
+// looked through at the second save into it, not the first.
+TEST_F(SafeWrite, AProcessLooksForStaleFilesOncePerFolderAndInALargeOneAtItsSecondSave) {
+    EXPECT_TRUE(save("f.crp"));
+    write_file(path(".vornel-old001"), old);
+    setage(path(".vornel-old001"), STALE_TEMP_SECONDS + 60);
+    EXPECT_TRUE(save("f.crp"));
+    EXPECT_TRUE(file_exists(path(".vornel-old001"))) << "this folder was looked through already";
+
+    const std::string large = path("large");
+    fs::create_directory(large);
+    for (int i = 0; statof(large).st_size <= LARGE_LISTING_BYTES; ++i)
+        for (int k = 0; k < 100; ++k)
+            write_file(large + "/a-crop-file-with-a-long-name-" + std::to_string(i * 100 + k) + ".crp", old);
+    write_file(large + "/.vornel-old002", old);
+    setage(large + "/.vornel-old002", STALE_TEMP_SECONDS + 60);
+    EXPECT_TRUE(save("large/f.crp"));
+    EXPECT_TRUE(file_exists(large + "/.vornel-old002")) << "a single save is not slowed by the thousands";
+    EXPECT_TRUE(save("large/g.crp"));
+    EXPECT_FALSE(file_exists(large + "/.vornel-old002"));
+}
+
 // Saves killed at any moment: the file is always one whole version, and
 // whatever a kill left behind is gone after the next save.
 TEST_F(SafeWrite, KilledSavesLeaveAWholeFileAndNoLitter) {

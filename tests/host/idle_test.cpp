@@ -89,16 +89,16 @@ TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
 {
     ShownFrame frame;
     EXPECT_TRUE(frame.is_new());
-    const vga_rows first = frame.update();  // the first update converts everything
-    EXPECT_EQ(first.first, 0);
-    EXPECT_EQ(first.last, 480);
+    EXPECT_EQ(frame.update().count(), 480);  // the first update converts everything
     EXPECT_FALSE(frame.is_new());
 
     put(80 * 200 + 3, 0x18);
     EXPECT_TRUE(frame.is_new());
-    const vga_rows one = frame.update();
-    EXPECT_EQ(one.first, 200);
-    EXPECT_EQ(one.last, 201);
+    put(80 * 460 + 79, 0x01);
+    const vga_row_set two = frame.update();
+    EXPECT_EQ(two.count(), 2);  // two rows far apart, not all between
+    EXPECT_TRUE(two.has(200));
+    EXPECT_TRUE(two.has(460));
     std::vector<uint32_t> whole(640 * 480);
     vga_render_rgb(whole.data(), 480);
     EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
@@ -107,12 +107,30 @@ TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
     put(80 * 300, 0xFF);
     put(80 * 300, 0x00);
     EXPECT_FALSE(frame.is_new());
+    // Put back as it was beside a real change: only the changed row goes.
+    put(80 * 310, 0xFF);
+    put(80 * 320 + 5, 0x81);
+    put(80 * 310, 0x00);
+    const vga_row_set real = frame.update();
+    EXPECT_EQ(real.count(), 1);
+    EXPECT_TRUE(real.has(320));
+    EXPECT_TRUE(frame.marked().has(310)) << "the adapter marked it";
+    vga_render_rgb(whole.data(), 480);
+    EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
+    // A colour change: every row shows it, though no byte changed.
+    regs16 r;
+    r.ax = 0x1000;
+    r.bx = 0x0507;  // palette register 7 := 5
+    int86(0x10, r);
+    EXPECT_EQ(frame.update().count(), 480);
+    vga_render_rgb(whole.data(), 480);
+    EXPECT_EQ(std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480), whole);
 
     vga_set_mode_defaults(0x10, true);  // another mode: every row again
     EXPECT_TRUE(frame.is_new());
-    const vga_rows all = frame.update();
-    EXPECT_EQ(all.first, 0);
-    EXPECT_EQ(all.last, 350);
+    const vga_row_set all = frame.update();
+    EXPECT_EQ(all.count(), 350);
+    EXPECT_TRUE(all.has(0) && all.has(349));
     EXPECT_EQ(frame.rows(), 350);
 }
 

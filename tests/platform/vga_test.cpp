@@ -224,6 +224,15 @@ TEST_F(Vga, TheKeptHashEqualsOneComputedAfresh) {
     EXPECT_EQ(vga_shown_hash(), kept);
 }
 
+// The runs of rows in a set, as (first, last) pairs.
+std::vector<std::pair<int, int>> spans_of(const vga_row_set& rows) {
+    std::vector<std::pair<int, int>> spans;
+    rows.for_each_span([&](int first, int last) { spans.emplace_back(first, last); });
+    return spans;
+}
+
+using spans = std::vector<std::pair<int, int>>;
+
 TEST_F(Vga, ChangedRowsAreTheRowsWrittenWithANewValue) {
     vga_take_changed_rows();
     gc(1, 0x0F);
@@ -232,19 +241,42 @@ TEST_F(Vga, ChangedRowsAreTheRowsWrittenWithANewValue) {
     const struct {
         const char* what;
         std::vector<uint16_t> offsets;
-        int first, last;
+        spans want;
     } cases[] = {
-        {"one byte", {80 * 100 + 7}, 100, 101},
-        {"the same value again", {80 * 100 + 7}, 0, 0},
-        {"two rows far apart", {80 * 3, 80 * 479 + 79}, 3, 480},
-        {"off-screen only", {80 * 480, 0xFFFF}, 0, 0},
+        {"one byte", {80 * 100 + 7}, {{100, 101}}},
+        {"the same value again", {80 * 100 + 7}, {}},
+        {"two rows far apart", {80 * 3, 80 * 479 + 79}, {{3, 4}, {479, 480}}},
+        {"neighbours and a gap", {80 * 63, 80 * 64, 80 * 65 + 1, 80 * 67}, {{63, 66}, {67, 68}}},
+        {"off-screen only", {80 * 480, 0xFFFF}, {}},
     };
     for (const auto& c : cases) {
         for (uint16_t off : c.offsets)
             vga_write(off, 0);
-        const vga_rows r = vga_take_changed_rows();
-        EXPECT_EQ(r.first, c.first) << c.what;
-        EXPECT_EQ(r.last, c.last) << c.what;
+        EXPECT_EQ(spans_of(vga_take_changed_rows()), c.want) << c.what;
+    }
+}
+
+TEST(VgaRowSet, SpansCrossWordsAndStopAtTheLastRow) {
+    const struct {
+        const char* what;
+        spans added;  // ranges given to add_range
+        spans want;
+        int count;
+    } cases[] = {
+        {"none", {}, {}, 0},
+        {"every row", {{0, 480}}, {{0, 480}}, 480},
+        {"a run over three words", {{60, 200}}, {{60, 200}}, 140},
+        {"word edges", {{63, 64}, {64, 65}, {127, 129}}, {{63, 65}, {127, 129}}, 4},
+        {"clamped to the screen", {{-5, 2}, {470, 600}}, {{0, 2}, {470, 480}}, 12},
+        {"empty and backwards ranges", {{5, 5}, {9, 3}}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        vga_row_set rows;
+        for (const auto& [first, last] : c.added)
+            rows.add_range(first, last);
+        EXPECT_EQ(spans_of(rows), c.want) << c.what;
+        EXPECT_EQ(rows.count(), c.count) << c.what;
+        EXPECT_EQ(rows.empty(), c.count == 0) << c.what;
     }
 }
 

@@ -198,9 +198,8 @@ TEST_F(VideoBios, TheShownHashAndRowsChangeOnlyWhenAColourChanges) {
     EXPECT_EQ(vga_shown_hash(), h);
     call(0x10, 0x1000, 0x0403);
     EXPECT_NE(vga_shown_hash(), h);
-    const vga_rows all = vga_take_changed_rows();  // every pixel may show another colour
-    EXPECT_EQ(all.first, 0);
-    EXPECT_EQ(all.last, 480);
+    const vga_row_set all = vga_take_changed_rows();  // every pixel may show another colour
+    EXPECT_EQ(all.count(), 480);
     h = vga_shown_hash();
     const uint8_t same[3] = {0, 0, 42};  // DAC 1 as it is
     regs16 r;

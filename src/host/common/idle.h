@@ -46,20 +46,36 @@ private:
     size_t seen_next_ = 0;
 };
 
-// The shown picture as 0x00RRGGBB pixels, 640 to a row, for a host to
-// present. A host keeps one: it takes the adapter's changed rows.
+// The shown picture, 640 pixels to a row in the order the host asks for
+// (0x00RRGGBB words by default), for a host to present. A host keeps one:
+// it takes the adapter's changed rows.
 class ShownFrame {
 public:
+    explicit ShownFrame(vga_pixel_order order = vga_pixel_order::xrgb) : order_(order) {}
     // Whether the adapter shows a picture other than the one last converted.
     bool is_new() const { return rows_ != vga_shown_rows() || hash_ != vga_shown_hash(); }
     // Converts the rows that changed since the last update (all of them
-    // after a mode change) and returns them; empty when none did.
-    vga_rows update();
+    // after a mode change or a colour change) and returns them; empty when
+    // none did. A row drawn over and put back as it was (under a pointer
+    // hidden and shown again, a label cleared and written again) is no
+    // change.
+    vga_row_set update();
+    // The rows the adapter marked before the last update left out those
+    // put back as they were.
+    const vga_row_set& marked() const { return marked_; }
     const uint32_t* pixels() const { return rgb_.data(); }
     int rows() const { return rows_ < 0 ? 0 : rows_; }
 
 private:
+    // The rows of marked that show other plane bytes than at the last
+    // update; keeps the new bytes.
+    vga_row_set rows_that_differ(const vga_row_set& marked);
+
+    vga_pixel_order order_;
     std::vector<uint32_t> rgb_;
+    std::vector<uint8_t> planes_;  // the four planes' bytes of each row, as last converted
+    uint32_t colours_[16] = {};    // what each index showed then
+    vga_row_set marked_;
     int rows_ = -1;
     uint64_t hash_ = 0;
 };

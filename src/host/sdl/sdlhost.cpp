@@ -1,7 +1,11 @@
 #include "host/sdl/sdlhost.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "host/common/closing.h"
 #include "host/common/screenfit.h"
@@ -17,9 +21,6 @@ constexpr int SCREEN_W = 640;
 // come very often.
 constexpr uint32_t CLOCK_EVERY = 32;
 constexpr uint64_t LOOK_MS = 1;
-// A wait sleeps on the desktop's events and wakes at once on input; the
-// limit only bounds a sleep should a wake-up ever be missed.
-constexpr int IDLE_SLEEP_MS = 250;
 // Presenting a frame takes a while where the drawing is done in software;
 // while the program draws, frames leave it at least this many times the
 // time one frame took, so that presenting never starves the drawing.
@@ -53,6 +54,53 @@ bool shows_on_a_desktop()
     return false;
 }
 
+// Where Linux has no render node, no GPU draws: any OpenGL is a software
+// rasterizer.
+bool has_gpu_render_node()
+{
+#ifdef __linux__
+    DIR* d = opendir("/dev/dri");
+    if (!d)
+        return false;
+    bool found = false;
+    while (const dirent* e = readdir(d))
+        found = found || std::strncmp(e->d_name, "renderD", 7) == 0;
+    closedir(d);
+    return found;
+#else
+    return true;
+#endif
+}
+
+bool asked(const char* variable, const char* value)
+{
+    const char* v = SDL_getenv(variable);
+    return v && SDL_strcasecmp(v, value) == 0;
+}
+
+// Whether a renderer draws on the processor: SDL's own software renderer,
+// or OpenGL through a rasterizer in software (Mesa's, Windows' GDI one).
+bool draws_in_software(SDL_Renderer* ren)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(ren, &info) != 0)
+        return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE)
+        return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using gl_get_string = const unsigned char* (*)(unsigned);
+    const auto get = reinterpret_cast<gl_get_string>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    const char* name = get ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
+    if (!name)
+        return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "GDI Generic"})
+        if (std::strstr(name, soft))
+            return true;
+    return false;
+}
+
 bool set_in_env(const char* name)
 {
     const char* v = SDL_getenv(name);
@@ -79,9 +127,31 @@ constexpr const char* RUN_ON_A_DESKTOP = "; run vornel on a desktop (DISPLAY or 
 
 }  // namespace
 
+present_choice choose_present_way()
+{
+    if (asked("VORNEL_PRESENT", "surface"))
+        return {present_way::surface, "the window surface, as VORNEL_PRESENT asks", true};
+    if (asked("VORNEL_PRESENT", "texture"))
+        return {present_way::texture, "SDL's renderer, as VORNEL_PRESENT asks", true};
+    if (asked("SDL_RENDER_DRIVER", "software"))
+        return {present_way::surface, "the window surface, since SDL_RENDER_DRIVER asks for software"};
+    if (asked("LIBGL_ALWAYS_SOFTWARE", "1") || asked("LIBGL_ALWAYS_SOFTWARE", "true"))
+        return {present_way::surface, "the window surface, since LIBGL_ALWAYS_SOFTWARE is set"};
+    if (!has_gpu_render_node())
+        return {present_way::surface, "the window surface, since no GPU was found (no render node in /dev/dri)"};
+    return {present_way::texture, "SDL's renderer, or the window surface should it draw in software"};
+}
+
+SdlHost::SdlHost() : debug_(asked("VORNEL_DEBUG", "present")) {}
+
 SdlHost::~SdlHost()
 {
     close_window();
+    if (debug_ && !latencies_ms_.empty()) {
+        std::sort(latencies_ms_.begin(), latencies_ms_.end());
+        std::fprintf(stderr, "vornel: input to present: median %.2f ms, slowest %.2f ms, %zu frames\n",
+                     latencies_ms_[latencies_ms_.size() / 2], latencies_ms_.back(), latencies_ms_.size());
+    }
 }
 
 void SdlHost::set_title(const char* title)
@@ -132,11 +202,24 @@ void SdlHost::open_window(int rows)
                                 rows * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!win_)
             cannot_open();
-        ren_ = SDL_CreateRenderer(win_, -1, 0);
-        if (!ren_)
-            ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
-        if (!ren_)
-            cannot_open();
+        const present_choice choice = choose_present_way();
+        way_ = choice.way;
+        if (way_ == present_way::texture && !make_renderer(choice.asked))
+            way_ = present_way::surface;
+        if (way_ == present_way::surface) {
+            // SDL would otherwise draw its window surface through a renderer
+            // too; to the desktop directly it sends only the rows given.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            // A desktop driver with no surface of its own (Wayland's) draws
+            // through whatever renderer it has.
+            if (!SDL_GetWindowSurface(win_)) {
+                way_ = present_way::texture;
+                if (!make_renderer(true))
+                    cannot_open();
+            }
+        }
+        if (debug_)
+            say_present_way(choice);
         SDL_DisplayMode dm;
         if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win_)), &dm) == 0 &&
             dm.refresh_rate > 0)
@@ -144,15 +227,48 @@ void SdlHost::open_window(int rows)
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
         SDL_StartTextInput();
     }
-    if (tex_)
-        SDL_DestroyTexture(tex_);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W, rows);
-    if (!tex_)
-        cannot_open();
+    if (way_ == present_way::texture) {
+        if (tex_)
+            SDL_DestroyTexture(tex_);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W, rows);
+        if (!tex_)
+            cannot_open();
+    }
     must_present_ = true;
     texture_blank_ = true;
     last_present_ms_ = 0;
+}
+
+void SdlHost::say_present_way(const present_choice& choice)
+{
+    SDL_RendererInfo info;
+    if (way_ == present_way::texture && SDL_GetRendererInfo(ren_, &info) == 0)
+        std::fprintf(stderr, "vornel: window drawn by SDL's %s renderer (chosen: %s)\n", info.name, choice.why);
+    else if (choice.way == present_way::surface)
+        std::fprintf(stderr, "vornel: window drawn through %s\n", choice.why);
+    else
+        std::fprintf(stderr, "vornel: window drawn through the window surface, since SDL's renderer draws in software\n");
+}
+
+// A renderer that draws on the GPU (any, when `any`); false when there is
+// none (a software one is no use: the window surface does its work for less).
+bool SdlHost::make_renderer(bool any)
+{
+    ren_ = SDL_CreateRenderer(win_, -1, 0);
+    if (ren_ && !any && draws_in_software(ren_)) {
+        SDL_DestroyRenderer(ren_);
+        ren_ = nullptr;
+    }
+    return ren_ != nullptr;
+}
+
+void SdlHost::drawable_size(int* w, int* h)
+{
+    if (way_ == present_way::texture)
+        SDL_GetRendererOutputSize(ren_, w, h);
+    else
+        SDL_GetWindowSizeInPixels(win_, w, h);
 }
 
 void SdlHost::close_window()
@@ -201,7 +317,7 @@ void SdlHost::queue_move(int wx, int wy)
     // through the picture's place in the drawable to a screen pixel.
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(win_, &ww, &wh);
-    SDL_GetRendererOutputSize(ren_, &dw, &dh);
+    drawable_size(&dw, &dh);
     const double px = (wx + 0.5) * dw / std::max(1, ww);
     const double py = (wy + 0.5) * dh / std::max(1, wh);
     int sx = 0, sy = 0;
@@ -211,6 +327,10 @@ void SdlHost::queue_move(int wx, int wy)
 
 void SdlHost::handle(const SDL_Event& e)
 {
+    if (debug_ && !input_at_ &&
+        (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+         e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT))
+        input_at_ = SDL_GetPerformanceCounter();
     switch (e.type) {
     case SDL_QUIT:
         // changed[close-window-asks]: with unsaved changes the desktop's dialog asks first
@@ -330,17 +450,36 @@ int SdlHost::present_if_due(uint64_t now_ms)
     if (last_present_ms_ != 0 && now_ms < last_present_ms_ + gap)
         return int(last_present_ms_ + gap - now_ms);
     // Only the rows that changed are converted and sent.
-    vga_rows changed = frame_.update();
-    if (texture_blank_) {  // a new texture holds nothing yet
-        changed = vga_rows{0, frame_.rows()};
-        texture_blank_ = false;
+    const vga_row_set changed = frame_.update();
+    if (way_ == present_way::surface)
+        present_to_surface(changed, must_present_ || texture_blank_);
+    else
+        present_to_texture(changed);
+    texture_blank_ = false;
+    must_present_ = false;
+    last_present_ms_ = SDL_GetTicks64();
+    present_cost_ms_ = last_present_ms_ - now_ms;
+    if (input_at_) {
+        latencies_ms_.push_back(double(SDL_GetPerformanceCounter() - input_at_) * 1000.0 /
+                                double(SDL_GetPerformanceFrequency()));
+        input_at_ = 0;
     }
-    const int first = std::min(changed.first, rows_), last = std::min(changed.last, rows_);
-    if (first < last) {
+    return -1;
+}
+
+void SdlHost::present_to_texture(const vga_row_set& changed)
+{
+    const auto send = [&](int first, int last) {
+        last = std::min(last, rows_);
+        if (first >= last)
+            return;
         const SDL_Rect rows{0, first, SCREEN_W, last - first};
-        SDL_UpdateTexture(tex_, &rows, frame_.pixels() + size_t(first) * SCREEN_W,
-                          SCREEN_W * int(sizeof(uint32_t)));
-    }
+        SDL_UpdateTexture(tex_, &rows, frame_.pixels() + size_t(first) * SCREEN_W, SCREEN_W * int(sizeof(uint32_t)));
+    };
+    if (texture_blank_)  // a new texture holds nothing yet
+        send(0, frame_.rows());
+    else
+        changed.for_each_span(send);
     int dw = 0, dh = 0;
     SDL_GetRendererOutputSize(ren_, &dw, &dh);
     const fit_rect r = present_rect(SCREEN_W, rows_, dw, dh);
@@ -349,16 +488,63 @@ int SdlHost::present_if_due(uint64_t now_ms)
     SDL_RenderClear(ren_);
     SDL_RenderCopy(ren_, tex_, nullptr, &dst);
     SDL_RenderPresent(ren_);
-    must_present_ = false;
-    last_present_ms_ = SDL_GetTicks64();
-    present_cost_ms_ = last_present_ms_ - now_ms;
-    return -1;
+}
+
+void SdlHost::present_to_surface(const vga_row_set& changed, bool whole)
+{
+    SDL_Surface* s = SDL_GetWindowSurface(win_);  // a new one after a resize
+    if (!s || frame_.rows() != rows_)
+        return;
+    const fit_rect r = present_rect(SCREEN_W, rows_, s->w, s->h);
+    const fit_rect& had = scaler_.place();
+    if (whole || r.x != had.x || r.y != had.y || r.w != had.w || r.h != had.h) {
+        scaler_.fit(r, SCREEN_W, rows_);
+        whole = true;
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return;
+    // Straight into the surface when it stores pixels as the frame does,
+    // else through a copy of the picture converted row by row.
+    const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888;
+    if (!direct)
+        staging_.resize(size_t(r.w) * size_t(r.h));
+    uint32_t* const at = direct ? reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                              ptrdiff_t(r.y) * s->pitch + ptrdiff_t(r.x) * 4)
+                                : staging_.data();
+    const int pitch = direct ? s->pitch / 4 : r.w;
+    sent_.clear();
+    const auto send = [&](int first, int last) {
+        int d0 = 0, d1 = 0;
+        scaler_.drawable_rows(first, last, &d0, &d1);
+        if (d0 >= d1)
+            return;
+        scaler_.draw(frame_.pixels(), d0, d1, at, pitch);
+        if (!direct)
+            SDL_ConvertPixels(r.w, d1 - d0, SDL_PIXELFORMAT_RGB888, staging_.data() + size_t(d0) * size_t(r.w),
+                              r.w * 4, s->format->format,
+                              static_cast<uint8_t*>(s->pixels) + ptrdiff_t(r.y + d0) * s->pitch +
+                                  ptrdiff_t(r.x) * s->format->BytesPerPixel,
+                              s->pitch);
+        sent_.push_back(SDL_Rect{r.x, r.y + d0, r.w, d1 - d0});
+    };
+    if (whole) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        send(0, rows_);
+    } else {
+        changed.for_each_span(send);
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    if (whole)
+        SDL_UpdateWindowSurface(win_);
+    else if (!sent_.empty())
+        SDL_UpdateWindowSurfaceRects(win_, sent_.data(), int(sent_.size()));
 }
 
 void SdlHost::sleep_for_events(int timeout_ms)
 {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout_ms)) {
+    if (timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms)) {
         handle(e);
         take_events();
     }
@@ -398,8 +584,11 @@ void SdlHost::poll()
     last_look_ms_ = now;
     if (deliver_pending(now, true))
         return;
-    const int limit = host_sleep_limit(IDLE_SLEEP_MS);
-    sleep_for_events(next_frame >= 0 ? std::min(next_frame, limit) : limit);
+    // Nothing is missed in an unbounded sleep: the desktop's events wake it.
+    // Only a write of kept changes that falls due bounds it.
+    const int due = host_sleep_limit(INT_MAX);
+    const int limit = due == INT_MAX ? -1 : due;
+    sleep_for_events(next_frame >= 0 && (limit < 0 || next_frame < limit) ? next_frame : limit);
     now = SDL_GetTicks64();
     deliver_pending(now, true);
 }

@@ -14,12 +14,30 @@
 
 #include "host/common/idle.h"
 #include "host/common/inputqueue.h"
+#include "host/common/rowscaler.h"
 #include "platform/host.h"
 #include "platform/mousedrv.h"
 
+// How the window is drawn. A software rasterizer behind SDL's renderer
+// redraws and sends the whole window at every frame (and takes the memory
+// of a graphics driver); drawn into the window's own surface, only the rows
+// that changed are scaled and sent.
+enum class present_way { surface, texture };
+struct present_choice {
+    present_way way;
+    const char* why;
+    bool asked = false;  // by VORNEL_PRESENT=surface|texture: kept whatever the renderer
+};
+// The way a window of this process is drawn before any is opened; a
+// renderer that turns out to draw in software still gives way to the
+// surface when the window opens.
+present_choice choose_present_way();
+
 class SdlHost : public Host {
 public:
-    SdlHost() = default;
+    // VORNEL_DEBUG=present: how the window is drawn is said when it opens,
+    // and the times from input to the frame that followed at the end.
+    SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -49,7 +67,13 @@ private:
     // At a poll: presents a new picture when a frame is due; returns the ms
     // until the next frame may go out when one is waiting, else -1.
     int present_if_due(uint64_t now_ms);
-    // Sleeps on the desktop's events for at most `timeout_ms`.
+    void present_to_texture(const vga_row_set& changed);
+    void present_to_surface(const vga_row_set& changed, bool whole);
+    // The window's size in drawable pixels.
+    void drawable_size(int* w, int* h);
+    bool make_renderer(bool any);
+    void say_present_way(const present_choice& choice);  // for VORNEL_DEBUG=present
+    // Sleeps on the desktop's events for at most `timeout_ms` (< 0: until one comes).
     void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
 
@@ -57,6 +81,10 @@ private:
     SDL_Window* win_ = nullptr;
     SDL_Renderer* ren_ = nullptr;
     SDL_Texture* tex_ = nullptr;
+    present_way way_ = present_way::texture;
+    RowScaler scaler_;
+    std::vector<uint32_t> staging_;  // one drawable row, for a surface of another pixel format
+    std::vector<SDL_Rect> sent_;     // the rows of the surface sent at a frame
     bool video_up_ = false;
     bool quitting_ = false;  // the window was closed: the program is ending
     int rows_ = 0;
@@ -74,4 +102,8 @@ private:
     uint64_t last_look_ms_ = 0;
 
     InputQueue pending_;
+
+    bool debug_ = false;
+    uint64_t input_at_ = 0;  // when input came that no frame has followed yet
+    std::vector<double> latencies_ms_;
 };

@@ -16,7 +16,7 @@ mergeInto(LibraryManager.library, {
     return e.kind;
   },
   web_present: function (frame, rows, first, last) {
-    Module.vornelPresent(frame ? HEAPU32.subarray(frame >> 2, (frame >> 2) + 640 * rows) : null, rows, first, last);
+    Module.vornelPresent(frame ? HEAPU8.subarray(frame, frame + 2560 * rows) : null, rows, first, last);
   },
   // Sleeps until the page hears input (it calls Module.vornelWake) or the
   // time is up.

@@ -97,10 +97,13 @@ int WebHost::present_if_due(double now_ms)
         return -1;
     if (now_ms < last_present_ms_ + FRAME_MS)
         return std::max(1, int(last_present_ms_ + FRAME_MS - now_ms));
-    vga_rows changed = frame_.update();
+    const vga_row_set changed = frame_.update();
+    const int rows = frame_.rows();
     if (must_present_)
-        changed = vga_rows{0, frame_.rows()};
-    web_present(frame_.pixels(), frame_.rows(), changed.first, std::min(changed.last, frame_.rows()));
+        web_present(frame_.pixels(), rows, 0, rows);
+    else
+        changed.for_each_span(
+            [&](int first, int last) { web_present(frame_.pixels(), rows, first, std::min(last, rows)); });
     must_present_ = false;
     last_present_ms_ = now_ms;
     return -1;

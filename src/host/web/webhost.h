@@ -40,7 +40,7 @@ private:
     int present_if_due(double now_ms);
 
     int rows_ = 0;
-    ShownFrame frame_;
+    ShownFrame frame_{vga_pixel_order::rgba_bytes};
     bool must_present_ = true;
     double last_present_ms_ = 0;
     double last_yield_ms_ = 0;

@@ -9,8 +9,9 @@ extern "C" {
 // gives its BIOS code (ints[0], from vornel_key_code).
 enum web_event_kind { WEB_NONE = 0, WEB_MOVE = 1, WEB_DOWN = 2, WEB_UP = 3, WEB_KEY = 4 };
 int web_next_event(int32_t* ints);
-// Rows first to last - 1 of a 640-wide frame of 0x00RRGGBB pixels to the
-// canvas, which shows `rows` rows (0 in a text mode: the canvas is hidden).
+// Rows first to last - 1 of a 640-wide frame to the canvas, which shows
+// `rows` rows (0 in a text mode: the canvas is hidden). Each pixel is the
+// bytes red, green, blue, 255, as the canvas's ImageData holds them.
 void web_present(const uint32_t* frame, int rows, int first, int last);
 // Sleeps until the page hears input or ms milliseconds have passed; the
 // browser runs meanwhile.

@@ -184,14 +184,8 @@ var Module = (function () {
       first = 0;
       last = rows;
     }
-    var out = image.data;
-    for (var i = first * 640, end = last * 640; i < end; ++i) {
-      var p = frame[i], o = i * 4;
-      out[o] = (p >> 16) & 255;
-      out[o + 1] = (p >> 8) & 255;
-      out[o + 2] = p & 255;
-      out[o + 3] = 255;
-    }
+    // The editor's rows are ImageData's bytes already: one copy, no loop.
+    if (last > first) image.data.set(frame.subarray(first * 2560, last * 2560), first * 2560);
     if (last > first) ctx.putImageData(image, 0, 0, 0, first, 640, last - first);
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
