@@ -19,7 +19,7 @@ SAMPLE  ?= wheat
 RUNDIR  ?= $(BUILD)/run
 PREFIX  ?= /usr/local
 FUZZ    ?= build-fuzz
-FUZZERS := pcx crop script
+FUZZERS := pcx crop script png png_libpng inflate_zlib
 FUZZ_SECONDS ?= 600
 WEB     ?= build-web
 WEBPORT ?= 8015
@@ -111,8 +111,9 @@ $(FUZZERS:%=fuzz-run-%): fuzz-run-%:
 fuzz: build-fuzz
 	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=$(FUZZ_SECONDS)
 
+# All targets at once, so that CI waits 60 s however many there are.
 fuzz-ci: build-fuzz
-	$(MAKE) -j 3 $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=60
+	$(MAKE) -j $(words $(FUZZERS)) $(FUZZERS:%=fuzz-run-%) FUZZ_SECONDS=60
 
 # The editor as a static web page in $(WEB)/site, and in one file,
 # $(WEB)/vornel.html. The fixed data files come

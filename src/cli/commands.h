@@ -6,9 +6,9 @@
 enum class show_format { text, json, csv };
 int show_command(const std::vector<std::string>& files, show_format format);
 int export_command(const std::string& file, const std::string& dir, int scale);
-int import_command(const std::string& dir, const std::string& file, bool force);
+int import_command(const std::string& dir, const std::string& file, bool force, bool by_index);
 int template_command(const std::string& file, const std::string& out);
-int put_command(const std::string& file, const std::string& image, bool force);
+int put_command(const std::string& file, const std::string& image, bool force, bool by_index);
 // args: the files, then the KEY=VALUE assignments.
 int set_command(const std::vector<std::string>& args, bool force);
 int diff_command(const std::string& a, const std::string& b);

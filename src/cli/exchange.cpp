@@ -58,7 +58,7 @@ void write_text_file(const std::string& path, const std::string& text)
 
 // A picture read back: w x h pixels, or an integer multiple with every
 // block of one colour.
-std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h)
+std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, bool by_index)
 {
     png_decoded image;
     std::string why = png_read_file(path.c_str(), image);
@@ -70,7 +70,7 @@ std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h)
                         std::to_string(image.height) + " pixels; it must be " + std::to_string(w) + " x " +
                         std::to_string(h) + " or a whole multiple of that");
     std::vector<uint8_t> all;
-    why = png_colour_indices(image, image.width, image.height, all);
+    why = png_colour_indices(image, image.width, image.height, all, by_index);
     if (!why.empty())
         throw cli_error(path + ": " + why);
     std::vector<uint8_t> px(size_t(w) * size_t(h));
@@ -185,7 +185,7 @@ int export_command(const std::string& file, const std::string& dir, int scale)
     return 0;
 }
 
-int import_command(const std::string& dir, const std::string& file, bool force)
+int import_command(const std::string& dir, const std::string& file, bool force, bool by_index)
 {
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
@@ -263,7 +263,7 @@ int import_command(const std::string& dir, const std::string& file, bool force)
         const std::string pname = text_of(member(pics, t.name, jpath + " pictures"), t.name);
         if (pname.empty() || pname.find('/') != std::string::npos || pname == "." || pname == "..")
             throw cli_error(std::string("the picture file of ") + t.name + " must be a plain file name in " + dir);
-        pixels.push_back(unscaled_picture(in_dir(dir, pname), t.width, t.height));
+        pixels.push_back(unscaled_picture(in_dir(dir, pname), t.width, t.height, by_index));
     }
     no_strangers(pics, picnames, jpath + " pictures");
     for (int n = 0; n < NUM_CROPPICS; ++n)

@@ -47,11 +47,11 @@ int template_command(const std::string& file, const std::string& out)
     return 0;
 }
 
-int put_command(const std::string& file, const std::string& image, bool force)
+int put_command(const std::string& file, const std::string& image, bool force, bool by_index)
 {
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
-    const char* why = read_import_image(image.c_str());
+    const char* why = read_import_image(image.c_str(), by_index);
     if (why != nullptr)
         throw cli_error("cannot put " + image + ": " + why);
     cut_import_pictures();

@@ -127,10 +127,14 @@ int main(int argc, char** argv)
     sht->add_option("--sort", sort, "rows by crop name (the default) or by file name")
         ->check(CLI::IsMember({"name", "file"}));
 
+    bool by_index = false;
+    constexpr const char* BY_INDEX_HELP =
+        "take an indexed picture's colour indices 0-15 as the colours, whatever its palette shows";
     auto* imp = add("import", "build FILE from what export wrote into DIR");
     needed(imp->add_option("DIR", dir, "folder with crop.json and the pictures"));
     needed(imp->add_option("FILE", file, "crop file to write"));
     imp->add_flag("--force", force, "replace FILE when it exists");
+    imp->add_flag("--by-index", by_index, BY_INDEX_HELP);
 
     auto* tpl = add("template", "write the 640 x 480 import image of FILE's pictures");
     needed(tpl->add_option("FILE", file, "crop file"));
@@ -138,8 +142,9 @@ int main(int argc, char** argv)
 
     auto* put = add("put", "set all fifteen pictures from an image in the template layout");
     needed(put->add_option("FILE", file, "crop file to change"));
-    needed(put->add_option("IMAGE", image, "IMAGE.png or IMAGE.pcx"));
+    needed(put->add_option("IMAGE", image, "a PNG, PCX, GIF or BMP picture in the game's 16 colours"));
     put->add_flag("--force", force, "write even when FILE is not a crop file");
+    put->add_flag("--by-index", by_index, BY_INDEX_HELP);
 
     std::vector<std::string> set_args;
     auto* set = add("set", "set bars, toggles, fields, the name and the texts by name, in one or more files");
@@ -193,11 +198,11 @@ int main(int argc, char** argv)
         if (*sht)
             return sheet_command(inputs, out, scale, sort == "file");
         if (*imp)
-            return import_command(dir, file, force);
+            return import_command(dir, file, force, by_index);
         if (*tpl)
             return template_command(file, out);
         if (*put)
-            return put_command(file, image, force);
+            return put_command(file, image, force, by_index);
         if (*set)
             return set_command(set_args, force);
         if (*dif)

@@ -1,15 +1,18 @@
 // The import cut: all fifteen crop pictures at once out of the top-left
-// 128 x 112 pixels of a 640-pixel-wide 16-colour image (a PCX, or a PNG in
-// the same layout) read into the import buffer, one image pixel per picture
-// pixel, and the raw dump of what was cut.
+// 128 x 112 pixels of an image (a PCX, PNG, GIF or BMP in the template
+// layout) read into the import buffer, one image pixel per picture pixel,
+// and the raw dump of what was cut.
 #include "import/imagecut.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "import/picturefile.h"
 #include "import/pngimport.h"
 #include "pcx/pcx_disp.h"
+#include "platform/regularfile.h"
 #include "platform/safewrite.h"
 #include "state/cropblocks.h"
 
@@ -26,45 +29,24 @@ const template_pic import_template[NUM_CROPPICS] = {
     {"seed", 16, 96, 16, 16, 5248},
 };
 
-namespace {
-
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
-// changed[import-refuses-bad-pcx]: checked before the buffer is touched
-// The cut takes whole bytes of 320-byte lines, so only 4 planes of 1 bit
-// with 80 bytes a plane line give pictures; anything else is refused
-// before the import buffer is touched. Returns why, or null.
-const char* template_fault(const char* name)
+const char* read_import_image(const char* name, bool by_index)
 {
-    pcx_workblk* wbp = pcx_open(name, 0);
-    if (wbp == nullptr)
-        return pcx_error;
-    const char* why = nullptr;
-    if (!pcx_read_header(wbp)) {
-        why = pcx_error != nullptr ? pcx_error : "cannot read the header";
-    } else {
-        const pcx_hdr& h = wbp->header;
-        if (h.nplanes != IMAGE_PLANES || h.bppixel != 1 || h.bppscan != IMAGE_PLANE_BYTES)
-            why = "not a 16-colour image 640 pixels wide";
-    }
-    pcx_close(wbp);
-    return why;
-}
-
-}  // namespace
-
-const char* read_import_image(const char* name)
-{
-    static std::string png_fault;
-    // changed[png-import]: known by its signature, whatever its name
-    if (file_is_png(name)) {
-        png_fault = png_to_image_buffer(name);
-        return png_fault.empty() ? nullptr : png_fault.c_str();
-    }
-    const char* why = template_fault(name);
-    if (why == nullptr && !pcx_read(name, 18, 0))
-        why = pcx_error != nullptr ? pcx_error : "cannot read the file";
-    return why;
+    static std::string fault;
+    // changed[read-once]: one read, known by its first bytes, decoded from memory
+    std::vector<uint8_t> file;
+    fault = read_regular_file(name, PICTURE_MAX_FILE, file);
+    if (!fault.empty())
+        return fault.c_str();
+    picture_source source;
+    fault = decode_picture(file, TEMPLATE_HEIGHT, source);
+    // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
+    if (fault.empty())
+        fault = picture_to_image_buffer(source.image, by_index || source.by_index);
+    if (!fault.empty() && !source.kind.empty())
+        fault = source.kind + ": " + fault;  // say what the file was taken for
+    return fault.empty() ? nullptr : fault.c_str();
 }
 
 void cut_import_pictures()

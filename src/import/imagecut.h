@@ -23,10 +23,13 @@ constexpr int IMAGE_PLANES = 4;
 constexpr int IMAGE_PLANE_BYTES = 80;
 constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 
-// Reads an import image into image_buffer: a PNG (known by its signature,
-// whatever its name) or a PCX of 4 planes of 1 bit, 80 bytes a plane line.
-// Returns why it cannot be imported, or null.
-const char* read_import_image(const char* name);
+// Reads an import image into image_buffer: a PNG, PCX, GIF or BMP (known
+// by its first bytes, whatever its name), at least 128 x 112 pixels. Its
+// colours must be the game's 16; a 16-colour PCX (4 planes of 1 bit), or any
+// indexed picture when by_index, gives its indices 0-15 instead.
+// Returns why it cannot be imported, naming what the file is, or null; the
+// import buffer is then unchanged.
+const char* read_import_image(const char* name, bool by_index = false);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
 // Copies the cut pictures into the crop's picture buffers.

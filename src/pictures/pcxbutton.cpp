@@ -21,7 +21,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
     const char* why = read_import_image(name);
     repaintmainscreen();
     if (why != nullptr) {
-        // changed[import-refuses-bad-pcx]: nothing is overwritten
+        // changed[import-refuses-bad-picture]: nothing is overwritten
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.
         messagebox((std::string("Could not import ") + name + ": " + why).c_str());

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -89,4 +90,28 @@ bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fau
 
 const char* open_fault_text(int fault) {
     return fault == NOT_REGULAR ? "not a regular file" : std::strerror(fault);
+}
+
+std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    int fault = 0;
+    std::FILE* f = fopen_regular(name, &fault);
+    if (f == nullptr)
+        return open_fault_text(fault);
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || uint64_t(st.st_size) > max_size) {
+        std::fclose(f);
+        return "the file is larger than " + std::to_string(max_size >> 20) + " MiB";
+    }
+    // One more byte than it should have: a file that grew meanwhile is
+    // noticed instead of read in part.
+    bytes.resize(size_t(st.st_size) + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed || bytes.size() > size_t(st.st_size)) {
+        bytes.clear();
+        return failed ? "cannot read the file" : "the file changed while it was read";
+    }
+    return "";
 }

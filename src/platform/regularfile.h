@@ -2,7 +2,10 @@
 // a FIFO without a writer, a device or a socket would block or misbehave.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Why an open failed: an errno value, or NOT_REGULAR for a special file.
 constexpr int NOT_REGULAR = -1;
@@ -21,3 +24,7 @@ bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fau
 
 // The fault in words: "not a regular file", or the system's text.
 const char* open_fault_text(int fault);
+
+// The whole of a regular file, in one read, when it has at most max_size
+// bytes. Empty on success, else why not, in a few words.
+std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes);

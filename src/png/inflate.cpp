@@ -19,12 +19,22 @@ constexpr uint8_t DIST_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5, 
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr int MAX_BITS = 15;
 
-uint32_t adler32(const uint8_t* p, size_t n)
+uint32_t adler32(const uint8_t* p, size_t n, uint32_t sum = 1)
 {
-    uint32_t a = 1, b = 0;
-    for (size_t i = 0; i < n; ++i) {
-        a = (a + p[i]) % 65521;
-        b = (b + a) % 65521;
+    // 5552 bytes are the most whose sums cannot overflow 32 bits before
+    // they are reduced.
+    constexpr size_t RUN = 5552;
+    uint32_t a = sum & 0xFFFF, b = sum >> 16;
+    while (n > 0) {
+        const size_t k = std::min(n, RUN);
+        for (size_t i = 0; i < k; ++i) {
+            a += p[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+        p += k;
+        n -= k;
     }
     return b << 16 | a;
 }
@@ -35,8 +45,13 @@ struct huffman {
     uint16_t symbol[288];
 };
 
-// False when the lengths do not make a usable code (over-subscribed).
-bool build(huffman& h, const uint8_t* lengths, int n)
+// Which codes may leave bit patterns unused: zlib allows that only for a
+// literal/length or distance code of a single one-bit code.
+enum class code_kind { lengths, literals };
+
+// False when the lengths do not make a usable code: over-subscribed, or
+// incomplete where zlib refuses that too.
+bool build(huffman& h, const uint8_t* lengths, int n, code_kind kind)
 {
     std::memset(h.count, 0, sizeof h.count);
     for (int i = 0; i < n; ++i)
@@ -50,6 +65,8 @@ bool build(huffman& h, const uint8_t* lengths, int n)
         if (left < 0)
             return false;
     }
+    if (left > 0 && !(kind == code_kind::literals && h.count[1] == 1 && h.count[0] == n - 1))
+        return false;
     uint16_t offs[MAX_BITS + 2];
     offs[1] = 0;
     for (int len = 1; len <= MAX_BITS; ++len)
@@ -61,7 +78,8 @@ bool build(huffman& h, const uint8_t* lengths, int n)
 }
 
 struct reader {
-    const std::vector<uint8_t>& in;
+    const uint8_t* in;
+    size_t size;
     size_t at;
     uint32_t bitbuf = 0;
     int bitcount = 0;
@@ -71,7 +89,7 @@ struct reader {
     {
         uint32_t v = bitbuf;
         while (bitcount < need) {
-            if (at >= in.size()) {
+            if (at >= size) {
                 past_end = true;
                 return 0;
             }
@@ -103,12 +121,67 @@ struct reader {
     }
 };
 
-const char* codes(reader& r, std::vector<uint8_t>& out, size_t max_out, const huffman& lit, const huffman& dist)
+// What has been unpacked: the last WINDOW bytes at least, for the matches
+// to copy from; the rest goes to the sink in pieces, so a large image never
+// sits here whole.
+struct output {
+    static constexpr size_t WINDOW = 32768, KEEP_AT_MOST = 3 * WINDOW;
+    const inflate_sink& sink;
+    size_t max_out;
+    std::vector<uint8_t> buf;
+    size_t handed = 0;  // bytes of buf already given to the sink
+    size_t total = 0;   // bytes unpacked so far
+    uint32_t sum = 1;   // Adler-32 of the bytes handed on
+    bool stopped = false;
+    size_t peak = 0;
+
+    size_t size() const { return total; }
+    void push_back(uint8_t b)
+    {
+        buf.push_back(b);
+        ++total;
+    }
+    // len bytes from d back; they may overlap what they make, byte by byte.
+    void copy_match(size_t d, size_t len)
+    {
+        const size_t from = buf.size() - d;
+        buf.resize(buf.size() + len);
+        uint8_t* p = buf.data();
+        for (size_t i = 0; i < len; ++i)
+            p[from + d + i] = p[from + i];
+        total += len;
+    }
+    // Hands on what is new and drops what no match can reach any more.
+    void hand_on()
+    {
+        peak = std::max(peak, buf.capacity());
+        if (buf.size() > handed && !stopped) {
+            sum = adler32(buf.data() + handed, buf.size() - handed, sum);
+            stopped = !sink(buf.data() + handed, buf.size() - handed);
+        }
+        handed = buf.size();
+        if (buf.size() > WINDOW) {
+            buf.erase(buf.begin(), buf.end() - long(WINDOW));
+            handed = WINDOW;
+        }
+    }
+    void maybe_hand_on()
+    {
+        if (buf.size() >= KEEP_AT_MOST)
+            hand_on();
+    }
+};
+
+const char* codes(reader& r, output& out, const huffman& lit, const huffman& dist)
 {
+    const size_t max_out = out.max_out;
     for (;;) {
         const int sym = r.decode(lit);
         if (sym < 0)
             return r.past_end ? "the data ends early" : "bad compressed data";
+        out.maybe_hand_on();
+        if (out.stopped)
+            return nullptr;
         if (sym < 256) {
             if (out.size() >= max_out)
                 return "more data than the image holds";
@@ -130,8 +203,7 @@ const char* codes(reader& r, std::vector<uint8_t>& out, size_t max_out, const hu
             return "bad compressed data";
         if (out.size() + len > max_out)
             return "more data than the image holds";
-        for (size_t i = 0; i < len; ++i)
-            out.push_back(out[out.size() - d]);
+        out.copy_match(d, len);
     }
 }
 
@@ -145,7 +217,7 @@ const char* dynamic_codes(reader& r, huffman& lit, huffman& dist)
     for (int i = 0; i < ncode; ++i)
         lengths[order[i]] = uint8_t(r.bits(3));
     huffman lencode;
-    if (r.past_end || !build(lencode, lengths, 19))
+    if (r.past_end || !build(lencode, lengths, 19, code_kind::lengths))
         return "bad compressed data";
     std::memset(lengths, 0, sizeof lengths);
     int i = 0;
@@ -174,7 +246,8 @@ const char* dynamic_codes(reader& r, huffman& lit, huffman& dist)
         while (repeat-- > 0)
             lengths[i++] = value;
     }
-    if (lengths[256] == 0 || !build(lit, lengths, nlen) || !build(dist, lengths + nlen, ndist))
+    if (lengths[256] == 0 || !build(lit, lengths, nlen, code_kind::literals) ||
+        !build(dist, lengths + nlen, ndist, code_kind::literals))
         return "bad compressed data";
     return nullptr;
 }
@@ -184,10 +257,10 @@ void fixed_codes(huffman& lit, huffman& dist)
     uint8_t lengths[288];
     for (int i = 0; i < 288; ++i)
         lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    build(lit, lengths, 288);
-    for (int i = 0; i < 30; ++i)
+    build(lit, lengths, 288, code_kind::literals);
+    for (int i = 0; i < 32; ++i)
         lengths[i] = 5;
-    build(dist, lengths, 30);
+    build(dist, lengths, 32, code_kind::literals);  // 30 and 31 are no distance; decoding refuses them
 }
 
 // Bits go out least significant first; Huffman codes most significant first.
@@ -249,14 +322,18 @@ void match(writer& w, size_t len, size_t dist)
 
 }  // namespace
 
-std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out)
+std::string zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const inflate_sink& sink,
+                                inflate_result* result)
 {
-    out.clear();  // keeps what the caller reserved
-    if (in.size() < 2 || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7 || (in[0] * 256 + in[1]) % 31 != 0)
+    inflate_result local;
+    inflate_result& res = result != nullptr ? *result : local;
+    res = inflate_result{};
+    if (size < 2 || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7 || (in[0] * 256 + in[1]) % 31 != 0)
         return "not a zlib stream";
     if (in[1] & 0x20)
         return "a preset dictionary is not supported";
-    reader r{in, 2};
+    reader r{in, size, 2};
+    output out{sink, max_out, {}};
     huffman lit, dist;
     int last;
     do {
@@ -268,39 +345,60 @@ std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::ve
         if (type == 0) {
             r.bitbuf = 0;
             r.bitcount = 0;
-            if (r.at + 4 > in.size())
+            if (r.at + 4 > size)
                 return "the data ends early";
             const size_t len = in[r.at] | in[r.at + 1] << 8;
             const size_t nlen = in[r.at + 2] | in[r.at + 3] << 8;
             r.at += 4;
             if (len != (~nlen & 0xFFFF))
                 return "bad compressed data";
-            if (r.at + len > in.size())
+            if (r.at + len > size)
                 return "the data ends early";
             if (out.size() + len > max_out)
                 return "more data than the image holds";
-            out.insert(out.end(), in.begin() + long(r.at), in.begin() + long(r.at + len));
+            out.maybe_hand_on();
+            out.buf.insert(out.buf.end(), in + r.at, in + r.at + len);
+            out.total += len;
             r.at += len;
         } else if (type == 1) {
             fixed_codes(lit, dist);
-            why = codes(r, out, max_out, lit, dist);
+            why = codes(r, out, lit, dist);
         } else if (type == 2) {
             why = dynamic_codes(r, lit, dist);
             if (why == nullptr)
-                why = codes(r, out, max_out, lit, dist);
+                why = codes(r, out, lit, dist);
         } else {
             why = "bad compressed data";
         }
         if (why != nullptr)
             return why;
+        if (out.stopped)
+            break;
     } while (!last);
-    if (r.at + 4 > in.size())
+    out.hand_on();
+    res.peak_bytes = out.peak;
+    res.total_out = out.total;
+    if (out.stopped) {
+        res.stopped = true;
+        return "";
+    }
+    if (r.at + 4 > size)
         return "the data ends early";
     const uint32_t sum = uint32_t(in[r.at]) << 24 | uint32_t(in[r.at + 1]) << 16 | uint32_t(in[r.at + 2]) << 8 |
                          in[r.at + 3];
-    if (sum != adler32(out.data(), out.size()))
+    if (sum != out.sum)
         return "the data is damaged (checksum)";
+    res.used_in = r.at + 4;
     return "";
+}
+
+std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out)
+{
+    out.clear();  // keeps what the caller reserved
+    return zlib_inflate_stream(in.data(), in.size(), max_out, [&](const uint8_t* p, size_t n) {
+        out.insert(out.end(), p, p + n);
+        return true;
+    });
 }
 
 namespace {

@@ -2,10 +2,6 @@
 // or not, every colour type and bit depth the format allows.
 #include "png/png.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -81,9 +77,10 @@ uint8_t paeth(int a, int b, int c)
 }
 
 // Undoes the row filters in place; data holds rows of 1 + stride bytes.
-bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp)
+// above is the unfiltered row before the first, or null at the top.
+bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp, const uint8_t* above = nullptr)
 {
-    const uint8_t* prior = nullptr;
+    const uint8_t* prior = above;
     for (size_t y = 0; y < rows; ++y) {
         uint8_t* row = data + y * (stride + 1);
         const uint8_t type = row[0];
@@ -153,28 +150,48 @@ bool png_signature(const uint8_t* bytes, size_t size)
 
 namespace {
 
-std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
+// Chunk names are four ASCII letters; anything else is no PNG chunk.
+bool chunk_name_valid(const uint8_t* type)
 {
-    if (!png_signature(file.data(), file.size()))
+    for (int i = 0; i < 4; ++i)
+        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+            return false;
+    return true;
+}
+
+// The IDAT chunks of one run, as pieces of the file.
+struct idat_piece {
+    const uint8_t* data;
+    size_t size;
+};
+
+// The chunks, in the order and number libpng takes them: IHDR first, at
+// most one PLTE and before the image data (an indexed image's at least),
+// the image data in one unbroken run of IDAT chunks, IEND last.
+std::string read_chunks(const uint8_t* file, size_t size, header& h, png_decoded& out, std::vector<idat_piece>& idat)
+{
+    if (!png_signature(file, size))
         return "not a PNG file";
-    header h{};
-    bool have_header = false, ended = false;
-    std::vector<uint8_t> idat;
+    bool have_header = false, have_palette = false, idat_ended = false;
     size_t at = PNG_SIGNATURE_SIZE;
-    while (!ended) {
-        if (at + 12 > file.size())
+    for (;;) {
+        if (at + 12 > size)
             return "the file ends early";
         const uint32_t len = be32(&file[at]);
-        if (len > file.size() - at - 12)
+        if (len > size - at - 12)
             return "the file ends early";
         const uint8_t* type = &file[at + 4];
         const uint8_t* data = &file[at + 8];
+        if (!chunk_name_valid(type))
+            return "the file is damaged (a part with no valid name)";
         if (crc32(type, len + 4) != be32(data + len))
             return "the file is damaged (checksum)";
         at += 12 + len;
         const std::string name(reinterpret_cast<const char*>(type), 4);
         if (!have_header && name != "IHDR")
             return "the file does not start with a header";
+        if (!idat.empty() && name != "IDAT")
+            idat_ended = true;
         if (name == "IHDR") {
             if (have_header || len != 13)
                 return "bad header";
@@ -188,23 +205,155 @@ std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
                 return "the image has more than " + std::to_string(PNG_MAX_PIXELS) + " pixels";
             have_header = true;
         } else if (name == "PLTE") {
-            if (len % 3 != 0 || len == 0 || len > 768)
-                return "bad palette";
-            out.palette.clear();
-            for (uint32_t i = 0; i < len; i += 3)
-                out.palette.push_back({data[i], data[i + 1], data[i + 2]});
+            // A palette after the image data comes too late to count (an
+            // indexed image has been refused at its data by then); libpng
+            // passes over it, even when it is a second one.
+            if (!idat.empty())
+                continue;
+            if (have_palette)
+                return "the file has a second palette";
+            have_palette = true;
+            // Only an indexed image uses its palette; in any other a palette
+            // of no use is passed over, as libpng does.
+            if ((h.colour & 2) == 0)
+                continue;
+            if (len == 0 || len % 3 != 0 || len > 768) {
+                if (h.colour == 3 || len == 0)
+                    return "bad palette";
+                continue;
+            }
+            if (h.colour == 3 && len / 3 > (1u << h.depth))
+                return "bad palette (more colours than the bit depth holds)";
+            if (h.colour == 3)
+                for (uint32_t i = 0; i < len; i += 3)
+                    out.palette.push_back({data[i], data[i + 1], data[i + 2]});
         } else if (name == "IDAT") {
-            idat.insert(idat.end(), data, data + len);
+            if (h.colour == 3 && out.palette.empty())
+                return "an indexed image without a palette before its data";
+            // The image data is the first run of IDAT chunks; data split
+            // off by another chunk is too late (the stream has ended by
+            // then, or it is found to end early), as libpng takes it.
+            if (!idat_ended)
+                idat.push_back({data, len});
         } else if (name == "IEND") {
-            ended = true;
-        } else if (!(type[0] & 0x20)) {
+            break;
+        } else if (!(type[0] & 0x20) && idat.empty()) {
+            // After the image data libpng passes over them as well.
             return "unknown critical part " + name;
         }
     }
     if (idat.empty())
         return "no image data";
-    if (h.colour == 3 && out.palette.empty())
-        return "an indexed image without a palette";
+    return "";
+}
+
+// Rows as they come out of the inflate: each pass row unfiltered against
+// the one before it and its pixels stored, the rows at or past keep_rows
+// only unfiltered.
+struct row_assembler {
+    const header& h;
+    png_decoded& out;
+    size_t keep_rows;
+    const pass* passes;
+    int npasses;
+    size_t bpp;
+    int p = -1;            // the pass being read
+    size_t w = 0, rows = 0, stride = 0, r = 0, filled = 0;
+    std::vector<uint8_t> cur, prior;
+    bool done = false, too_much = false, bad_filter = false, stop_at_keep = false;
+    size_t peak = 0;
+
+    row_assembler(const header& hd, png_decoded& o, size_t keep, const pass* ps, int n, size_t bytes_per_pixel)
+        : h(hd), out(o), keep_rows(keep), passes(ps), npasses(n), bpp(bytes_per_pixel)
+    {
+    }
+
+    void next_pass()
+    {
+        r = 0;
+        filled = 0;
+        while (++p < npasses) {
+            w = pass_side(h.width, passes[p].x0, passes[p].dx);
+            rows = pass_side(h.height, passes[p].y0, passes[p].dy);
+            if (w != 0 && rows != 0)
+                break;
+        }
+        if (p >= npasses) {
+            done = true;
+            return;
+        }
+        stride = row_bytes(w, h);
+        cur.assign(stride + 1, 0);
+        prior.assign(stride + 1, 0);
+        peak = std::max(peak, cur.capacity() + prior.capacity());
+    }
+
+    void finish_row()
+    {
+        if (!unfilter_row(cur.data(), prior.data() + 1, r == 0)) {
+            bad_filter = true;
+            return;
+        }
+        const size_t y = passes[p].y0 + r * passes[p].dy;
+        if (y < keep_rows) {
+            const size_t need = (y + 1) * size_t(out.width) * (out.indexed ? 1 : 4);
+            std::vector<uint8_t>& px = out.indexed ? out.indices : out.rgba;
+            if (px.size() < need)
+                px.resize(need, 0);
+            peak = std::max(peak, px.capacity() + cur.capacity() + prior.capacity());
+            out.rows = std::max(out.rows, int(y + 1));
+            if (h.depth == 8 && passes[p].dx == 1 && (h.colour == 3 || h.colour == 6)) {
+                // Rows as they are kept: bytes to copy, not samples to take.
+                std::memcpy(&px[y * size_t(out.width) * (out.indexed ? 1 : 4)], cur.data() + 1, stride);
+            } else {
+                for (size_t i = 0; i < w; ++i)
+                    store(out, h, cur.data() + 1, i, passes[p].x0 + i * passes[p].dx, y);
+            }
+        }
+        std::swap(cur, prior);
+        filled = 0;
+        if (++r == rows)
+            next_pass();
+        if (stop_at_keep && r >= keep_rows)
+            done = true;
+    }
+
+    // The inflate's sink: false to stop (enough rows, or something wrong).
+    bool take(const uint8_t* bytes, size_t n)
+    {
+        while (n > 0) {
+            if (done) {
+                too_much = !stop_at_keep;
+                return false;
+            }
+            const size_t k = std::min(n, stride + 1 - filled);
+            std::memcpy(cur.data() + filled, bytes, k);
+            filled += k;
+            bytes += k;
+            n -= k;
+            if (filled == stride + 1) {
+                finish_row();
+                if (bad_filter)
+                    return false;
+            }
+        }
+        return !(done && stop_at_keep);
+    }
+
+    // Undoes one row's filter; row holds the filter byte, then stride bytes.
+    bool unfilter_row(uint8_t* row, const uint8_t* above, bool first)
+    {
+        return unfilter(row, 1, stride, bpp, first ? nullptr : above);
+    }
+};
+
+std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats)
+{
+    header h{};
+    std::vector<idat_piece> idat;
+    std::string why = read_chunks(file, size, h, out, idat);
+    if (!why.empty())
+        return why;
 
     const pass* passes = h.interlace ? ADAM7 : &WHOLE;
     const int npasses = h.interlace ? 7 : 1;
@@ -217,38 +366,53 @@ std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
     }
     if (expected > PNG_MAX_UNPACKED)
         return "the image holds more than " + std::to_string(PNG_MAX_UNPACKED >> 20) + " MiB of pixel data";
-    std::vector<uint8_t> raw;
-    raw.reserve(expected);  // grown by doubling it could take twice as much
-    const std::string why = zlib_inflate(idat, expected, raw);
-    if (!why.empty())
-        return "bad image data: " + why;
-    if (raw.size() != expected)
-        return "the image data ends early";
+    const bool some_rows = top_rows > 0 && uint32_t(top_rows) < h.height;
+    if (some_rows && h.interlace && expected > PNG_MAX_INTERLACED_TOP)
+        return "an interlaced image this large must be unpacked whole for its top rows; save it without interlacing";
+
+    // One run of several IDAT chunks is unpacked as one stream.
+    std::vector<uint8_t> joined;
+    const uint8_t* stream = idat[0].data;
+    size_t stream_size = idat[0].size;
+    if (idat.size() > 1) {
+        for (const idat_piece& piece : idat)
+            joined.insert(joined.end(), piece.data, piece.data + piece.size);
+        stream = joined.data();
+        stream_size = joined.size();
+    }
 
     out.width = int(h.width);
     out.height = int(h.height);
     out.indexed = h.colour == 3;
-    if (out.indexed)
-        out.indices.assign(size_t(h.width) * h.height, 0);
-    else
-        out.rgba.assign(size_t(h.width) * h.height * 4, 0);
-    const size_t bpp = std::max<size_t>(1, size_t(channels_of(h.colour) * h.depth / 8));
-    size_t from = 0;
-    for (int p = 0; p < npasses; ++p) {
-        const pass& ps = passes[p];
-        const size_t w = pass_side(h.width, ps.x0, ps.dx);
-        const size_t rows = pass_side(h.height, ps.y0, ps.dy);
-        if (w == 0 || rows == 0)
-            continue;
-        const size_t stride = row_bytes(w, h);
-        if (!unfilter(&raw[from], rows, stride, bpp))
-            return "bad row filter";
-        for (size_t r = 0; r < rows; ++r) {
-            const uint8_t* row = &raw[from + r * (stride + 1) + 1];
-            for (size_t i = 0; i < w; ++i)
-                store(out, h, row, i, ps.x0 + i * ps.dx, ps.y0 + r * ps.dy);
+    row_assembler rows(h, out, some_rows ? size_t(top_rows) : size_t(h.height), passes, npasses,
+                       std::max<size_t>(1, size_t(channels_of(h.colour) * h.depth / 8)));
+    rows.stop_at_keep = some_rows && !h.interlace;
+    rows.next_pass();
+    inflate_result res;
+    why = zlib_inflate_stream(stream, stream_size, expected,
+                              [&](const uint8_t* b, size_t n) { return rows.take(b, n); }, &res);
+    if (stats != nullptr)
+        stats->peak_bytes = joined.capacity() + res.peak_bytes + rows.peak;
+    if (rows.bad_filter)
+        return "bad row filter";
+    if (rows.too_much)
+        return "bad image data: more data than the image holds";
+    if (!why.empty())
+        return "bad image data: " + why;
+    if (!rows.done)
+        return "the image data ends early";
+    if (!res.stopped) {
+        // libpng refuses bytes after the stream in the IDAT chunk it ends in
+        // and passes over any further IDAT chunks of the run.
+        size_t end = 0;
+        for (const idat_piece& piece : idat) {
+            end += piece.size;
+            if (end >= res.used_in) {
+                if (end > res.used_in)
+                    return "bad image data: more bytes after its end";
+                break;
+            }
         }
-        from += rows * (stride + 1);
     }
     if (!out.indexed)
         out.palette.clear();
@@ -257,13 +421,20 @@ std::string decode_into(const std::vector<uint8_t>& file, png_decoded& out)
 
 }  // namespace
 
-std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
+std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats)
 {
     out = png_decoded{};
-    std::string why = decode_into(file, out);
+    if (stats != nullptr)
+        *stats = png_decode_stats{};
+    std::string why = decode_into(file, size, out, top_rows, stats);
     if (!why.empty())
         out = png_decoded{};  // nothing half-decoded
     return why;
+}
+
+std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
+{
+    return png_decode(file.data(), file.size(), out);
 }
 
 namespace {
@@ -423,18 +594,9 @@ std::vector<uint8_t> png_encode_animation(const png_animation& a)
 std::string png_read_file(const char* path, png_decoded& out)
 {
     out = png_decoded{};
-    // Only a regular file: a pipe or a device named by mistake must not hang us.
-    int fault = 0;
-    std::FILE* f = fopen_regular(path, &fault);
-    if (f == nullptr)
-        return open_fault_text(fault);
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || uint64_t(st.st_size) > PNG_MAX_FILE) {
-        std::fclose(f);
-        return "the file is too large for a picture";
-    }
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
+    std::vector<uint8_t> bytes;
+    const std::string why = read_regular_file(path, PNG_MAX_FILE, bytes);
+    if (!why.empty())
+        return why;
     return png_decode(bytes, out);
 }

@@ -27,6 +27,14 @@ struct png_decoded {
     std::vector<uint8_t> indices;  // width x height, when indexed
     std::vector<png_rgb> palette;  // when indexed
     std::vector<uint8_t> rgba;     // width x height x 4, when not indexed
+    int rows = 0;                  // rows held: height, or fewer when only the top ones were asked for
+};
+
+// What a decode cost: the most the reader held at once for its own use
+// (the compressed data joined, the inflate's window, rows and pixels), an
+// upper bound; the file itself is the caller's.
+struct png_decode_stats {
+    size_t peak_bytes = 0;
 };
 
 constexpr size_t PNG_SIGNATURE_SIZE = 8;
@@ -41,7 +49,20 @@ constexpr int PNG_MAX_SIDE = 8192;
 constexpr size_t PNG_MAX_PIXELS = size_t(1) << 25;
 constexpr size_t PNG_MAX_UNPACKED = size_t(128) << 20;
 
+// An interlaced image spreads its top rows over the whole data: when only
+// the top rows are asked for, it is read only up to this much pixel data
+// (a 640 x 480 template in 8-bit RGBA fits), so a small file cannot cost a
+// long pause.
+constexpr size_t PNG_MAX_INTERLACED_TOP = size_t(2) << 20;
+
 // Empty on success, else why the image cannot be read, in a few words.
+// Refuses what libpng refuses (with its 32 KiB inflate window): a bad
+// checksum or chunk name, chunks out of order or twice, image data that is
+// split, damaged, short or too long. top_rows > 0 decodes only that many rows
+// from the top; the rest of a non-interlaced image is then not looked at.
+// Memory is taken only as the data proves to hold the rows.
+std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows = 0,
+                       png_decode_stats* stats = nullptr);
 std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out);
 // The encoded file of an indexed picture (bit depth 8, compressed).
 std::vector<uint8_t> png_encode(const png_indexed& image);

@@ -202,11 +202,11 @@ TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says
     std::vector<uint8_t> four_file = pcx_header_bytes(four_colours);
     four_file.resize(four_file.size() + 112 * 160, 0x05);
 
-    pcx_desc narrow;  // 4 planes of 1 bit, but 320 pixels: 40 bytes a plane line
-    narrow.xlr = 319;
-    narrow.bppscan = 40;
+    pcx_desc narrow;  // 4 planes of 1 bit, 120 pixels: narrower than the template
+    narrow.xlr = 119;
+    narrow.bppscan = 16;
     std::vector<uint8_t> narrow_file = pcx_header_bytes(narrow);
-    narrow_file.resize(narrow_file.size() + 112 * 160, 0x05);
+    narrow_file.resize(narrow_file.size() + 112 * 64, 0x05);
 
     std::vector<uint8_t> not_rle = whole;
     not_rle[2] = 0;
@@ -222,7 +222,7 @@ TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says
         {"plain.pcx", not_rle},
         {"vga.pcx", vga_file},
         {"four.pcx", four_file},
-        {"thin.pcx", narrow_file},  // a name as long as four.pcx: the same box
+        {"thin.pcx", narrow_file},
     };
     std::string steps;
     for (size_t k = 0; k < std::size(cases); ++k) {
@@ -243,27 +243,6 @@ TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says
                   0)
             << "the box is gone and the pictures are the old ones";
     }
-
-    // Both are refused for the shape of their plane lines, and the boxes say
-    // so in the same words: they differ only in the four letters that tell
-    // the names apart.
-    auto box_of = [&](const std::string& name) {
-        for (size_t k = 0; k < std::size(cases); ++k)
-            if (name == cases[k].name)
-                return snap("box" + std::to_string(k) + ".png");
-        return IndexedImage{};
-    };
-    const IndexedImage four_box = box_of("four.pcx"), thin_box = box_of("thin.pcx");
-    int left = 640, right = -1, top = 480, bottom = -1;
-    for (int y = 0; y < four_box.height; ++y)
-        for (int x = 0; x < four_box.width; ++x)
-            if (four_box.at(x, y) != thin_box.at(x, y)) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    ASSERT_GE(right, 0) << "the names differ";
-    EXPECT_LT(right - left, 4 * 8);
-    EXPECT_LT(bottom - top, 8);
 
     EXPECT_FALSE(file_exists(path("eapicout.raw")));
     EXPECT_EQ(saved_pictures(), old_pictures());

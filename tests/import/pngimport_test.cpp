@@ -131,4 +131,29 @@ TEST_F(png_import, a_png_that_does_not_fit_changes_nothing_and_says_so)
     }
 }
 
+TEST_F(png_import, pictures_from_a_paint_program_import_by_colour_or_not_at_all)
+{
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    crp({"template", "from.crp", "t.png"});
+    const std::string t = path("t.png");
+    // ImageMagick orders the palettes of these as it likes; the colours count.
+    for (const std::string name : {"t.gif", "t8.pcx", "t.bmp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(std::system(("convert " + t + " " + path(name)).c_str()), 0);
+        write_file(path("crop.crp"), old_crop);
+        EXPECT_EQ(import_and_save(import_steps(name, "after.png")), pictures_of(source));
+    }
+    // One rectangle in a red that is not the game's: refused, nothing changes.
+    ASSERT_EQ(std::system(("convert " + t + " -fill '#ff0000' -draw 'rectangle 40,2 60,12' " + path("red.png")).c_str()),
+              0);
+    write_file(path("crop.crp"), old_crop);
+    fs::remove(path("eapicout.raw"));
+    EXPECT_EQ(import_and_save("snap before.png\n" + import_steps("red.png", "box.png") + "click " + PARK + "\n"),
+              pictures_of(old_crop));
+    EXPECT_FALSE(file_exists(path("eapicout.raw")));
+    EXPECT_GT(screen_differences(read_snapshot(path("before.png")), read_snapshot(path("box.png")), false), 2000)
+        << "a message box shows";
+}
+
 }  // namespace

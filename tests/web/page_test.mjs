@@ -6,7 +6,8 @@
 // the unsaved changes back.
 //
 // node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp
-// (the pictures of OTHER.crp come in through a dropped template PNG)
+// (the pictures of OTHER.crp come in through a dropped template, a GIF as
+// ImageMagick writes it, so the page's build of the GIF reader is used)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,7 +21,7 @@ if (!otherPath) {
   console.error('usage: node page_test.mjs SITE_DIR VORNEL_REPLAY VORNEL_CRP SAMPLE.crp OTHER.crp');
   process.exit(2);
 }
-const TEMPLATE = 'other.png';
+const TEMPLATE = 'other.gif';
 
 const CROP_NAME = path.basename(samplePath);
 const SCALE = 2;  // the viewport below fits the screen twice over
@@ -159,8 +160,11 @@ async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
 }
 
 function makeTemplate(work) {
-  const run = spawnSync(crpTool, ['template', otherPath, path.join(work, TEMPLATE)], { encoding: 'utf8' });
+  const png = path.join(work, 'other.png');
+  const run = spawnSync(crpTool, ['template', otherPath, png], { encoding: 'utf8' });
   assert.equal(run.status, 0, `vornel-crp template failed: ${run.stderr}`);
+  const gif = spawnSync('convert', [png, path.join(work, TEMPLATE)], { encoding: 'utf8' });
+  assert.equal(gif.status, 0, `ImageMagick's convert (scripts/install-deps) failed: ${gif.stderr}`);
 }
 
 async function main() {

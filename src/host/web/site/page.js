@@ -8,7 +8,7 @@
 var Module = (function () {
   var FOLDER = '/crops';
   var IMPORT_DUMP = 'eapicout.raw';  // written by every PCX import: listed, not offered
-  var ACCEPTED = /\.(crp|pcx|png)$/i;
+  var ACCEPTED = /\.(crp|pcx|png|gif|bmp|jpe?g)$/i;
   var PROMPT_CHARS = 255;  // the longest name the Load and Import prompts take
   var RESERVED = '.vornel-';  // the editor's own temporary files start so
   var CROP_BYTES = 5890;
@@ -279,7 +279,7 @@ var Module = (function () {
   // Why a file cannot be opened, or '' when it can.
   function refusal(f) {
     var base = String(f.name).replace(/^.*[\\/]/, '');
-    if (!ACCEPTED.test(base)) return f.name + ' was not opened: only .CRP, .PCX and .PNG files are.';
+    if (!ACCEPTED.test(base)) return f.name + ' was not opened: only crops (.CRP) and pictures (.PCX, .PNG, .GIF, .BMP) are.';
     if (base.startsWith(RESERVED))
       return f.name + ' was not opened: names starting with "' + RESERVED + '" are the editor\'s own, for the ' +
         'files it writes on the way to a save. Rename the file and open it again.';
@@ -574,7 +574,7 @@ var Module = (function () {
     try {
       var picked = await window.showOpenFilePicker({
         multiple: true,
-        types: [{ description: 'Crops and pictures', accept: { 'application/octet-stream': ['.crp', '.pcx', '.png'] } }],
+        types: [{ description: 'Crops and pictures', accept: { 'application/octet-stream': ['.crp', '.pcx', '.png', '.gif', '.bmp', '.jpg', '.jpeg'] } }],
       });
       var files = await Promise.all(picked.map(function (h) { return h.getFile(); }));
       await openFiles(files, picked);
