@@ -7,10 +7,9 @@
 // node files_test.mjs SITE_DIR SAMPLES_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { downloaded, downloadsOf, firstFrame, launchBrowser, leaveTitle, perform, serveSite, until } from './harness.mjs';
+import { downloaded, downloadsOf, firstFrame, leaveTitle, perform, runWebTest, until } from './harness.mjs';
 
 const [siteDir, samplesDir] = process.argv.slice(2).map((a) => path.resolve(a));
 if (!samplesDir) {
@@ -50,84 +49,72 @@ async function boxSays(page) {
 
 const listed = (page) => page.$$eval('#files a', (as) => as.map((a) => a.textContent));
 
-async function main() {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-files-'));
-  const server = await serveSite(siteDir);
-  const browser = await launchBrowser(puppeteer, work);
+async function main({ work, server, browser }) {
   const problems = [];
-  try {
-    const page = await browser.newPage();
-    page.on('pageerror', (e) => problems.push(String(e)));
-    await page.setViewport({ width: 1366, height: 650 });
-    const downloads = await downloadsOf(page, work);
-    await page.goto(server.url, { waitUntil: 'load' });
-    await firstFrame(page);
-    assert.deepEqual(await listed(page), ['wheat.crp'], 'the folder at the start');
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.setViewport({ width: 1366, height: 650 });
+  const downloads = await downloadsOf(page, work);
+  await page.goto(server.url, { waitUntil: 'load' });
+  await firstFrame(page);
+  assert.deepEqual(await listed(page), ['wheat.crp'], 'the folder at the start');
 
-    // Drops that cannot be taken, and crops of the wrong size (which open).
-    await drop(page, [['.vornel-abc123.crp', 5890, 'zeros']]);
-    const reserved = await boxSays(page);
-    assert.match(reserved, /\.vornel-abc123\.crp was not opened: names starting with "\.vornel-"/);
-    assert.match(await status(page), /\.vornel-abc123\.crp was not opened/);
+  // Drops that cannot be taken, and crops of the wrong size (which open).
+  await drop(page, [['.vornel-abc123.crp', 5890, 'zeros']]);
+  const reserved = await boxSays(page);
+  assert.match(reserved, /\.vornel-abc123\.crp was not opened: names starting with "\.vornel-"/);
+  assert.match(await status(page), /\.vornel-abc123\.crp was not opened/);
 
-    await drop(page, [['huge.crp', 65 * 1048576, 'zeros'], ['lost.pcx', 300, 'unreadable'], ['empty.crp', 0, 'zeros'],
-      ['short.crp', 100, 'zeros']]);
-    const said = (await boxSays(page)).split('\n');
-    assert.equal(said.length, 4, `the box: ${said}`);
-    assert.match(said[0], /^huge\.crp was not opened: it is 65 MB, more than a browser tab takes/);
-    assert.match(said[1], /^Could not read lost\.pcx: the browser could not take it into the tab/);
-    assert.doesNotMatch(said[1], /permission/);
-    assert.equal(said[2], 'empty.crp is 0 bytes, not a crop file of 5890 bytes: shown as far as it goes.');
-    assert.equal(said[3], 'short.crp is 100 bytes, not a crop file of 5890 bytes: shown as far as it goes.');
-    assert.equal(await status(page), said[3]);
-    assert.deepEqual(await listed(page), ['empty.crp', 'short.crp', 'wheat.crp'], 'the folder after the drops');
+  await drop(page, [['huge.crp', 65 * 1048576, 'zeros'], ['lost.pcx', 300, 'unreadable'], ['empty.crp', 0, 'zeros'],
+    ['short.crp', 100, 'zeros']]);
+  const said = (await boxSays(page)).split('\n');
+  assert.equal(said.length, 4, `the box: ${said}`);
+  assert.match(said[0], /^huge\.crp was not opened: it is 65 MB, more than a browser tab takes/);
+  assert.match(said[1], /^Could not read lost\.pcx: the browser could not take it into the tab/);
+  assert.doesNotMatch(said[1], /permission/);
+  assert.equal(said[2], 'empty.crp is 0 bytes, not a crop file of 5890 bytes: shown as far as it goes.');
+  assert.equal(said[3], 'short.crp is 100 bytes, not a crop file of 5890 bytes: shown as far as it goes.');
+  assert.equal(await status(page), said[3]);
+  assert.deepEqual(await listed(page), ['empty.crp', 'short.crp', 'wheat.crp'], 'the folder after the drops');
 
-    // The sample menu while the title shows: the editor starts on maize.
-    await page.select('#samples', 'maize');
-    await until(async () => /maize\.crp: the editor starts on it/.test(await status(page)), 'maize picked');
-    await leaveTitle(page, false);
-    await until(async () => (await page.title()) === 'vornel - maize.crp', 'the editor on maize');
-    await until(async () => (await status(page)) === 'Editing maize.crp.', 'the status once the title is left');
-    await perform(page, [SAVE]);
-    assert.ok((await downloaded(downloads, 'maize.crp', 5890)).equals(sample('maize.crp')), 'maize as the sample');
+  // The sample menu while the title shows: the editor starts on maize.
+  await page.select('#samples', 'maize');
+  await until(async () => /maize\.crp: the editor starts on it/.test(await status(page)), 'maize picked');
+  await leaveTitle(page, false);
+  await until(async () => (await page.title()) === 'vornel - maize.crp', 'the editor on maize');
+  await until(async () => (await status(page)) === 'Editing maize.crp.', 'the status once the title is left');
+  await perform(page, [SAVE]);
+  assert.ok((await downloaded(downloads, 'maize.crp', 5890)).equals(sample('maize.crp')), 'maize as the sample');
 
-    // Undo and Redo show their keys and give them to the editor.
-    assert.match(await page.$eval('#undo', (b) => b.textContent), /Ctrl\+Z/);
-    assert.match(await page.$eval('#redo', (b) => b.textContent), /Ctrl\+Y/);
-    for (const [button, code] of [['#undo', 0x2c1a], ['#redo', 0x1519], ['#undo', 0x2c1a]]) {
-      await page.click(button);
-      await until(() => page.evaluate((c) => Module._vornel_last_key() === c, code), `${button}'s key`);
-    }
-    await page.keyboard.press('q');  // a key from the keyboard goes the same way
-    await until(() => page.evaluate(() => Module._vornel_last_key() === 0x1071), 'a typed key');
-
-    // The menu once the title is gone: the page starts again on tomato.
-    await page.select('#samples', 'tomato');
-    await page.waitForNavigation({ waitUntil: 'load' });
-    assert.match(page.url(), /\?sample=tomato$/);
-    await firstFrame(page);
-    await leaveTitle(page, false);
-    await until(async () => (await page.title()) === 'vornel - tomato.crp', 'the editor on tomato');
-    await perform(page, [SAVE]);
-    assert.ok((await downloaded(downloads, 'tomato.crp', 5890)).equals(sample('tomato.crp')), 'tomato as the sample');
-
-    // And wheat, which the page starts on, is the sample too.
-    await page.goto(server.url, { waitUntil: 'load' });
-    await firstFrame(page);
-    await leaveTitle(page, false);
-    await perform(page, [SAVE]);
-    assert.ok((await downloaded(downloads, 'wheat.crp', 5890)).equals(sample('wheat.crp')), 'wheat as the sample');
-
-    assert.deepEqual(problems, []);
-    console.log('files: the samples, the refused drops, Undo and Redo');
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
+  // Undo and Redo show their keys and give them to the editor.
+  assert.match(await page.$eval('#undo', (b) => b.textContent), /Ctrl\+Z/);
+  assert.match(await page.$eval('#redo', (b) => b.textContent), /Ctrl\+Y/);
+  for (const [button, code] of [['#undo', 0x2c1a], ['#redo', 0x1519], ['#undo', 0x2c1a]]) {
+    await page.click(button);
+    await until(() => page.evaluate((c) => Module._vornel_last_key() === c, code), `${button}'s key`);
   }
+  await page.keyboard.press('q');  // a key from the keyboard goes the same way
+  await until(() => page.evaluate(() => Module._vornel_last_key() === 0x1071), 'a typed key');
+
+  // The menu once the title is gone: the page starts again on tomato.
+  await page.select('#samples', 'tomato');
+  await page.waitForNavigation({ waitUntil: 'load' });
+  assert.match(page.url(), /\?sample=tomato$/);
+  await firstFrame(page);
+  await leaveTitle(page, false);
+  await until(async () => (await page.title()) === 'vornel - tomato.crp', 'the editor on tomato');
+  await perform(page, [SAVE]);
+  assert.ok((await downloaded(downloads, 'tomato.crp', 5890)).equals(sample('tomato.crp')), 'tomato as the sample');
+
+  // And wheat, which the page starts on, is the sample too.
+  await page.goto(server.url, { waitUntil: 'load' });
+  await firstFrame(page);
+  await leaveTitle(page, false);
+  await perform(page, [SAVE]);
+  assert.ok((await downloaded(downloads, 'wheat.crp', 5890)).equals(sample('wheat.crp')), 'wheat as the sample');
+
+  assert.deepEqual(problems, []);
+  console.log('files: the samples, the refused drops, Undo and Redo');
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runWebTest(puppeteer, 'vornel-files-', siteDir, main);

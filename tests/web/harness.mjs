@@ -4,6 +4,7 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 
 const TYPES = {
@@ -36,6 +37,30 @@ export function serveSite(dir) {
     url: `http://127.0.0.1:${server.address().port}/`,
     close: () => server.close(),
   })));
+}
+
+// Runs one browser test: a scratch folder (prefix names it), the site
+// served from the folder site names (or site(work) returns, for a test that
+// serves a copy), and a clean browser, handed to body({ work, server, browser }).
+// All three go when it ends; a failure ends the process with status 1.
+export function runWebTest(puppeteer, prefix, site, body) {
+  (async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+    let server;
+    let browser;
+    try {
+      server = await serveSite(typeof site === 'function' ? site(work) : site);
+      browser = await launchBrowser(puppeteer, work);
+      await body({ work, server, browser });
+    } finally {
+      await browser?.close();
+      server?.close();
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  })().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
 }
 
 // Debian's chromium, headless, with a new empty profile under work and

@@ -8,12 +8,11 @@
 // node layout_test.mjs SITE_DIR VORNEL_REPLAY WHEAT.crp
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {
-  downloaded, downloadsOf, firstFrame, hotBoxes, launchBrowser, leaveTitle, perform, pointerAt, reach, replaySave,
-  serveSite, until,
+  downloaded, downloadsOf, firstFrame, hotBoxes, leaveTitle, perform, pointerAt, reach, replaySave,
+  runWebTest, until,
 } from './harness.mjs';
 
 const [siteDir, replayBin, wheat] = process.argv.slice(2).map((a) => path.resolve(a));
@@ -80,107 +79,95 @@ async function coloursAdded(page) {
   }, shot);
 }
 
-async function main() {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-layout-'));
-  const server = await serveSite(siteDir);
-  const browser = await launchBrowser(puppeteer, work);
+async function main({ work, server, browser }) {
   const problems = [];
-  try {
-    for (const size of SIZES) {
-      const label = `${size.w}x${size.h}${size.touch ? ' touch' : ''}`;
-      const page = await browser.newPage();
-      page.on('pageerror', (e) => problems.push(`${label}: ${e}`));
-      await page.setViewport({ width: size.w, height: size.h, hasTouch: size.touch, isMobile: size.touch });
-      await page.goto(server.url, { waitUntil: 'load' });
-      await firstFrame(page);
-      const seen = await layout(page);
-      assert.deepEqual([seen.width, seen.height], [640 * size.scale, 480 * size.scale], `${label}: the scale`);
-      assert.equal(seen.fillOffered, size.fill, `${label}: filling offered`);
-      assert.equal(seen.panelShown, !size.folded, `${label}: the panel shown`);
-      assert.equal(seen.toggleShown, size.folded, `${label}: the Files button shown`);
-      if (size.folded) {
-        await page.click('#files-toggle');
-        assert.equal((await layout(page)).panelShown, true, `${label}: the Files button opens the panel`);
-        await page.click('#files-toggle');
-      }
-      await leaveTitle(page, size.touch);
-      await everyBoxReached(page, label);
-      await page.close();
-    }
-
-    // Filling the window: evenly spread sharp pixels, the choice kept over a reload.
+  for (const size of SIZES) {
+    const label = `${size.w}x${size.h}${size.touch ? ' touch' : ''}`;
     const page = await browser.newPage();
-    await page.setViewport({ width: 1920, height: 950 });
+    page.on('pageerror', (e) => problems.push(`${label}: ${e}`));
+    await page.setViewport({ width: size.w, height: size.h, hasTouch: size.touch, isMobile: size.touch });
     await page.goto(server.url, { waitUntil: 'load' });
     await firstFrame(page);
-    await page.click('#fill');
-    const filled = await layout(page);
-    assert.ok(filled.width > 640 * 1.5 && filled.height > 480 * 1.5, `filled: ${filled.width}x${filled.height}`);
-    const stage = await page.$eval('#stage', (s) => [s.clientWidth, s.clientHeight]);
-    assert.ok(filled.width <= stage[0] && filled.height <= stage[1], 'the filled screen is larger than its room');
-    assert.ok(stage[0] - filled.width < 2 || stage[1] - filled.height < 2, 'the filled screen fills neither way');
-    assert.deepEqual(await coloursAdded(page), [], 'the filled screen is blurred: colours the screen does not have');
-    await page.reload({ waitUntil: 'load' });
-    await firstFrame(page);
-    assert.equal(await page.$eval('#fill', (b) => b.checked), true, 'the choice to fill was forgotten');
-    assert.deepEqual(await layout(page), filled, 'the filled screen after a reload');
-    await leaveTitle(page, false);
-    await everyBoxReached(page, '1920x950 filled');
-    await page.close();
-
-    // Taps and a finger's drag on the narrow touch screen, scrolled to each place.
-    const steps = [
-      ['click', 16, 216],           // the replant toggle
-      ['drag', 20, 330, 70, 330],   // the pest resistance bar
-      ['click', 584, 436],          // Save
-    ];
-    const touch = await browser.newPage();
-    touch.on('pageerror', (e) => problems.push(`touch: ${e}`));
-    await touch.setViewport({ width: 360, height: 640, hasTouch: true, isMobile: true });
-    const downloads = await downloadsOf(touch, work);
-    await touch.goto(server.url, { waitUntil: 'load' });
-    await firstFrame(touch);
-    await leaveTitle(touch, true);
-    // A finger on the strip below the screen scrolls it; on the screen it paints and drags.
-    const strip = await touch.$eval('#stage', (st) => {
-      st.scrollLeft = 0;
-      const r = st.getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect();
-      return [r.left + r.width / 2, (c.bottom + r.bottom) / 2];
-    });
-    assert.notEqual(await touch.evaluate(([x, y]) => document.elementFromPoint(x, y).id, strip), 'screen');
-    await touch.touchscreen.touchStart(...strip);
-    for (let i = 1; i <= 10; ++i) await touch.touchscreen.touchMove(strip[0] - 15 * i, strip[1]);
-    await touch.touchscreen.touchEnd();
-    // The scroll runs on after the finger lifts; a tap meanwhile only stops it.
-    let last = -1;
-    await until(async () => {
-      const now = await touch.$eval('#stage', (st) => st.scrollLeft);
-      const still = now === last;
-      last = now;
-      return still;
-    }, 'the scroll at rest');
-    assert.ok(last > 50, 'a finger on the strip below does not scroll');
-    await perform(touch, steps, true);
-    const got = await downloaded(downloads, 'wheat.crp', 5890);
-    const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ...steps], work, 'touch');
-    assert.notDeepEqual(want, fs.readFileSync(wheat), 'the steps changed nothing: the comparison would prove nothing');
-    if (!got.equals(want)) {
-      const orig = fs.readFileSync(wheat);
-      console.log([...got].map((b, i) => [i, orig[i], want[i], b]).filter(([, o, w, g]) => o !== w || w !== g));
+    const seen = await layout(page);
+    assert.deepEqual([seen.width, seen.height], [640 * size.scale, 480 * size.scale], `${label}: the scale`);
+    assert.equal(seen.fillOffered, size.fill, `${label}: filling offered`);
+    assert.equal(seen.panelShown, !size.folded, `${label}: the panel shown`);
+    assert.equal(seen.toggleShown, size.folded, `${label}: the Files button shown`);
+    if (size.folded) {
+      await page.click('#files-toggle');
+      assert.equal((await layout(page)).panelShown, true, `${label}: the Files button opens the panel`);
+      await page.click('#files-toggle');
     }
-    assert.ok(got.equals(want), `the touch steps saved another crop than vornel-replay, at byte ${
-      got.findIndex((b, i) => b !== want[i])}`);
-
-    assert.deepEqual(problems, []);
-    console.log(`layout: ${SIZES.length} window sizes and the filled screen, every hot box reached; touch steps saved as replayed`);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
+    await leaveTitle(page, size.touch);
+    await everyBoxReached(page, label);
+    await page.close();
   }
+
+  // Filling the window: evenly spread sharp pixels, the choice kept over a reload.
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1920, height: 950 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await firstFrame(page);
+  await page.click('#fill');
+  const filled = await layout(page);
+  assert.ok(filled.width > 640 * 1.5 && filled.height > 480 * 1.5, `filled: ${filled.width}x${filled.height}`);
+  const stage = await page.$eval('#stage', (s) => [s.clientWidth, s.clientHeight]);
+  assert.ok(filled.width <= stage[0] && filled.height <= stage[1], 'the filled screen is larger than its room');
+  assert.ok(stage[0] - filled.width < 2 || stage[1] - filled.height < 2, 'the filled screen fills neither way');
+  assert.deepEqual(await coloursAdded(page), [], 'the filled screen is blurred: colours the screen does not have');
+  await page.reload({ waitUntil: 'load' });
+  await firstFrame(page);
+  assert.equal(await page.$eval('#fill', (b) => b.checked), true, 'the choice to fill was forgotten');
+  assert.deepEqual(await layout(page), filled, 'the filled screen after a reload');
+  await leaveTitle(page, false);
+  await everyBoxReached(page, '1920x950 filled');
+  await page.close();
+
+  // Taps and a finger's drag on the narrow touch screen, scrolled to each place.
+  const steps = [
+    ['click', 16, 216],           // the replant toggle
+    ['drag', 20, 330, 70, 330],   // the pest resistance bar
+    ['click', 584, 436],          // Save
+  ];
+  const touch = await browser.newPage();
+  touch.on('pageerror', (e) => problems.push(`touch: ${e}`));
+  await touch.setViewport({ width: 360, height: 640, hasTouch: true, isMobile: true });
+  const downloads = await downloadsOf(touch, work);
+  await touch.goto(server.url, { waitUntil: 'load' });
+  await firstFrame(touch);
+  await leaveTitle(touch, true);
+  // A finger on the strip below the screen scrolls it; on the screen it paints and drags.
+  const strip = await touch.$eval('#stage', (st) => {
+    st.scrollLeft = 0;
+    const r = st.getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect();
+    return [r.left + r.width / 2, (c.bottom + r.bottom) / 2];
+  });
+  assert.notEqual(await touch.evaluate(([x, y]) => document.elementFromPoint(x, y).id, strip), 'screen');
+  await touch.touchscreen.touchStart(...strip);
+  for (let i = 1; i <= 10; ++i) await touch.touchscreen.touchMove(strip[0] - 15 * i, strip[1]);
+  await touch.touchscreen.touchEnd();
+  // The scroll runs on after the finger lifts; a tap meanwhile only stops it.
+  let last = -1;
+  await until(async () => {
+    const now = await touch.$eval('#stage', (st) => st.scrollLeft);
+    const still = now === last;
+    last = now;
+    return still;
+  }, 'the scroll at rest');
+  assert.ok(last > 50, 'a finger on the strip below does not scroll');
+  await perform(touch, steps, true);
+  const got = await downloaded(downloads, 'wheat.crp', 5890);
+  const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ...steps], work, 'touch');
+  assert.notDeepEqual(want, fs.readFileSync(wheat), 'the steps changed nothing: the comparison would prove nothing');
+  if (!got.equals(want)) {
+    const orig = fs.readFileSync(wheat);
+    console.log([...got].map((b, i) => [i, orig[i], want[i], b]).filter(([, o, w, g]) => o !== w || w !== g));
+  }
+  assert.ok(got.equals(want), `the touch steps saved another crop than vornel-replay, at byte ${
+    got.findIndex((b, i) => b !== want[i])}`);
+
+  assert.deepEqual(problems, []);
+  console.log(`layout: ${SIZES.length} window sizes and the filled screen, every hot box reached; touch steps saved as replayed`);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runWebTest(puppeteer, 'vornel-layout-', siteDir, main);

@@ -11,10 +11,9 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { launchBrowser, perform, reach, replaySave, serveSite, until } from './harness.mjs';
+import { perform, reach, replaySave, runWebTest, until } from './harness.mjs';
 
 const [siteDir, replayBin, crpTool, samplePath, otherPath] = process.argv.slice(2);
 if (!otherPath) {
@@ -167,102 +166,90 @@ function makeTemplate(work) {
   assert.equal(gif.status, 0, `ImageMagick's convert (scripts/install-deps) failed: ${gif.stderr}`);
 }
 
-async function main() {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-web-'));
+async function main({ work, server, browser }) {
   makeTemplate(work);
   const downloads = path.join(work, 'downloads');
   fs.mkdirSync(downloads);
-  const server = await serveSite(siteDir);
-  const browser = await launchBrowser(puppeteer, work);
-  try {
-    const page = await browser.newPage();
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(String(e)));
-    page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
-    page.on('request', (r) => {
-      // blob: URLs of the page's own origin are its thumbnails, made in the tab.
-      if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:' + server.url))
-        problems.push('fetched from elsewhere: ' + r.url());
-    });
-    await page.setViewport({ width: 1700, height: 1100 });
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
+  page.on('request', (r) => {
+    // blob: URLs of the page's own origin are its thumbnails, made in the tab.
+    if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:' + server.url))
+      problems.push('fetched from elsewhere: ' + r.url());
+  });
+  await page.setViewport({ width: 1700, height: 1100 });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
-    await page.goto(server.url, { waitUntil: 'load' });
-    await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
-    const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
-    assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
+  await page.goto(server.url, { waitUntil: 'load' });
+  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
+  assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
 
-    // The crop, picked while the title shows, is the one the editor starts on
-    // (the built-in sample of the same name is in the folder already).
-    await (await page.$('#file-input')).uploadFile(samplePath);
-    await until(() => page.$eval('#status', (s) => /wheat\.crp: the editor starts on it/.test(s.textContent)),
-      'the opened crop');
+  // The crop, picked while the title shows, is the one the editor starts on
+  // (the built-in sample of the same name is in the folder already).
+  await (await page.$('#file-input')).uploadFile(samplePath);
+  await until(() => page.$eval('#status', (s) => /wheat\.crp: the editor starts on it/.test(s.textContent)),
+    'the opened crop');
 
-    // A dropped picture lands in the folder under its own name, for Import;
-    // a file of another kind is refused.
-    await page.evaluate((name, bytes) => {
-      const dt = new DataTransfer();
-      dt.items.add(new File([new Uint8Array(bytes)], name));
-      dt.items.add(new File(['x'], 'notes.txt'));
-      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
-    await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
-    assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
-    await until(() => page.$eval('#notice', (d) => d.open), 'the box about the .txt file');
-    assert.match(await page.$eval('#notice-text', (p) => p.textContent), /notes\.txt was not opened/);
-    await page.click('#notice button');
+  // A dropped picture lands in the folder under its own name, for Import;
+  // a file of another kind is refused.
+  await page.evaluate((name, bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], name));
+    dt.items.add(new File(['x'], 'notes.txt'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, TEMPLATE, Array.from(fs.readFileSync(path.join(work, TEMPLATE))));
+  await until(() => page.$eval('#files', (l, n) => l.textContent.includes(n), TEMPLATE), 'the dropped picture in the list');
+  assert.ok(!(await page.$eval('#files', (l) => l.textContent)).includes('notes.txt'), 'a .txt file was taken');
+  await until(() => page.$eval('#notice', (d) => d.open), 'the box about the .txt file');
+  assert.match(await page.$eval('#notice-text', (p) => p.textContent), /notes\.txt was not opened/);
+  await page.click('#notice button');
 
-    await perform(page, steps);
+  await perform(page, steps);
 
-    const saved = path.join(downloads, CROP_NAME);
-    await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
-    const got = fs.readFileSync(saved);
-    const want = replaySave(replayBin, samplePath, [path.join(work, TEMPLATE)], steps, work, 'page');
-    const original = fs.readFileSync(samplePath);
-    assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
-    assert.notDeepEqual(want.subarray(0, 1024), original.subarray(0, 1024), 'the import changed no growth phase');
-    assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
-      got.findIndex((b, i) => b !== want[i])}`);
+  const saved = path.join(downloads, CROP_NAME);
+  await until(() => fs.existsSync(saved) && fs.statSync(saved).size === 5890, 'the saved crop as a download');
+  const got = fs.readFileSync(saved);
+  const want = replaySave(replayBin, samplePath, [path.join(work, TEMPLATE)], steps, work, 'page');
+  const original = fs.readFileSync(samplePath);
+  assert.notDeepEqual(want, original, 'the steps changed nothing: the comparison would prove nothing');
+  assert.notDeepEqual(want.subarray(0, 1024), original.subarray(0, 1024), 'the import changed no growth phase');
+  assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
+    got.findIndex((b, i) => b !== want[i])}`);
 
-    // With the title gone, an opened crop waits in the folder for Load.
-    const other = path.join(work, 'other.crp');
-    fs.copyFileSync(samplePath, other);
-    await (await page.$('#file-input')).uploadFile(other);
-    await until(() => page.$eval('#status', (s) => s.textContent.includes('other.crp: in the folder, for Load')),
-      'the crop opened after the title');
+  // With the title gone, an opened crop waits in the folder for Load.
+  const other = path.join(work, 'other.crp');
+  fs.copyFileSync(samplePath, other);
+  await (await page.$('#file-input')).uploadFile(other);
+  await until(() => page.$eval('#status', (s) => s.textContent.includes('other.crp: in the folder, for Load')),
+    'the crop opened after the title');
 
-    // Saved: leaving asks nothing. Then a fill in another colour, not saved:
-    // the page names the crop as changed, and leaving asks.
-    const asks = () => page.evaluate(() => {
-      const e = new Event('beforeunload', { cancelable: true });
-      window.dispatchEvent(e);
-      return e.defaultPrevented;
-    });
-    await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
-    assert.equal(await asks(), false, 'leaving asks after everything was saved');
-    await page.keyboard.press('9');
-    await page.mouse.click(...await reach(page, 300, 150));
-    await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
-    assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
+  // Saved: leaving asks nothing. Then a fill in another colour, not saved:
+  // the page names the crop as changed, and leaving asks.
+  const asks = () => page.evaluate(() => {
+    const e = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
+  assert.equal(await asks(), false, 'leaving asks after everything was saved');
+  await page.keyboard.press('9');
+  await page.mouse.click(...await reach(page, 300, 150));
+  await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
+  assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 
-    await writesBackToADroppedFile(browser, server, work, problems);
-    await aReloadOffersTheKeptChanges(browser, server, work, problems);
+  await writesBackToADroppedFile(browser, server, work, problems);
+  await aReloadOffersTheKeptChanges(browser, server, work, problems);
 
-    // The import's dump went into the folder, and is listed, not downloaded.
-    assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));
-    assert.deepEqual(fs.readdirSync(downloads), [CROP_NAME], 'downloads besides the saved crop');
+  // The import's dump went into the folder, and is listed, not downloaded.
+  assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));
+  assert.deepEqual(fs.readdirSync(downloads), [CROP_NAME], 'downloads besides the saved crop');
 
-    assert.deepEqual(problems, []);
-    console.log('web page test: the download equals vornel-replay\'s save (' + got.length + ' bytes)');
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
+  assert.deepEqual(problems, []);
+  console.log('web page test: the download equals vornel-replay\'s save (' + got.length + ' bytes)');
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runWebTest(puppeteer, 'vornel-web-', siteDir, main);

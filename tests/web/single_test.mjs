@@ -8,11 +8,10 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { downloaded, downloadsOf, firstFrame, launchBrowser, perform, serveSite, until } from './harness.mjs';
+import { downloaded, downloadsOf, firstFrame, perform, runWebTest, serveSite, until } from './harness.mjs';
 
 const [siteDir, singleHtml, replayBin, wheat] = process.argv.slice(2).map((a) => path.resolve(a));
 if (!wheat) {
@@ -83,60 +82,48 @@ async function cannotStart(browser, url) {
   return said;
 }
 
-async function main() {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornel-single-'));
-  const server = await serveSite(siteDir);
-  const browser = await launchBrowser(puppeteer, work);
+async function main({ work, server, browser }) {
   const problems = [];
-  try {
-    const size = fs.statSync(singleHtml).size;
-    assert.ok(size < 1.5 * 1048576, `the single file is ${size} bytes`);
+  const size = fs.statSync(singleHtml).size;
+  assert.ok(size < 1.5 * 1048576, `the single file is ${size} bytes`);
 
-    const page = await browser.newPage();
-    page.on('pageerror', (e) => problems.push(String(e)));
-    page.on('request', (r) => {
-      // blob: URLs are the page's own thumbnails, made in the tab.
-      if (!/^(file|data|blob):/.test(r.url())) problems.push('the single file fetched ' + r.url());
-    });
-    await page.setViewport({ width: 1366, height: 650 });  // the screen at 1x
-    await page.goto(pathToFileURL(singleHtml).href, { waitUntil: 'load' });
-    await firstFrame(page);
-    const snapshot = titleSnapshot(work);
-    let differing;
-    await until(async () => (differing = await pixelsDiffering(page, snapshot)) === 0,
-      'the title screen as the replay snapshot shows it', 20000).catch((e) => {
-      throw new Error(`${e.message}: ${differing} pixels differ`);
-    });
-    await page.close();
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  page.on('request', (r) => {
+    // blob: URLs are the page's own thumbnails, made in the tab.
+    if (!/^(file|data|blob):/.test(r.url())) problems.push('the single file fetched ' + r.url());
+  });
+  await page.setViewport({ width: 1366, height: 650 });  // the screen at 1x
+  await page.goto(pathToFileURL(singleHtml).href, { waitUntil: 'load' });
+  await firstFrame(page);
+  const snapshot = titleSnapshot(work);
+  let differing;
+  await until(async () => (differing = await pixelsDiffering(page, snapshot)) === 0,
+    'the title screen as the replay snapshot shows it', 20000).catch((e) => {
+    throw new Error(`${e.message}: ${differing} pixels differ`);
+  });
+  await page.close();
 
-    const fromDisk = await savedAfterSteps(browser, pathToFileURL(singleHtml).href, work, problems);
-    const served = await savedAfterSteps(browser, server.url, work, problems);
-    assert.notDeepEqual(served, fs.readFileSync(wheat), 'the steps changed nothing: the comparison would prove nothing');
-    assert.ok(fromDisk.equals(served), 'the single file saved another crop than the served site');
+  const fromDisk = await savedAfterSteps(browser, pathToFileURL(singleHtml).href, work, problems);
+  const served = await savedAfterSteps(browser, server.url, work, problems);
+  assert.notDeepEqual(served, fs.readFileSync(wheat), 'the steps changed nothing: the comparison would prove nothing');
+  assert.ok(fromDisk.equals(served), 'the single file saved another crop than the served site');
 
-    // The site's page from disk: the program cannot load, and the page says
-    // to open the single file instead.
-    const fromDiskSaid = await cannotStart(browser, pathToFileURL(path.join(siteDir, 'index.html')).href);
-    assert.match(fromDiskSaid, /^The editor could not start: .*opened from disk.*Open vornel\.html instead/);
-    // A site whose .wasm is missing: the page says to reload.
-    const broken = path.join(work, 'broken');
-    fs.cpSync(siteDir, broken, { recursive: true });
-    fs.rmSync(path.join(broken, 'vornel.wasm'));
-    const brokenServer = await serveSite(broken);
-    const servedSaid = await cannotStart(browser, brokenServer.url);
-    brokenServer.close();
-    assert.match(servedSaid, /^The editor could not start: .*Reload the page/);
+  // The site's page from disk: the program cannot load, and the page says
+  // to open the single file instead.
+  const fromDiskSaid = await cannotStart(browser, pathToFileURL(path.join(siteDir, 'index.html')).href);
+  assert.match(fromDiskSaid, /^The editor could not start: .*opened from disk.*Open vornel\.html instead/);
+  // A site whose .wasm is missing: the page says to reload.
+  const broken = path.join(work, 'broken');
+  fs.cpSync(siteDir, broken, { recursive: true });
+  fs.rmSync(path.join(broken, 'vornel.wasm'));
+  const brokenServer = await serveSite(broken);
+  const servedSaid = await cannotStart(browser, brokenServer.url);
+  brokenServer.close();
+  assert.match(servedSaid, /^The editor could not start: .*Reload the page/);
 
-    assert.deepEqual(problems, []);
-    console.log(`single file: ${size} bytes; its title screen equals the replay's; its save equals the site's`);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
+  assert.deepEqual(problems, []);
+  console.log(`single file: ${size} bytes; its title screen equals the replay's; its save equals the site's`);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runWebTest(puppeteer, 'vornel-single-', siteDir, main);
