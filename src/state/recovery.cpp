@@ -115,7 +115,7 @@ bool alive_vornel(long pid)
 std::string recovery_dir()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/')  // a relative one is to be ignored, says the spec of the variable
+    if (state && state[0] == '/')  // the XDG base directory rules: a relative path is ignored
         return std::string(state) + "/vornel";
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0')
