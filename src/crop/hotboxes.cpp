@@ -11,6 +11,7 @@
 #include "screen/screentext.h"
 
 // type, xloc, yloc, xsize, ysize, handler, bgvalue, divisor
+// clang-format off
 hotboxes hboxlist[HBOX_SLOTS] = {
     {3, 432, 360, 192, 48, colorchange, 0, 1},          // 0 colour palette box
     {2, 448, 424, 48, 24, exitbuttonhit, 0, 1},         // 1 Exit
@@ -55,4 +56,5 @@ hotboxes hboxlist[HBOX_SLOTS] = {
     {20, 432, 320, 16, 16, pointbutton, 0, 1},          // 40 point tool
     {21, 296, 312, 72, 32, rippcxbutton, 0, 1},         // 41 PCX import
 };
+// clang-format on
 int8_t numhotsdefined = 42;

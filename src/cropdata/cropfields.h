@@ -15,6 +15,7 @@ struct cropfield {
     fieldkind kind;
 };
 
+// clang-format off
 #define CROPFIELD(field, kind) cropfield{#field, offsetof(crop, field), fieldkind::kind}
 // In record order, from the byte after the name to the byte before pad0.
 inline constexpr cropfield cropfields[] = {
@@ -39,6 +40,7 @@ inline constexpr cropfield cropfields[] = {
     CROPFIELD(reserved81, u8), CROPFIELD(tree0word, u16), CROPFIELD(tree1word, u16),
     CROPFIELD(tree2word, u16), CROPFIELD(tree3word, u16),
 };
+// clang-format on
 #undef CROPFIELD
 
 constexpr size_t cropfield_size(fieldkind k) { return k == fieldkind::s16 || k == fieldkind::u16 ? 2 : 1; }

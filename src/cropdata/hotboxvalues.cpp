@@ -22,12 +22,14 @@ struct singlefieldbar {
     void (*set)(crop&, uint16_t);
 };
 
+// clang-format off
 #define U8BAR(box, field) \
     {box, offsetof(crop, field), [](const crop& c) -> uint16_t { return c.field; }, \
      [](crop& c, uint16_t v) { c.field = uint8_t(v); }}
 #define U16BAR(box, field) \
     {box, offsetof(crop, field), [](const crop& c) -> uint16_t { return c.field; }, \
      [](crop& c, uint16_t v) { c.field = v; }}
+// clang-format on
 
 const singlefieldbar singlebars[] = {
     U8BAR(14, pest_resistance),
@@ -99,6 +101,7 @@ void carry_water(crop& c, uint16_t mean) {
 
 }  // namespace
 
+// clang-format off
 const statusbit statusbits[NUM_STATUSBITS] = {
     {"replant", 34, &crop::replant_status, 0x01, true},
     {"tree", 35, &crop::replant_status, 0x04, false},
@@ -106,6 +109,7 @@ const statusbit statusbits[NUM_STATUSBITS] = {
     {"crop_circle", 37, &crop::replant_status, 0x02, false},
     {"illegal", 38, &crop::special_status, 0x20, false},
 };
+// clang-format on
 
 bool statusbit_on(const crop& c, const statusbit& t) { return ((c.*t.field & t.mask) != 0) != t.inverted; }
 

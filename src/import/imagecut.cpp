@@ -18,6 +18,7 @@
 
 uint8_t cutpics[8192];
 
+// clang-format off
 const template_pic import_template[NUM_CROPPICS] = {
     {"growth0", 0, 0, 16, 16, 0},       {"growth1", 16, 0, 16, 16, 128},    {"growth2", 32, 0, 16, 16, 256},
     {"growth3", 48, 0, 16, 16, 384},    {"growth4", 64, 0, 16, 16, 512},    {"growth5", 80, 0, 16, 16, 640},
@@ -28,6 +29,7 @@ const template_pic import_template[NUM_CROPPICS] = {
     {"harvest", 0, 96, 16, 16, 5120},
     {"seed", 16, 96, 16, 16, 5248},
 };
+// clang-format on
 
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 

@@ -17,6 +17,7 @@ constexpr uint16_t SMALLBYTES = 128;
 
 }  // namespace
 
+// clang-format off
 const croppicplace croppicplaces[NUM_CROPPICS] = {
     {200, 56, 224, 128, bigpicture, 0},
     {512, 56, SMALL, SMALL, harvestandseed, 0},
@@ -34,6 +35,7 @@ const croppicplace croppicplaces[NUM_CROPPICS] = {
     {400, 224, SMALL, SMALL, growphasespics, 6},
     {440, 224, SMALL, SMALL, growphasespics, 7},
 };
+// clang-format on
 
 uint8_t* croppicbytes(const croppicplace& p) {
     // Only the small pictures share a buffer; the big one is alone in its own.

@@ -6,6 +6,7 @@
 #include "platform/vga_internal.h"
 
 // Power-on state: text mode 3, every plane writable, no bit masked.
+// clang-format off
 VgaState vga = {
     {}, {},                     // planes, latches
     0, 0x0F,                    // Sequencer index, Map Mask
@@ -15,6 +16,7 @@ VgaState vga = {
     {},                         // DAC
     0x03, 0,                    // video mode, retrace reads
 };
+// clang-format on
 
 namespace {
 

@@ -415,6 +415,7 @@ TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
         std::string asks;                                  // NAME for the file's name; empty: no question
     };
     const askcase cases[] = {
+        // clang-format off
         {"a crop file, unchanged", [&](const std::string& n) { write_file(n, fixturebytes(CROPFILE_SIZE)); }, {}, ""},
         {"no file, still none", [](const std::string&) {}, {}, ""},
         {"a PNG image", [&](const std::string& n) { write_file(n, png); }, {},
@@ -443,6 +444,7 @@ TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
         {"a PNG changed meanwhile", [&](const std::string& n) { write_file(n, png); }, later,
          "NAME is a PNG image of 3308 bytes, not a crop file.\nNAME has been changed by another program since it "
          "was read.\nSave again to write this crop over it."},
+        // clang-format on
     };
     int k = 0;
     for (const auto& c : cases) {

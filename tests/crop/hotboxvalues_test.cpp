@@ -21,6 +21,7 @@ struct derivedcase {
 };
 
 TEST(DerivedValues, EachBarScalesItsFieldsIn16Bits) {
+    // clang-format off
     const derivedcase cases[] = {
         {"pest 200", [](crop& c) { c.pest_resistance = 200; }, 14, 200 * 256},
         {"weed 201 between steps", [](crop& c) { c.weed_resistance = 201; }, 15, 201 * 256},
@@ -44,6 +45,7 @@ TEST(DerivedValues, EachBarScalesItsFieldsIn16Bits) {
         {"stg_remove_k 7", [](crop& c) { c.stg_remove_k = 7; }, 24, 7 * 256},
         {"growth_weeks 30", [](crop& c) { c.growth_weeks = 30; }, 25, 30 * 1366},
     };
+    // clang-format on
     for (const auto& tc : cases) {
         crop c{};
         tc.set(c);
@@ -62,6 +64,7 @@ TEST(DerivedValues, TogglesMirrorTheirBitsWithReplantInverted) {
         uint8_t replant, harvest, special;
         uint16_t t34, t35, t36, t37, t38;
     };
+    // clang-format off
     const togglecase cases[] = {
         {0x00, 0x00, 0x00, 1, 0, 0, 0, 0},
         {0x01, 0x00, 0x00, 0, 0, 0, 0, 0},
@@ -70,6 +73,7 @@ TEST(DerivedValues, TogglesMirrorTheirBitsWithReplantInverted) {
         {0xFF, 0xFE, 0xDF, 0, 1, 0, 1, 0},
         {0xF8, 0xFF, 0xFF, 1, 0, 1, 0, 1},
     };
+    // clang-format on
     for (const auto& tc : cases) {
         crop c{};
         c.replant_status = tc.replant;

@@ -11,6 +11,7 @@ struct char_case {
 
 TEST(BiosKeys, PrintableCharactersOnAUsKeyboard)
 {
+    // clang-format off
     const char_case cases[] = {
         {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'Z', 0x2C5A}, {'1', 0x0231}, {'!', 0x0221},
         {'0', 0x0B30}, {')', 0x0B29}, {' ', 0x3920}, {'-', 0x0C2D}, {'_', 0x0C5F}, {'=', 0x0D3D},
@@ -18,6 +19,7 @@ TEST(BiosKeys, PrintableCharactersOnAUsKeyboard)
         {'~', 0x297E}, {'\\', 0x2B5C}, {'|', 0x2B7C}, {',', 0x332C}, {'<', 0x333C}, {'.', 0x342E},
         {'?', 0x353F}, {'@', 0x0340}, {'^', 0x075E}, {'m', 0x326D}, {'q', 0x1071},
     };
+    // clang-format on
     for (const char_case& k : cases)
         EXPECT_EQ(bios_key_for_char(k.c), k.code) << "character " << char(k.c);
 }
@@ -48,11 +50,13 @@ TEST(BiosKeys, NamedKeys)
         const char* name;
         uint16_t code;
     } cases[] = {
+        // clang-format off
         {"Esc", 0x011B},  {"esc", 0x011B},  {"Enter", 0x1C0D}, {"Backspace", 0x0E08}, {"Tab", 0x0F09},
         {"Up", 0x4800},   {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00},     {"F1", 0x3B00},
         {"F2", 0x3C00},   {"F9", 0x4300},   {"F10", 0x4400},   {"f10", 0x4400},
         {"F0", 0},        {"F11", 0},       {"F01", 0},        {"F", 0},              {"Escape", 0},
         {"", 0},          {"Spacebar", 0},
+        // clang-format on
     };
     for (const auto& k : cases)
         EXPECT_EQ(bios_key_by_name(k.name), k.code) << '"' << k.name << '"';
@@ -78,6 +82,7 @@ TEST(BiosKeys, KeysAsAWebPageHearsThem)
         bool modifier;
         uint16_t code;
     } cases[] = {
+        // clang-format off
         {"a", false, 0x1E61},         {"A", false, 0x1E41},        {"7", false, 0x0837},
         {" ", false, 0x3920},         {"Escape", false, 0x011B},   {"Enter", false, 0x1C0D},
         {"Backspace", false, 0x0E08}, {"Tab", false, 0x0F09},      {"ArrowUp", false, 0x4800},
@@ -89,6 +94,7 @@ TEST(BiosKeys, KeysAsAWebPageHearsThem)
         // but for undo (Z) and redo (Y, Shift+Z).
         {"r", true, 0},               {"Escape", true, 0},         {"z", true, 0x2C1A},
         {"Z", true, 0x1519},          {"y", true, 0x1519},         {"Y", true, 0x1519},
+        // clang-format on
     };
     for (const auto& k : cases)
         EXPECT_EQ(bios_key_for_dom_key(k.key, k.modifier), k.code) << '"' << k.key << '"';

@@ -46,10 +46,12 @@ TEST(ScreenFit, PointsMapToTheScreenPixelUnderThem)
         double px, py;
         int sx, sy;
     } cases[] = {
+        // clang-format off
         {320, 60, 0, 0},        {321.9, 61.9, 0, 0},    {322, 62, 1, 1},
         {320 + 2 * 200 + 1, 60 + 2 * 56, 200, 56},
         {1599.5, 1019.5, 639, 479},                      // last pixel
         {0, 0, 0, 0},           {1919, 1079, 639, 479},  // bars clamp to the edge
+        // clang-format on
     };
     for (const auto& c : cases) {
         int sx = -1, sy = -1;

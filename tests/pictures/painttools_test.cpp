@@ -172,10 +172,12 @@ TEST_F(PaintTools, ThePaletteBoxPicksTheColourUnderThePointerAndPaintsTheSwatch)
         uint8_t color;
     };
     const palettecase cases[] = {
+        // clang-format off
         {600, 400, 15}, {432, 360, 0}, {456, 384, 9}, {622, 406, 15}, {454, 382, 0}, {528, 360, 4},
         // Where the pointer may be once it has left the box again: the
         // nearest square, never a colour beyond the sixteen.
         {432, 420, 8}, {640, 360, 7}, {700, 470, 15},
+        // clang-format on
     };
     paintrect(380, 350, 60, 60, 14);
     for (const palettecase& c : cases) {

@@ -24,6 +24,7 @@ struct placement {
 // Where each picture belongs, as the editor's screen lays them out.
 const std::vector<placement>& placements() {
     static const std::vector<placement> all = {
+        // clang-format off
         {"big picture", bigpicture, 0, 200, 56, 112, 64},
         {"harvest", harvestandseed, 0, 512, 56, 16, 16},
         {"seed", harvestandseed, 1, 512, 144, 16, 16},
@@ -39,6 +40,7 @@ const std::vector<placement>& placements() {
         {"growth 5", growphasespics, 5, 360, 224, 16, 16},
         {"growth 6", growphasespics, 6, 400, 224, 16, 16},
         {"growth 7", growphasespics, 7, 440, 224, 16, 16},
+        // clang-format on
     };
     return all;
 }

@@ -21,6 +21,7 @@ struct slot {
 };
 
 // The fifteen pictures: file offset and screen place.
+// clang-format off
 const slot SLOTS[15] = {
     {1024, 112, 64, 200, 56},                    // big picture
     {4608 + 512, 16, 16, 512, 56},               // harvest
@@ -31,6 +32,7 @@ const slot SLOTS[15] = {
     {384, 16, 16, 280, 224},      {512, 16, 16, 320, 224},  {640, 16, 16, 360, 224},
     {768, 16, 16, 400, 224},      {896, 16, 16, 440, 224},  // growth 0-7
 };
+// clang-format on
 
 int pixelof(const std::vector<uint8_t>& file, const slot& s, int i, int j) {
     return planar_pixel(&file[s.at], s.w, s.h, i, j);

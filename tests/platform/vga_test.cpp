@@ -23,6 +23,7 @@ struct WriteCase {
     uint8_t after[4];
 };
 
+// clang-format off
 const WriteCase write_cases[] = {
     {"plain data to all planes", {0x11, 0x22, 0x33, 0x44}, 0x0F, 0x0F, 0x00, 0x00, 0xFF, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
     {"set/reset on all planes ignores the data", {0x11, 0x22, 0x33, 0x44}, 0x0F, 0x05, 0x0F, 0x00, 0xFF, 0x3C, {0xFF, 0x00, 0xFF, 0x00}},
@@ -36,6 +37,7 @@ const WriteCase write_cases[] = {
     {"map mask: planes 0 and 2 only", {0x11, 0x22, 0x33, 0x44}, 0x05, 0x00, 0x00, 0x00, 0xFF, 0x99, {0x99, 0x22, 0x99, 0x44}},
     {"map mask 10h reaches no plane", {0x11, 0x22, 0x33, 0x44}, 0x10, 0x0F, 0x0F, 0x00, 0xFF, 0x99, {0x11, 0x22, 0x33, 0x44}},
 };
+// clang-format on
 
 TEST_F(Vga, WriteModeZero) {
     for (const WriteCase& c : write_cases) {
@@ -320,6 +322,7 @@ TEST_F(Vga, RenderRgbShowsWhatEachIndexShows) {
 }
 
 TEST_F(Vga, IndexGoesThroughPaletteColourSelectAndDac) {
+    // clang-format off
     const struct {
         uint8_t attr_mode, color_select, palreg;
         int dac_index;
@@ -332,6 +335,7 @@ TEST_F(Vga, IndexGoesThroughPaletteColourSelectAndDac) {
         {0x81, 0x02, 0x05, 0x25},
         {0x81, 0x0F, 0x03, 0xF3},
     };
+    // clang-format on
     for (int i = 0; i < 256; ++i) {
         vga.dac[i][0] = uint8_t(i & 0x3F);
         vga.dac[i][1] = uint8_t(i >> 2);

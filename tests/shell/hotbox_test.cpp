@@ -93,9 +93,11 @@ TEST_F(Dispatch, APressRunsTheBoxUnderTheCursorWithItsOwnRectangle) {
         uint16_t x, y;
         int box;  // -1: no box
     } cases[] = {
+        // clang-format off
         {100, 100, 0}, {149, 119, 0}, {150, 100, -1}, {100, 120, -1}, {99, 100, -1},
         {140, 115, 0},  // in both: the first in the table wins
         {160, 125, 1}, {300, 300, 2}, {309, 309, 2}, {310, 300, -1},
+        // clang-format on
     };
     for (const Case& c : cases) {
         calls.clear();

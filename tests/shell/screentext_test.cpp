@@ -17,12 +17,14 @@ TEST_F(ScreenText, OneLineText) {
         const char* text;
         const char* shown;  // eight cells from the start
     } cases[] = {
+        // clang-format off
         {"plain", "Wheat", "Wheat   "},
         {"ends at the at sign", "ab@cd", "ab      "},
         {"a tilde is an empty cell", "a~b", "a b     "},
         {"a control character takes its cell", "a\x01" "b", "a b     "},
         {"a code above 127 takes its cell", "a\xC8" "b", "a b     "},
         {"code 127 is blank", "a\x7F" "b", "a b     "},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,8 +57,10 @@ TEST_F(ScreenText, NextWordLength) {
         const char* text;
         int len;
     } cases[] = {
+        // clang-format off
         {"", 0}, {"    ", 0}, {"~~~", 0}, {"  abc def", 3}, {"~~ab", 2},
         {"ab@cd", 2}, {"\x80" "abcd", 4}, {"x{y", 1}, {"!z", 2}, {"a\x7F", 1},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(getnxtwordlen(c.text), c.len) << '"' << c.text << '"';
@@ -71,6 +75,7 @@ struct WrapCase {
 
 TEST_F(ScreenText, WordWrapping) {
     const WrapCase cases[] = {
+        // clang-format off
         {"three lines; the second word ends at the edge", 80, "abcd efgh ijkl~mnop",
          {" abcd efgh  ", " ijkl       ", " mnop       ", "            "}},
         {"a word of exactly the remaining room stays", 48, "abcde", {" abcde      ", "            "}},
@@ -81,6 +86,7 @@ TEST_F(ScreenText, WordWrapping) {
         {"a run of separators is one blank cell", 96, "ab   cd@ef{gh\x01ij",
          {" ab cd ef gh", " ij         "}},
         {"two tildes make an empty line", 96, "ab~~cd", {" ab         ", "            ", " cd         "}},
+        // clang-format on
     };
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +182,7 @@ struct PromptCase {
 TEST_F(ScreenText, FileNamePrompt) {
     const std::string path40 = "../data/samples/autumn/early/maize12.crp";
     const PromptCase cases[] = {
+        // clang-format off
         {"Enter first keeps the name", "wheat.crp", "", {KEY_ENTER}, 1, "wheat.crp"},
         {"the first key replaces a longer name", "tomato.crp", "oat.crp", {KEY_ENTER}, 1, "oat.crp"},
         {"the first key replaces a shorter name", "oat.crp", "wheat.crp", {KEY_ENTER}, 1, "wheat.crp"},
@@ -194,6 +201,7 @@ TEST_F(ScreenText, FileNamePrompt) {
         {"a control key is not stored", "", "a", {KEY_TAB, 'b', KEY_ENTER}, 1, "ab"},
         {"255 characters fit, the 256th is dropped", "", std::string(256, 'n'), {KEY_ENTER}, 1,
          std::string(255, 'n')},
+        // clang-format on
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,6 +38,7 @@ TEST_F(Draw, SetpointWindowIsInclusiveOnAllFourSides) {
         int16_t x, y;
         bool drawn;
     } cases[] = {
+        // clang-format off
         {{10, 20, 100, 200}, 100, 200, true},  {{10, 20, 100, 200}, 10, 20, true},
         {{10, 20, 100, 200}, 101, 50, false},  {{10, 20, 100, 200}, 50, 201, false},
         {{10, 20, 100, 200}, 9, 50, false},    {{10, 20, 100, 200}, 50, 19, false},
@@ -45,6 +46,7 @@ TEST_F(Draw, SetpointWindowIsInclusiveOnAllFourSides) {
         {{-8, 0, 640, 480}, -1, 10, false},    // nor column -1
         {START, 5, 480, false},                // past the last row: ignored
         {{0, -5, 640, 480}, 5, -1, false},     // above the first row
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

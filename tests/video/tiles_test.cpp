@@ -79,11 +79,13 @@ TEST_F(Tiles, Ceclrmtile8x8IsSkippedWholeUnlessItFitsTheWindow) {
         uint16_t x, y;
         bool drawn;
     } cases[] = {
+        // clang-format off
         {0, 0, 400, 300, 392, 100, true},  {0, 0, 400, 300, 393, 100, false},  // wright - 8, - 7
         {0, 0, 400, 300, 100, 292, true},  {0, 0, 400, 300, 100, 293, false},  // wbottom - 8, - 7
         {0, 0, 639, 479, 632, 100, false}, {0, 0, 639, 479, 624, 471, true},
         {16, 16, 400, 300, 15, 100, false}, {16, 16, 400, 300, 100, 15, false},
         {16, 16, 400, 300, 16, 16, true},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -27,11 +27,13 @@ struct named_key {
     uint16_t code;
 };
 
+// clang-format off
 constexpr named_key named_keys[] = {
     {"esc", keycode::ESC},   {"enter", keycode::ENTER}, {"backspace", keycode::BACKSPACE},
     {"tab", keycode::TAB},   {"up", keycode::UP},       {"down", keycode::DOWN},
     {"left", keycode::LEFT}, {"right", keycode::RIGHT},
 };
+// clang-format on
 
 }  // namespace
 
