@@ -22,7 +22,8 @@ void machine() {
 
 void paint(int x, int y, int w, int h, uint8_t color) {
     wleft = 0, wtop = 0, wright = 639, wbottom = 479;
-    for (int j = y; j < y + h; ++j) enewhline(int16_t(x), int16_t(x + w), int16_t(j), color);
+    for (int j = y; j < y + h; ++j)
+        enewhline(int16_t(x), int16_t(x + w), int16_t(j), color);
 }
 
 // Corridors in the even cell columns, joined alternately at the bottom and
@@ -32,7 +33,8 @@ void maze() {
     for (int i = 1; i < AW / 2; i += 2) {
         int gap = (i / 2) % 2 == 0 ? AH / 2 - 1 : 0;
         for (int j = 0; j < AH / 2; ++j)
-            if (j != gap) paint(AX + 2 * i, AY + 2 * j, 2, 2, 1);
+            if (j != gap)
+                paint(AX + 2 * i, AY + 2 * j, 2, 2, 1);
     }
 }
 

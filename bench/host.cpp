@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crop/cropfile.h"
+#include "crop/hotboxes.h"
 #include "host/common/idle.h"
 #include "host/script/scripthost.h"
 #include "mouse/mouse.h"
@@ -22,7 +23,6 @@
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
 #include "platform/vga.h"
-#include "crop/hotboxes.h"
 #include "screen/repaint.h"
 #include "shell/dispatch.h"
 #include "shell/vornel.h"
@@ -141,9 +141,7 @@ void maze_in_big_picture() {
     get_crop_pics();
 }
 
-void full_window() {
-    wleft = 0, wtop = 0, wright = int16_t(scrxres - 1), wbottom = int16_t(scryres - 1);
-}
+void full_window() { wleft = 0, wtop = 0, wright = int16_t(scrxres - 1), wbottom = int16_t(scryres - 1); }
 
 // The pointer at (x, y), every event taken.
 void pointer_at(int x, int y) {

@@ -39,7 +39,8 @@ __attribute__((noinline)) void* operator new(size_t n) {
         throw std::bad_alloc();
     const size_t now = live += malloc_usable_size(p);
     size_t was = peak.load();
-    while (now > was && !peak.compare_exchange_weak(was, now)) {}
+    while (now > was && !peak.compare_exchange_weak(was, now)) {
+    }
     return p;
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept {

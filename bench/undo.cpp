@@ -35,7 +35,8 @@ double seconds_of(const std::function<void()>& f) {
 // The editor's screen and the sample crop, as after start-up, without a host.
 void editor() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     ::setenv("VORNEL_DATA_DIR", VORNEL_BUILD_DATA_DIR, 1);
     host_install(nullptr);
@@ -57,7 +58,8 @@ void BM_UndoStep(benchmark::State& state) {
     editor();
     // A change of a toggle and of one picture row, as a stroke and a click make.
     hboxlist[34].bgvalue ^= 1;
-    for (int i = 0; i < 16; ++i) bigpicture[i] ^= 0xFF;
+    for (int i = 0; i < 16; ++i)
+        bigpicture[i] ^= 0xFF;
     undo_take_changes();
     double steps_s = 0, repaint_s = 0;
     for (auto _ : state) {

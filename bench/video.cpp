@@ -84,9 +84,8 @@ struct Place {
 };
 // The fourteen 16 x 16 pictures' screen places: field pictures, growth
 // phases, harvest and seed.
-constexpr Place SMALL_PLACES[14] = {{512, 56},  {512, 144}, {72, 88},   {104, 88},  {72, 120},
-                                    {104, 120}, {160, 224}, {200, 224}, {240, 224}, {280, 224},
-                                    {320, 224}, {360, 224}, {400, 224}, {440, 224}};
+constexpr Place SMALL_PLACES[14] = {{512, 56},  {512, 144}, {72, 88},   {104, 88},  {72, 120},  {104, 120}, {160, 224},
+                                    {200, 224}, {240, 224}, {280, 224}, {320, 224}, {360, 224}, {400, 224}, {440, 224}};
 
 // All fifteen crop pictures drawn at double size, then read back at half size.
 void BM_CropPicturesDrawAndReadBack(benchmark::State& state) {

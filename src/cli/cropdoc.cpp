@@ -9,10 +9,10 @@
 
 #include "cropdata/cropfields.h"
 #include "cropdata/filekind.h"
-#include "state/cropblocks.h"
-#include "platform/safewrite.h"
-#include "state/planar.h"
 #include "platform/regularfile.h"
+#include "platform/safewrite.h"
+#include "state/cropblocks.h"
+#include "state/planar.h"
 
 namespace {
 
@@ -20,15 +20,13 @@ constexpr size_t MAX_READ = CROPFILE_SIZE + 1;  // one more tells a long file
 
 }  // namespace
 
-void zero_buffers()
-{
+void zero_buffers() {
     std::vector<uint8_t> zeros(CROPFILE_SIZE, 0);
     crop_file_from_bytes(zeros.data(), zeros.size());
     std::memset(worktextdata, 0, sizeof worktextdata);
 }
 
-cropdoc cropdoc_from_buffers(const std::string& path)
-{
+cropdoc cropdoc_from_buffers(const std::string& path) {
     cropdoc doc;
     doc.path = path;
     doc.bytes.resize(CROPFILE_SIZE);
@@ -38,8 +36,7 @@ cropdoc cropdoc_from_buffers(const std::string& path)
     return doc;
 }
 
-void cropdoc_to_buffers(const cropdoc& doc)
-{
+void cropdoc_to_buffers(const cropdoc& doc) {
     zero_buffers();
     crop_file_from_bytes(doc.bytes.data(), doc.bytes.size());
 }
@@ -48,8 +45,7 @@ namespace {
 
 // The file's first bytes (one more than a crop file's, to tell a long one),
 // and what it is when it is not a crop file.
-std::vector<uint8_t> read_head(const std::string& path, std::string& foreign)
-{
+std::vector<uint8_t> read_head(const std::string& path, std::string& foreign) {
     int fault = 0;
     std::vector<uint8_t> bytes(MAX_READ);
     size_t n = 0;
@@ -61,8 +57,7 @@ std::vector<uint8_t> read_head(const std::string& path, std::string& foreign)
     return bytes;
 }
 
-cropdoc decode(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+cropdoc decode(const std::string& path, const std::vector<uint8_t>& bytes) {
     zero_buffers();
     crop_file_from_bytes(bytes.data(), bytes.size());
     return cropdoc_from_buffers(path);
@@ -70,8 +65,7 @@ cropdoc decode(const std::string& path, const std::vector<uint8_t>& bytes)
 
 }  // namespace
 
-cropdoc read_cropdoc(const std::string& path)
-{
+cropdoc read_cropdoc(const std::string& path) {
     std::string foreign;
     const std::vector<uint8_t> bytes = read_head(path, foreign);
     const size_t n = bytes.size();
@@ -84,8 +78,7 @@ cropdoc read_cropdoc(const std::string& path)
     return decode(path, bytes);
 }
 
-void refuse_existing(const std::string& path, bool force, const char* command)
-{
+void refuse_existing(const std::string& path, bool force, const char* command) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw cli_error(path + " is a folder; " + command + " writes a crop file");
@@ -94,8 +87,7 @@ void refuse_existing(const std::string& path, bool force, const char* command)
 }
 
 // changed[crp-refuses-not-crop]: a target that is not a crop file is refused unless --force
-cropdoc read_cropdoc_to_change(const std::string& path, bool force)
-{
+cropdoc read_cropdoc_to_change(const std::string& path, bool force) {
     if (force)
         return read_cropdoc(path);
     std::string foreign;
@@ -105,8 +97,7 @@ cropdoc read_cropdoc_to_change(const std::string& path, bool force)
     return decode(path, bytes);
 }
 
-void write_buffers(const std::string& path)
-{
+void write_buffers(const std::string& path) {
     uint8_t bytes[CROPFILE_SIZE];
     crop_file_bytes(bytes);
     std::string why;
@@ -114,8 +105,7 @@ void write_buffers(const std::string& path)
         throw cli_error("cannot write " + path + ": " + why);
 }
 
-std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)
-{
+std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n) {
     const template_pic& t = import_template[n];
     std::vector<uint8_t> px(size_t(t.width) * size_t(t.height));
     for (int y = 0; y < t.height; ++y)
@@ -124,8 +114,7 @@ std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n)
     return px;
 }
 
-uint16_t picture_colours(const cropdoc& doc, int n)
-{
+uint16_t picture_colours(const cropdoc& doc, int n) {
     // A pixel shows colour c where each plane's bit is c's bit: for 64
     // pixels at a time, the planes' words (or their complements) anded
     // together leave the pixels of colour c.
@@ -135,7 +124,7 @@ uint16_t picture_colours(const cropdoc& doc, int n)
     uint64_t seen[16] = {};
     // The masks of colours c and c | 1 << k share those of c's low k bits:
     // built plane by plane, 28 ands for all sixteen.
-    const auto look = [&](const uint64_t (&w)[4], uint64_t valid) {
+    const auto look = [&](const uint64_t(&w)[4], uint64_t valid) {
         uint64_t m[16];
         m[0] = valid & ~w[0];
         m[1] = valid & w[0];
@@ -167,8 +156,7 @@ uint16_t picture_colours(const cropdoc& doc, int n)
     return used;
 }
 
-void set_buffer_picture(int n, const std::vector<uint8_t>& pixels)
-{
+void set_buffer_picture(int n, const std::vector<uint8_t>& pixels) {
     // The picture part of the file is the import's cut order, so a picture
     // travels through its place there.
     const template_pic& t = import_template[n];
@@ -180,23 +168,20 @@ void set_buffer_picture(int n, const std::vector<uint8_t>& pixels)
     crop_file_from_bytes(bytes.data(), bytes.size());
 }
 
-std::string name_bytes(const crop& c)
-{
+std::string name_bytes(const crop& c) {
     size_t n = sizeof c.cropname;
     while (n > 0 && c.cropname[n - 1] == '\0')
         --n;
     return std::string(c.cropname, n);
 }
 
-std::string text_line(const uint8_t* text, int text_index, int line)
-{
+std::string text_line(const uint8_t* text, int text_index, int line) {
     const croptext& t = croptexts[text_index];
     const uint8_t* at = text + t.at + line * t.columns;
     return std::string(reinterpret_cast<const char*>(at), size_t(t.columns));
 }
 
-std::string shown_line(const std::string& cells)
-{
+std::string shown_line(const std::string& cells) {
     std::string out = cells;
     for (char& c : out)
         if (!text_cell_shown(uint8_t(c)))
@@ -204,8 +189,7 @@ std::string shown_line(const std::string& cells)
     return out;
 }
 
-std::string bytes_to_utf8(const std::string& bytes)
-{
+std::string bytes_to_utf8(const std::string& bytes) {
     std::string out;
     for (char ch : bytes) {
         const uint8_t b = uint8_t(ch);
@@ -219,8 +203,7 @@ std::string bytes_to_utf8(const std::string& bytes)
     return out;
 }
 
-std::string utf8_to_bytes(const std::string& utf8, const std::string& what)
-{
+std::string utf8_to_bytes(const std::string& utf8, const std::string& what) {
     std::string out;
     for (size_t i = 0; i < utf8.size(); ++i) {
         const uint8_t b = uint8_t(utf8[i]);
@@ -236,8 +219,7 @@ std::string utf8_to_bytes(const std::string& utf8, const std::string& what)
     return out;
 }
 
-std::string escaped(const std::string& bytes)
-{
+std::string escaped(const std::string& bytes) {
     std::string out;
     for (char ch : bytes) {
         const uint8_t b = uint8_t(ch);

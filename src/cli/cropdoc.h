@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "state/croprecord.h"
 #include "import/imagecut.h"
+#include "state/croprecord.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {

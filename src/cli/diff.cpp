@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cropdata/cropfields.h"
 
 namespace {
 
 int differences = 0;
 
-void report(const std::string& what, const std::string& a, const std::string& b)
-{
+void report(const std::string& what, const std::string& a, const std::string& b) {
     std::printf("%s: %s -> %s\n", what.c_str(), a.c_str(), b.c_str());
     ++differences;
 }
@@ -21,8 +20,7 @@ std::string quoted(const std::string& bytes) { return "\"" + escaped(bytes) + "\
 
 }  // namespace
 
-int diff_command(const std::string& pa, const std::string& pb)
-{
+int diff_command(const std::string& pa, const std::string& pb) {
     const cropdoc a = read_cropdoc(pa);
     const cropdoc b = read_cropdoc(pb);
     differences = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cli/nearest.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
@@ -19,8 +19,7 @@ namespace {
 
 // Every key that set knows, in the order show lists them: the screen's
 // labels first, then the record's fields.
-std::vector<std::string> known_keys()
-{
+std::vector<std::string> known_keys() {
     std::vector<std::string> keys = {"name"};
     for (const croptext& t : croptexts)
         keys.emplace_back(t.name);
@@ -34,8 +33,7 @@ std::vector<std::string> known_keys()
     return keys;
 }
 
-std::string joined(const std::vector<std::string>& words)
-{
+std::string joined(const std::vector<std::string>& words) {
     std::string out;
     for (const std::string& w : words)
         out += (out.empty() ? "" : ", ") + w;
@@ -43,15 +41,13 @@ std::string joined(const std::vector<std::string>& words)
 }
 
 // The names set took before it spoke the screen's labels.
-const char* unaliased(const std::string& key)
-{
+const char* unaliased(const std::string& key) {
     if (key == "crop_circles")
         return "crop_circle";
     return key.c_str();
 }
 
-long integer_value(const std::string& key, const std::string& value, long lo, long hi)
-{
+long integer_value(const std::string& key, const std::string& value, long lo, long hi) {
     long v = 0;
     const number_fault fault = read_number(value, lo, hi, v);
     if (fault != number_fault::none)
@@ -59,15 +55,13 @@ long integer_value(const std::string& key, const std::string& value, long lo, lo
     return v;
 }
 
-void set_text(const croptext& t, const std::vector<std::string>& lines)
-{
+void set_text(const croptext& t, const std::vector<std::string>& lines) {
     std::memset(worktextdata + t.at, ' ', size_t(t.columns) * size_t(t.lines));
     for (size_t l = 0; l < lines.size(); ++l)
         std::memcpy(worktextdata + t.at + l * size_t(t.columns), lines[l].data(), lines[l].size());
 }
 
-std::vector<std::string> text_lines(const croptext& t, const std::string& value)
-{
+std::vector<std::string> text_lines(const croptext& t, const std::string& value) {
     // Lines are separated by '|', a character the texts never show.
     std::vector<std::string> lines(1);
     for (char c : value) {
@@ -76,12 +70,14 @@ std::vector<std::string> text_lines(const croptext& t, const std::string& value)
             continue;
         }
         if (c != ' ' && !text_cell_shown(uint8_t(c)))
-            throw usage_error(std::string(t.name) + ": the texts show only the characters from '!' to 'z' and space, not '" +
+            throw usage_error(std::string(t.name) +
+                              ": the texts show only the characters from '!' to 'z' and space, not '" +
                               escaped(std::string(1, c)) + "'");
         lines.back() += c;
     }
     if (int(lines.size()) > t.lines)
-        throw usage_error(std::string(t.name) + ": a text has " + std::to_string(t.lines) + " lines at most, separated by '|'");
+        throw usage_error(std::string(t.name) + ": a text has " + std::to_string(t.lines) +
+                          " lines at most, separated by '|'");
     for (size_t l = 0; l < lines.size(); ++l)
         if (int(lines[l].size()) > t.columns)
             throw usage_error(std::string(t.name) + " line " + std::to_string(l + 1) + " has " +
@@ -90,20 +86,19 @@ std::vector<std::string> text_lines(const croptext& t, const std::string& value)
     return lines;
 }
 
-void check_name(const std::string& value)
-{
+void check_name(const std::string& value) {
     if (value.size() > sizeof workcropdata.cropname)
         throw usage_error("name: 16 characters at most, not " + std::to_string(value.size()));
     for (char c : value)
         if (!cropname_char_ok(c))
-            throw usage_error("name: a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
+            throw usage_error(
+                "name: a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
 }
 
 // One KEY=VALUE, checked: what it does to the buffers once the file is read.
 // Every fault is found here, before any file is looked at: a wrong
 // assignment is a wrong command line.
-std::function<void()> assignment(const std::string& key, const std::string& value)
-{
+std::function<void()> assignment(const std::string& key, const std::string& value) {
     if (key == "name") {
         check_name(value);
         return [value] {
@@ -138,8 +133,7 @@ std::function<void()> assignment(const std::string& key, const std::string& valu
 
 // KEY=VALUE, a key being letters, digits and '_': no file name of a path
 // with a folder or an extension looks like one.
-bool is_assignment(const std::string& a)
-{
+bool is_assignment(const std::string& a) {
     const size_t eq = a.find('=');
     if (eq == std::string::npos || eq == 0)
         return false;
@@ -151,8 +145,7 @@ bool is_assignment(const std::string& a)
 
 }  // namespace
 
-int set_command(const std::vector<std::string>& args, bool force)
-{
+int set_command(const std::vector<std::string>& args, bool force) {
     // The first argument is a file whatever it looks like; so is each one
     // after it up to the first assignment.
     size_t split = args.empty() ? 0 : 1;
@@ -190,8 +183,7 @@ int set_command(const std::vector<std::string>& args, bool force)
     return status;
 }
 
-int new_command(const std::string& file, bool force)
-{
+int new_command(const std::string& file, bool force) {
     refuse_existing(file, force, "new");
     // What the editor holds when started on a missing file, then saved: all
     // zero, the texts and the name cleared to blanks, every bar and toggle

@@ -12,14 +12,14 @@
 #include <set>
 #include <sstream>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
-#include "platform/safewrite.h"
 #include "import/pngimport.h"
 #include "platform/numbers.h"
 #include "platform/regularfile.h"
+#include "platform/safewrite.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ constexpr const char* JSON_NAME = "crop.json";
 constexpr const char* FORMAT = "vornel-crp crop 1";
 constexpr size_t PAD0_BYTES = sizeof(crop::pad0);
 
-std::string hex_of(const uint8_t* p, size_t n)
-{
+std::string hex_of(const uint8_t* p, size_t n) {
     std::string s;
     char two[3];
     for (size_t i = 0; i < n; ++i) {
@@ -40,8 +39,7 @@ std::string hex_of(const uint8_t* p, size_t n)
     return s;
 }
 
-std::string rstrip(std::string s, char c)
-{
+std::string rstrip(std::string s, char c) {
     while (!s.empty() && s.back() == c)
         s.pop_back();
     return s;
@@ -49,8 +47,7 @@ std::string rstrip(std::string s, char c)
 
 std::string in_dir(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
-void write_text_file(const std::string& path, const std::string& text)
-{
+void write_text_file(const std::string& path, const std::string& text) {
     std::string why;
     if (!safe_write_file(path.c_str(), text.data(), text.size(), &why))
         throw cli_error("cannot write " + path + ": " + why);
@@ -58,8 +55,7 @@ void write_text_file(const std::string& path, const std::string& text)
 
 // A picture read back: w x h pixels, or an integer multiple with every
 // block of one colour.
-std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, bool by_index)
-{
+std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, bool by_index) {
     png_decoded image;
     std::string why = png_read_file(path.c_str(), image);
     if (!why.empty())
@@ -88,15 +84,13 @@ std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, boo
     return px;
 }
 
-const json& member(const json& j, const std::string& key, const std::string& where)
-{
+const json& member(const json& j, const std::string& key, const std::string& where) {
     if (!j.is_object() || !j.contains(key))
         throw cli_error(where + ": \"" + key + "\" is missing");
     return j.at(key);
 }
 
-long integer(const json& v, const std::string& what, long lo, long hi)
-{
+long integer(const json& v, const std::string& what, long lo, long hi) {
     number_fault fault = number_fault::not_a_number;
     if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))  // 2^63 and above
         fault = number_fault::too_large;
@@ -115,8 +109,7 @@ long integer(const json& v, const std::string& what, long lo, long hi)
 // is read: the parsed tree of a hostile file need not be built at all.
 constexpr int DEEPEST_JSON = 64;
 
-json parse_description(const std::string& text, const std::string& jpath)
-{
+json parse_description(const std::string& text, const std::string& jpath) {
     const json::parser_callback_t keep_shallow = [&jpath](int depth, json::parse_event_t event, json&) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
             depth >= DEEPEST_JSON)
@@ -131,15 +124,13 @@ json parse_description(const std::string& text, const std::string& jpath)
     }
 }
 
-std::string text_of(const json& v, const std::string& what)
-{
+std::string text_of(const json& v, const std::string& what) {
     if (!v.is_string())
         throw cli_error(what + " must be a string");
     return utf8_to_bytes(v.get<std::string>(), what);
 }
 
-void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where)
-{
+void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where) {
     for (const auto& [key, value] : j.items())
         if (!known.count(key))
             throw cli_error(where + ": unknown key \"" + key + "\"");
@@ -147,8 +138,7 @@ void no_strangers(const json& j, const std::set<std::string>& known, const std::
 
 }  // namespace
 
-int export_command(const std::string& file, const std::string& dir, int scale)
-{
+int export_command(const std::string& file, const std::string& dir, int scale) {
     if (scale < 1 || scale > 64)
         throw cli_error("--scale must be 1 to 64");
     const cropdoc d = read_cropdoc(file);
@@ -185,8 +175,7 @@ int export_command(const std::string& file, const std::string& dir, int scale)
     return 0;
 }
 
-int import_command(const std::string& dir, const std::string& file, bool force, bool by_index)
-{
+int import_command(const std::string& dir, const std::string& file, bool force, bool by_index) {
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
     const std::string jpath = in_dir(dir, JSON_NAME);

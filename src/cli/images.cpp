@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "import/pngimport.h"
 
@@ -12,8 +12,7 @@ namespace {
 
 constexpr int IMAGE_WIDTH = 640, IMAGE_HEIGHT = 480;
 
-bool ends_with(const std::string& s, const std::string& tail)
-{
+bool ends_with(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size())
         return false;
     std::string end = s.substr(s.size() - tail.size());
@@ -24,8 +23,7 @@ bool ends_with(const std::string& s, const std::string& tail)
 
 }  // namespace
 
-int template_command(const std::string& file, const std::string& out)
-{
+int template_command(const std::string& file, const std::string& out) {
     const bool png = ends_with(out, ".png");
     if (!png && !ends_with(out, ".pcx"))
         throw usage_error(out + ": the template is written as .png or .pcx; name it so");
@@ -47,8 +45,7 @@ int template_command(const std::string& file, const std::string& out)
     return 0;
 }
 
-int put_command(const std::string& file, const std::string& image, bool force, bool by_index)
-{
+int put_command(const std::string& file, const std::string& image, bool force, bool by_index) {
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
     const char* why = read_import_image(image.c_str(), by_index);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cli/nearest.h"
 
 namespace {
@@ -23,14 +23,12 @@ struct subcommand {
     std::vector<CLI::Option*> needed;
 };
 
-[[noreturn]] void refuse(const std::string& sub, const std::string& what)
-{
+[[noreturn]] void refuse(const std::string& sub, const std::string& what) {
     const std::string who = sub.empty() ? "vornel-crp" : "vornel-crp " + sub;
     throw usage_error(who + ": " + what + " (" + who + " --help says what it takes)");
 }
 
-std::vector<std::string> option_names(const CLI::App& app)
-{
+std::vector<std::string> option_names(const CLI::App& app) {
     std::vector<std::string> names;
     for (const CLI::Option* o : app.get_options())
         for (const std::string& n : o->get_lnames())
@@ -40,8 +38,7 @@ std::vector<std::string> option_names(const CLI::App& app)
 
 // What CLI11 left over: an option this subcommand does not have, or more
 // arguments than it takes.
-void check_leftovers(const subcommand& s)
-{
+void check_leftovers(const subcommand& s) {
     for (const std::string& word : s.app->remaining()) {
         if (word == "--")
             continue;  // CLI11 keeps the mark among the leftovers, having obeyed it
@@ -60,8 +57,7 @@ void check_leftovers(const subcommand& s)
 
 // The first word names the subcommand; anything else there is refused by
 // name before CLI11 would call it "a subcommand is required".
-void check_first_word(char** argv, const std::vector<subcommand>& subs)
-{
+void check_first_word(char** argv, const std::vector<subcommand>& subs) {
     const std::string first = argv[1];
     if (first == "-h" || first == "--help" || first == "--version")
         return;
@@ -81,8 +77,7 @@ void check_first_word(char** argv, const std::vector<subcommand>& subs)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CLI::App app{"vornel-crp: look at, change, export and import crop files (.CRP) of the game", "vornel-crp"};
     app.set_version_flag("--version", "vornel-crp " VORNEL_VERSION);
     app.require_subcommand(0, 1);
@@ -148,9 +143,10 @@ int main(int argc, char** argv)
 
     std::vector<std::string> set_args;
     auto* set = add("set", "set bars, toggles, fields, the name and the texts by name, in one or more files");
-    needed(set->add_option("FILE... KEY=VALUE...", set_args,
-                           "the crop files, then e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on "
-                           "(the first word of the form KEY=VALUE ends the files; ./ before a file name keeps it one)"));
+    needed(
+        set->add_option("FILE... KEY=VALUE...", set_args,
+                        "the crop files, then e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on "
+                        "(the first word of the form KEY=VALUE ends the files; ./ before a file name keeps it one)"));
     set->add_flag("--force", force, "write even when a FILE is not a crop file");
 
     auto* dif = add("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");

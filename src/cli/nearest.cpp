@@ -5,8 +5,7 @@
 namespace {
 
 // Optimal string alignment distance: Levenshtein with adjacent swaps.
-size_t edits(const std::string& a, const std::string& b)
-{
+size_t edits(const std::string& a, const std::string& b) {
     std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i)
         d[i][0] = i;
@@ -23,8 +22,7 @@ size_t edits(const std::string& a, const std::string& b)
 
 }  // namespace
 
-std::string nearest_name(const std::string& word, const std::vector<std::string>& candidates)
-{
+std::string nearest_name(const std::string& word, const std::vector<std::string>& candidates) {
     // A word of arbitrary length from the command line is not compared
     // letter by letter with everything.
     constexpr size_t LONGEST_COMPARED = 64;
@@ -49,8 +47,7 @@ std::string nearest_name(const std::string& word, const std::vector<std::string>
     return best;
 }
 
-std::string did_you_mean(const std::string& word, const std::vector<std::string>& candidates)
-{
+std::string did_you_mean(const std::string& word, const std::vector<std::string>& candidates) {
     const std::string n = nearest_name(word, candidates);
     return n.empty() ? "" : " (did you mean " + n + "?)";
 }

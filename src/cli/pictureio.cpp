@@ -4,19 +4,17 @@
 #include <cstring>
 
 #include "cli/cropdoc.h"
-#include "platform/safewrite.h"
-#include "pcx/pcx_write.h"
 #include "import/gamepalette.h"
+#include "pcx/pcx_write.h"
+#include "platform/safewrite.h"
 
-void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string why;
     if (!safe_write_file(path.c_str(), bytes.data(), bytes.size(), &why))
         throw cli_error("cannot write " + path + ": " + why);
 }
 
-png_indexed scaled_picture(const std::vector<uint8_t>& px, int w, int h, int scale, const png_rgb (&pal)[16])
-{
+png_indexed scaled_picture(const std::vector<uint8_t>& px, int w, int h, int scale, const png_rgb (&pal)[16]) {
     png_indexed img;
     img.width = w * scale;
     img.height = h * scale;
@@ -24,12 +22,12 @@ png_indexed scaled_picture(const std::vector<uint8_t>& px, int w, int h, int sca
     img.pixels.resize(size_t(img.width) * size_t(img.height));
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
-            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = px[size_t(y / scale) * size_t(w) + size_t(x / scale)];
+            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] =
+                px[size_t(y / scale) * size_t(w) + size_t(x / scale)];
     return img;
 }
 
-void load_game_palette(png_rgb (&pal)[16])
-{
+void load_game_palette(png_rgb (&pal)[16]) {
     const std::string why = game_palette(pal);
     if (!why.empty())
         throw cli_error(why + " (set VORNEL_DATA_DIR to the folder that holds it)");
@@ -38,8 +36,7 @@ void load_game_palette(png_rgb (&pal)[16])
 void write_png_file(const std::string& path, const png_indexed& image) { write_file_bytes(path, png_encode(image)); }
 
 void write_pcx_file(const std::string& path, const std::vector<uint8_t>& indices, int width, int height,
-                    const png_rgb (&pal)[16])
-{
+                    const png_rgb (&pal)[16]) {
     pcx_pal p[16];
     for (int i = 0; i < 16; ++i)
         p[i] = {pal[i].r, pal[i].g, pal[i].b};

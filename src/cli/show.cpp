@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "cli/cropdoc.h"
 #include "cli/commands.h"
+#include "cli/cropdoc.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
 
@@ -13,8 +13,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-void show_text(const cropdoc& d)
-{
+void show_text(const cropdoc& d) {
     std::printf("%s\n", d.path.c_str());
     std::printf("name \"%s\"\n", escaped(name_bytes(d.record)).c_str());
     for (const cropfield& f : cropfields) {
@@ -52,8 +51,7 @@ void show_text(const cropdoc& d)
 // A JSON string as the library writes one (every character beyond ASCII
 // escaped, a byte that is no UTF-8 as U+FFFD). Plain ASCII, nearly every
 // string, is written as it is; anything else through the library.
-void json_string(std::string& out, const std::string& s)
-{
+void json_string(std::string& out, const std::string& s) {
     bool plain = true;
     for (char c : s)
         plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
@@ -66,15 +64,13 @@ void json_string(std::string& out, const std::string& s)
     out += '"';
 }
 
-void json_key(std::string& out, const std::string& key)
-{
+void json_key(std::string& out, const std::string& key) {
     json_string(out, key);
     out += ':';
 }
 
 // One object a line, written straight into out: no tree of values.
-void show_json(std::string& out, const cropdoc& d)
-{
+void show_json(std::string& out, const cropdoc& d) {
     out += "{\"file\":";
     json_string(out, d.path);
     out += ",\"name\":";
@@ -119,8 +115,7 @@ void show_json(std::string& out, const cropdoc& d)
         const template_pic& t = import_template[n];
         out += n ? "," : "";
         json_key(out, t.name);
-        out += "{\"width\":" + std::to_string(t.width) + ",\"height\":" + std::to_string(t.height) +
-               ",\"colours\":[";
+        out += "{\"width\":" + std::to_string(t.width) + ",\"height\":" + std::to_string(t.height) + ",\"colours\":[";
         const uint16_t used = picture_colours(d, n);
         bool any = false;
         for (int c = 0; c < 16; ++c)
@@ -134,8 +129,7 @@ void show_json(std::string& out, const cropdoc& d)
     out += "}}\n";
 }
 
-std::string csv_cell(const std::string& s)
-{
+std::string csv_cell(const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos)
         return s;
     std::string out = "\"";
@@ -149,8 +143,7 @@ std::string csv_cell(const std::string& s)
 
 }  // namespace
 
-int show_command(const std::vector<std::string>& files, show_format format)
-{
+int show_command(const std::vector<std::string>& files, show_format format) {
     if (format == show_format::csv) {
         std::string header = "file,name";
         for (const cropfield& f : cropfields)

@@ -4,8 +4,8 @@
 
 extern char tempbuffer[256];  // scratch text for the numbers on the bars
 
-void draw_pbargraph(int16_t xloc, int16_t yloc, int16_t xsize, int16_t amtfilled, uint8_t bgclr,
-                    uint8_t fgclr, int16_t height);
+void draw_pbargraph(int16_t xloc, int16_t yloc, int16_t xsize, int16_t amtfilled, uint8_t bgclr, uint8_t fgclr,
+                    int16_t height);
 void refreshabargraph(int16_t rid);
 void refreshbargraphs();
 int16_t updateresbargraph(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);

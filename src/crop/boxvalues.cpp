@@ -5,11 +5,15 @@
 #include "cropdata/hotboxvalues.h"
 
 void derive_hotbox_values(const crop& c) {
-    for (int16_t box : BAR_BOXES) hboxlist[box].bgvalue = derived_bgvalue(c, box);
-    for (int16_t box : TOGGLE_BOXES) hboxlist[box].bgvalue = derived_bgvalue(c, box);
+    for (int16_t box : BAR_BOXES)
+        hboxlist[box].bgvalue = derived_bgvalue(c, box);
+    for (int16_t box : TOGGLE_BOXES)
+        hboxlist[box].bgvalue = derived_bgvalue(c, box);
 }
 
 void carry_back_hotbox_values(crop& c) {
-    for (int16_t box : BAR_BOXES) carry_back_bgvalue(c, box, hboxlist[box].bgvalue);
-    for (int16_t box : TOGGLE_BOXES) carry_back_bgvalue(c, box, hboxlist[box].bgvalue);
+    for (int16_t box : BAR_BOXES)
+        carry_back_bgvalue(c, box, hboxlist[box].bgvalue);
+    for (int16_t box : TOGGLE_BOXES)
+        carry_back_bgvalue(c, box, hboxlist[box].bgvalue);
 }

@@ -61,7 +61,8 @@ bool exists(const char* name) {
 
 bool crop_folder_exists(const char* filename) {
     const char* slash = std::strrchr(filename, '/');
-    if (slash == nullptr) return true;  // the current folder
+    if (slash == nullptr)
+        return true;                                                   // the current folder
     const std::string folder(filename, size_t(slash - filename) + 1);  // "/" for a file at the root
     struct stat st;
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -86,21 +87,24 @@ int16_t read_crop_definition(const char* filename) {
     // Byte-wise reads: a short file fills each block as far as it goes and the
     // rest of the buffer keeps what it held.
     size_t got = 0;
-    for (const auto& b : cropblocks) got += fread(b.data, 1, b.size, infp);
+    for (const auto& b : cropblocks)
+        got += fread(b.data, 1, b.size, infp);
     // The blocks fill in file order, so the file's first bytes are these.
     uint8_t head[CROPFILE_SIZE];
     crop_file_bytes(head);
     // changed[tell-new-crop]: a file that is not a crop file is named by what it is
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
-        noteread(cropread::notcrop, std::string(filename) + " is " + foreign + ", not a crop file" +
-                                        (st.st_size == CROPFILE_SIZE ? "" : " of " + std::to_string(CROPFILE_SIZE) + " bytes") +
-                                        ": shown as far as it goes");
+        noteread(cropread::notcrop,
+                 std::string(filename) + " is " + foreign + ", not a crop file" +
+                     (st.st_size == CROPFILE_SIZE ? "" : " of " + std::to_string(CROPFILE_SIZE) + " bytes") +
+                     ": shown as far as it goes");
     savecheck_read(filename, known ? &st : nullptr, foreign);
     const bool wholefile = got == size_t(CROPFILE_SIZE) && fgetc(infp) == EOF && foreign.empty();
     // A read that failed part way leaves a mixture of this file and the crop
     // before: it must not pass for the file, nor be saved over it.
-    if (ferror(infp)) notereadfault(filename, errno != 0 ? errno : EIO);
+    if (ferror(infp))
+        notereadfault(filename, errno != 0 ? errno : EIO);
     fclose(infp);
     infp = nullptr;
     derive_hotbox_values(workcropdata);

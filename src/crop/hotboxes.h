@@ -2,8 +2,7 @@
 #pragma once
 #include <cstdint>
 
-using hboxhandler = int16_t (*)(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize,
-                                int16_t idnum);
+using hboxhandler = int16_t (*)(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
 
 struct hotboxes {
     int16_t type;

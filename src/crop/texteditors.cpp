@@ -3,15 +3,15 @@
 #include "crop/texteditors.h"
 
 #include "cropdata/cropfields.h"
-#include "state/croprecord.h"
 #include "mouse/mouse.h"
-#include "platform/keyboard.h"
-#include "pictures/picdisplay.h"
-#include "screen/screentext.h"
-#include "video/ega.h"
-#include "state/globals.h"
-#include "screen/repaint.h"
 #include "mouse/sprite.h"
+#include "pictures/picdisplay.h"
+#include "platform/keyboard.h"
+#include "screen/repaint.h"
+#include "screen/screentext.h"
+#include "state/croprecord.h"
+#include "state/globals.h"
+#include "video/ega.h"
 
 uint8_t donestatus;
 
@@ -50,14 +50,12 @@ void drawgrid(const textgrid& g) {
         for (int16_t c = 0; c <= g.lastcol; ++c) {
             uint8_t ch = g.text[r * (g.lastcol + 1) + c];
             if (text_cell_shown(ch))
-                ceclrmtile8x8(uint16_t(GRID_X + 8 * c), uint16_t(GRID_Y + 8 * r), uint16_t(ch - 32),
-                              fontbase, SCREEN_SEG, TEXTCOLOR);
+                ceclrmtile8x8(uint16_t(GRID_X + 8 * c), uint16_t(GRID_Y + 8 * r), uint16_t(ch - 32), fontbase,
+                              SCREEN_SEG, TEXTCOLOR);
         }
 }
 
-void invertgridcell(int16_t col, int16_t line) {
-    invertcell(int16_t(GRID_X + 8 * col), int16_t(GRID_Y + 8 * line));
-}
+void invertgridcell(int16_t col, int16_t line) { invertcell(int16_t(GRID_X + 8 * col), int16_t(GRID_Y + 8 * line)); }
 
 int16_t edittext(const textgrid& g) {
     selectcursor(cursor);
@@ -76,11 +74,11 @@ int16_t edittext(const textgrid& g) {
         } else if (ch == 0) {
             int16_t dx = 0, dy = 0;
             switch (scan) {
-                case SCAN_UP: dy = -1; break;
-                case SCAN_DOWN: dy = 1; break;
-                case SCAN_LEFT: dx = -1; break;
-                case SCAN_RIGHT: dx = 1; break;
-                default: continue;
+            case SCAN_UP: dy = -1; break;
+            case SCAN_DOWN: dy = 1; break;
+            case SCAN_LEFT: dx = -1; break;
+            case SCAN_RIGHT: dx = 1; break;
+            default: continue;
             }
             invertgridcell(col, line);
             col = int16_t(col + dx);
@@ -90,13 +88,15 @@ int16_t edittext(const textgrid& g) {
         } else {
             if (ch == KEY_BACKSPACE) {
                 // Never wraps to the line above.
-                if (col > 0) --col;
+                if (col > 0)
+                    --col;
                 g.text[line * (g.lastcol + 1) + col] = ' ';
             } else {
                 g.text[line * (g.lastcol + 1) + col] = ch;
                 if (++col > g.lastcol) {
                     col = 0;
-                    if (++line > LAST_LINE) line = LAST_LINE;
+                    if (++line > LAST_LINE)
+                        line = LAST_LINE;
                 }
             }
             drawgrid(g);
@@ -136,12 +136,14 @@ int16_t vornelname(int16_t, int16_t, int16_t, int16_t, int16_t) {
             continue;
         }
         if (ch == KEY_BACKSPACE) {
-            if (curpos > 0) --curpos;
+            if (curpos > 0)
+                --curpos;
             workcropdata.cropname[curpos] = ' ';
         } else {
             // Any code is stored, 0 from an extended key included.
             workcropdata.cropname[curpos] = char(ch);
-            if (++curpos >= NAME_LEN) curpos = 0;
+            if (++curpos >= NAME_LEN)
+                curpos = 0;
         }
         // changed[crop-name-strips]: both places, cleared, at every key
         // The title line follows the name as it is typed.

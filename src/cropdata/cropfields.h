@@ -46,8 +46,7 @@ inline constexpr cropfield cropfields[] = {
 constexpr size_t cropfield_size(fieldkind k) { return k == fieldkind::s16 || k == fieldkind::u16 ? 2 : 1; }
 
 // The table covers every byte between the name and pad0, each once.
-constexpr bool cropfields_cover_record()
-{
+constexpr bool cropfields_cover_record() {
     size_t at = sizeof(crop::cropname);
     for (const cropfield& f : cropfields) {
         if (f.offset != at)
@@ -84,8 +83,7 @@ constexpr bool cropname_char_ok(char c) { return c >= 32 && c <= 125 && c != '@'
 
 // The crop name as the screen shows it: the field up to its first NUL (all
 // 16 bytes when there is none), and of that what comes before an at sign.
-inline std::string_view shown_cropname(const crop& c)
-{
+inline std::string_view shown_cropname(const crop& c) {
     std::string_view name(c.cropname, sizeof c.cropname);
     name = name.substr(0, name.find('\0'));
     return name.substr(0, name.find('@'));

@@ -113,39 +113,43 @@ const statusbit statusbits[NUM_STATUSBITS] = {
 
 bool statusbit_on(const crop& c, const statusbit& t) { return ((c.*t.field & t.mask) != 0) != t.inverted; }
 
-void statusbit_set(crop& c, const statusbit& t, bool on)
-{
+void statusbit_set(crop& c, const statusbit& t, bool on) {
     if (on != t.inverted)
         c.*t.field = uint8_t(c.*t.field | t.mask);
     else
         c.*t.field = uint8_t(c.*t.field & ~t.mask);
 }
 
-int16_t bar_of_field(size_t offset)
-{
+int16_t bar_of_field(size_t offset) {
     if (offset == offsetof(crop, market_value) || offset == offsetof(crop, harvest_yield_peracre))
         return MARKETBAR;
     if (offset == offsetof(crop, minwater) || offset == offsetof(crop, maxwater))
         return WATERBAR;
     for (const auto& b : singlebars)
-        if (b.offset == offset) return b.box;
+        if (b.offset == offset)
+            return b.box;
     return -1;
 }
 
 uint16_t bar_shown(const crop& c, int16_t box) { return uint16_t(derived_bgvalue(c, box) / divisorof(box)); }
 
 uint16_t derived_bgvalue(const crop& c, int16_t box) {
-    if (box == MARKETBAR) return derive_market(c);
-    if (box == WATERBAR) return derive_water(c);
+    if (box == MARKETBAR)
+        return derive_market(c);
+    if (box == WATERBAR)
+        return derive_water(c);
     for (const auto& b : singlebars)
-        if (b.box == box) return mul16(b.get(c), bar_divisor(box));
+        if (b.box == box)
+            return mul16(b.get(c), bar_divisor(box));
     for (const auto& t : statusbits)
-        if (t.box == box) return statusbit_on(c, t);
+        if (t.box == box)
+            return statusbit_on(c, t);
     return 0;
 }
 
 void carry_back_bgvalue(crop& c, int16_t box, uint16_t value) {
-    if (value == derived_bgvalue(c, box)) return;  // not edited: fields stay as read
+    if (value == derived_bgvalue(c, box))
+        return;  // not edited: fields stay as read
     for (const auto& t : statusbits)
         if (t.box == box) {
             statusbit_set(c, t, value != 0);
@@ -158,7 +162,8 @@ void carry_back_bgvalue(crop& c, int16_t box, uint16_t value) {
         carry_water(c, shown);
     } else {
         for (const auto& b : singlebars)
-            if (b.box == box) b.set(c, shown);
+            if (b.box == box)
+                b.set(c, shown);
     }
 }
 
@@ -177,6 +182,7 @@ std::string control_key(int16_t box) {
 
 int16_t bar_of_key(std::string_view key) {
     for (int16_t box : BAR_BOXES)
-        if (key == control_key(box)) return box;
+        if (key == control_key(box))
+            return box;
     return -1;
 }

@@ -31,15 +31,11 @@ const char usage_text[] =
     "  --              the next argument is SCRIPT, even if it starts with -\n"
     "Exit status: the editor's own, or 3 when the script or the run fails.\n";
 
-void usage()
-{
-    std::fprintf(stderr, "%s", usage_text);
-}
+void usage() { std::fprintf(stderr, "%s", usage_text); }
 
 // Reads and parses the script; false (and said why) when it cannot be had.
 // changed[replay-script-input]: a file or a pipe, watched
-bool read_script(const std::string& path, Script& script)
-{
+bool read_script(const std::string& path, Script& script) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
@@ -72,8 +68,7 @@ bool read_script(const std::string& path, Script& script)
 
 // The options before SCRIPT; false (and said why) when they are wrong.
 // `i` is left at SCRIPT.
-bool read_options(int argc, char** argv, int& i, std::string& snap_dir, bool& answered)
-{
+bool read_options(int argc, char** argv, int& i, std::string& snap_dir, bool& answered) {
     answered = false;
     for (i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -116,8 +111,7 @@ bool read_options(int argc, char** argv, int& i, std::string& snap_dir, bool& an
 }
 
 // changed[replay-steps-lazy]: --help, --version, and no unknown option taken for SCRIPT
-int replay_main(int argc, char** argv)
-{
+int replay_main(int argc, char** argv) {
     int i = 1;
     std::string snap_dir = ".";
     bool answered = false;
@@ -145,10 +139,9 @@ int replay_main(int argc, char** argv)
     } in_place(&host);
     int status;
     {
-        Watchdog watchdog([&host] { return host.windows(); }, "the editor opened no interrupt window",
-                          [&host, &script_path] {
-                              return host.stuck() ? script_path + ": " + host.stuck_message() : std::string();
-                          });
+        Watchdog watchdog(
+            [&host] { return host.windows(); }, "the editor opened no interrupt window",
+            [&host, &script_path] { return host.stuck() ? script_path + ": " + host.stuck_message() : std::string(); });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }
     std::fflush(stdout);
@@ -157,8 +150,7 @@ int replay_main(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // changed[replay-steps-lazy]: whatever goes wrong (memory that runs
     // out, a fault of the machine stand-in) ends in one line and the
     // script's status, never an abort.

@@ -3,8 +3,7 @@
 #include "platform/host.h"
 #include "shell/vornel.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     SdlHost host;
     host_install(&host);
     const int status = vornel_main(argc, argv);

@@ -14,9 +14,9 @@
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
 #include "platform/host.h"
+#include "platform/mousedrv.h"
 #include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
-#include "platform/mousedrv.h"
 #include "shell/vornel.h"
 
 namespace {
@@ -36,8 +36,7 @@ WebHost host;
 char start_name[256] = "wheat.crp";
 
 // A picture for the page to fetch (and remove).
-bool write_whole(const char* path, const std::vector<uint8_t>& bytes)
-{
+bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
     return safe_write_file(path, bytes.data(), bytes.size(), nullptr, safewrite_link::replace);
 }
 
@@ -48,8 +47,7 @@ extern "C" {
 // changed[web-start-crop]: the page has no command line
 // The page opened a file into the folder: returns 1 when the editor will
 // start on it, 0 when the title screen is gone (Load names it then).
-EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)
-{
+EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name) {
     if (host.title_left() || !name || std::strlen(name) >= sizeof start_name || std::strchr(name, '/'))
         return 0;
     std::strcpy(start_name, name);
@@ -57,35 +55,28 @@ EMSCRIPTEN_KEEPALIVE int vornel_open_at_start(const char* name)
 }
 
 // The BIOS code of a key the page heard (KeyboardEvent.key), 0 for none.
-EMSCRIPTEN_KEEPALIVE int vornel_key_code(const char* key, int ctrl_alt_or_meta)
-{
+EMSCRIPTEN_KEEPALIVE int vornel_key_code(const char* key, int ctrl_alt_or_meta) {
     return key ? bios_key_for_dom_key(key, ctrl_alt_or_meta != 0) : 0;
 }
 
 // The BIOS code of Ctrl with a letter key ("z": 0x2C1A), for the page's
 // Undo and Redo buttons.
-EMSCRIPTEN_KEEPALIVE int vornel_ctrl_key(int letter)
-{
-    return bios_key_for_ctrl_letter(char32_t(letter));
-}
+EMSCRIPTEN_KEEPALIVE int vornel_ctrl_key(int letter) { return bios_key_for_ctrl_letter(char32_t(letter)); }
 
 // The whole scale at which a screen of `rows` rows fits aw x ah device pixels.
-EMSCRIPTEN_KEEPALIVE int vornel_scale_to_fit(int rows, int aw, int ah)
-{
-    return whole_scale_to_fit(640, rows, aw, ah);
-}
+EMSCRIPTEN_KEEPALIVE int vornel_scale_to_fit(int rows, int aw, int ah) { return whole_scale_to_fit(640, rows, aw, ah); }
 
 // The contact sheet of the crop files in `folder`, written to `out`. Returns
 // "" when every row shows its crop, else what the page tells the user.
-EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* out)
-{
+EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* out) {
     static std::string said;
     said.clear();
     std::vector<std::string> files;
     contact_sheet sheet;
     said = crop_files_in(folder, files);
     if (said.empty())
-        said = files.empty() ? "there are no crop files in the folder" : make_contact_sheet(files, sheet_order::name, 1, sheet);
+        said = files.empty() ? "there are no crop files in the folder"
+                             : make_contact_sheet(files, sheet_order::name, 1, sheet);
     if (!said.empty())
         return said.c_str();
     if (!write_whole(out, sheet.png))
@@ -97,8 +88,7 @@ EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* ou
 }
 
 // The big picture of crop file `crop` as a PNG file `out`; 1 when written.
-EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out)
-{
+EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out) {
     const sheet_crop sc = read_sheet_crop(crop);
     std::vector<uint8_t> png;
     if (!sc.why.empty() || !crop_thumbnail_png(sc.bytes, png).empty())
@@ -108,20 +98,13 @@ EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out)
 
 // What the editor was last given, for the page's tests: the last key's BIOS
 // code, and the pointer's screen pixel as x << 16 | y.
-EMSCRIPTEN_KEEPALIVE int vornel_last_key()
-{
-    return host.last_key();
-}
+EMSCRIPTEN_KEEPALIVE int vornel_last_key() { return host.last_key(); }
 
-EMSCRIPTEN_KEEPALIVE int vornel_pointer_at()
-{
-    return (mousedrv_x() << 16) | mousedrv_y();
-}
+EMSCRIPTEN_KEEPALIVE int vornel_pointer_at() { return (mousedrv_x() << 16) | mousedrv_y(); }
 
 // The editing screen's controls, x, y, width and height each, so that the
 // page's tests reach every one from the table itself: returns how many.
-EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max)
-{
+EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max) {
     int n = 0;
     for (; n < numhotsdefined && n < max; ++n) {
         const hotboxes& b = hboxlist[n];
@@ -135,8 +118,7 @@ EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max)
 
 }  // extern "C"
 
-int main()
-{
+int main() {
     char program[] = "vornel";
     char* argv[] = {program, start_name, nullptr};
     host_install(&host);

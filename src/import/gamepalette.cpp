@@ -9,8 +9,7 @@ namespace {
 constexpr const char* PALETTE_FILE = "gralden.pal";
 }
 
-std::string game_palette(png_rgb (&out)[GAME_COLOURS])
-{
+std::string game_palette(png_rgb (&out)[GAME_COLOURS]) {
     std::FILE* f = datafile_open(PALETTE_FILE);
     if (f == nullptr)
         return std::string("the palette file \"") + PALETTE_FILE + "\" is missing";
@@ -24,8 +23,7 @@ std::string game_palette(png_rgb (&out)[GAME_COLOURS])
     return "";
 }
 
-int game_colour_index(const png_rgb (&palette)[GAME_COLOURS], png_rgb c)
-{
+int game_colour_index(const png_rgb (&palette)[GAME_COLOURS], png_rgb c) {
     for (int i = 0; i < GAME_COLOURS; ++i)
         if (palette[i] == c)
             return i;

@@ -33,8 +33,7 @@ const template_pic import_template[NUM_CROPPICS] = {
 
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
-const char* read_import_image(const char* name, bool by_index)
-{
+const char* read_import_image(const char* name, bool by_index) {
     static std::string fault;
     // changed[read-once]: one read, known by its first bytes, decoded from memory
     std::vector<uint8_t> file;
@@ -51,14 +50,12 @@ const char* read_import_image(const char* name, bool by_index)
     return fault.empty() ? nullptr : fault.c_str();
 }
 
-void cut_import_pictures()
-{
+void cut_import_pictures() {
     for (const template_pic& t : import_template)
         cutinterleved(t.x, t.y, t.width, t.height, cutpics + t.at);
 }
 
-void cutpics_to_buffers()
-{
+void cutpics_to_buffers() {
     const uint8_t* from = cutpics;
     for (const cropblock& b : picbuffers) {
         std::memcpy(b.data, from, b.size);
@@ -66,8 +63,7 @@ void cutpics_to_buffers()
     }
 }
 
-void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic)
-{
+void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic) {
     uint16_t out = 0;
     for (int16_t p = 0; p < IMAGE_PLANES; ++p)
         for (int16_t y = yloc; y < yloc + ysize; ++y)
@@ -82,8 +78,7 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
 // changed[import-dump-safe]: written as Save writes a crop
 // A link of that name is replaced, never followed, so the import cannot
 // overwrite the file it names.
-std::string write_import_dump()
-{
+std::string write_import_dump() {
     std::string why;
     safe_write_file(IMPORT_DUMP_NAME, cutpics, CROPPICS_BYTES, &why, safewrite_link::replace);
     return why;

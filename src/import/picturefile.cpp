@@ -16,18 +16,12 @@ std::string png_kind(const uint8_t* file, size_t size) {
         return "a PNG image";
     const std::string sides = std::to_string(be32(file + 16)) + " x " + std::to_string(be32(file + 20));
     switch (file[25]) {
-        case 0:
-            return "a greyscale PNG, " + sides;
-        case 2:
-            return "an RGB PNG, " + sides;
-        case 3:
-            return "an indexed PNG, " + sides;
-        case 4:
-            return "a greyscale PNG with transparency, " + sides;
-        case 6:
-            return "an RGBA PNG, " + sides;
-        default:
-            return "a PNG image, " + sides;
+    case 0: return "a greyscale PNG, " + sides;
+    case 2: return "an RGB PNG, " + sides;
+    case 3: return "an indexed PNG, " + sides;
+    case 4: return "a greyscale PNG with transparency, " + sides;
+    case 6: return "an RGBA PNG, " + sides;
+    default: return "a PNG image, " + sides;
     }
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pcx/pcx_disp.h"
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
+#include "pcx/pcx_disp.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ static_assert(TEMPLATE_HEIGHT * IMAGE_LINE_BYTES <= IMAGE_BUFFER_SIZE);
 std::string pixel_text(int x, int y) { return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
 // #rrggbb, or #rrggbbaa when not opaque.
-std::string colour_text(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
+std::string colour_text(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     char colour[16];
     if (a == 255)
         std::snprintf(colour, sizeof colour, "#%02x%02x%02x", r, g, b);
@@ -27,8 +26,7 @@ std::string colour_text(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 }  // namespace
 
 std::string png_colour_indices(const png_decoded& image, int width, int height, std::vector<uint8_t>& out,
-                               bool by_index)
-{
+                               bool by_index) {
     out.assign(size_t(width) * size_t(height), 0);
     if (by_index && !image.indexed)
         return "it has no colour indices to take (it holds colours, not a palette)";
@@ -73,8 +71,7 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
     return "";
 }
 
-std::string picture_to_image_buffer(const png_decoded& image, bool by_index)
-{
+std::string picture_to_image_buffer(const png_decoded& image, bool by_index) {
     if (image.width < TEMPLATE_WIDTH || image.height < TEMPLATE_HEIGHT || image.rows < TEMPLATE_HEIGHT)
         return "it needs at least " + std::to_string(TEMPLATE_WIDTH) + " x " + std::to_string(TEMPLATE_HEIGHT) +
                " pixels";

@@ -2,8 +2,8 @@
 // and the hide/show switch of the cursor sprite.
 #include "mouse/mouse.h"
 
-#include "video/ega.h"
 #include "mouse/sprite.h"
+#include "video/ega.h"
 
 shared<uint16_t> mousex, mousey;
 shared<uint16_t> mousebtnstate;

@@ -6,8 +6,8 @@
 #include "platform/regs.h"
 
 // Written by the handler at interrupt time; reading them opens a window.
-extern shared<uint16_t> mousex, mousey;   // always even
-extern shared<uint16_t> mousebtnstate;    // bit 0 left, 1 right, 2 middle
+extern shared<uint16_t> mousex, mousey;  // always even
+extern shared<uint16_t> mousebtnstate;   // bit 0 left, 1 right, 2 middle
 extern uint16_t mousecondition;
 extern uint16_t mousedata[12];
 

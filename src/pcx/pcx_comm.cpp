@@ -7,8 +7,7 @@
 #include "pcx/pcx_disp.h"
 #include "platform/regularfile.h"
 
-pcx_workblk* pcx_open(const char* fname, int16_t wrt_flag)
-{
+pcx_workblk* pcx_open(const char* fname, int16_t wrt_flag) {
     pcx_workblk* wbp = new (std::nothrow) pcx_workblk{};
     if (wbp == nullptr) {
         pcx_error = "out of memory";
@@ -26,8 +25,7 @@ pcx_workblk* pcx_open(const char* fname, int16_t wrt_flag)
     return wbp;
 }
 
-int16_t pcx_close(pcx_workblk* wbp)
-{
+int16_t pcx_close(pcx_workblk* wbp) {
     if (wbp == nullptr)
         return 0;
     int16_t ok = 1;

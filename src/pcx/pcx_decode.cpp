@@ -143,18 +143,12 @@ bool pcx_signature(const uint8_t* file, size_t size) {
 std::string pcx_kind(const uint8_t* file, size_t) {
     const layout l = layout_of(file);
     switch (kind_of(l)) {
-        case kind::bilevel:
-            return "a 1-bit PCX, 2 colours, " + sides(l);
-        case kind::sixteen:
-            return "a 16-colour PCX (4 planes of 1 bit), " + sides(l);
-        case kind::palette256:
-            return "an 8-bit PCX, 256 colours, " + sides(l);
-        case kind::rgb:
-            return "a 24-bit PCX, " + sides(l);
-        case kind::rgba:
-            return "a 32-bit PCX (colours and transparency), " + sides(l);
-        case kind::other:
-            break;
+    case kind::bilevel: return "a 1-bit PCX, 2 colours, " + sides(l);
+    case kind::sixteen: return "a 16-colour PCX (4 planes of 1 bit), " + sides(l);
+    case kind::palette256: return "an 8-bit PCX, 256 colours, " + sides(l);
+    case kind::rgb: return "a 24-bit PCX, " + sides(l);
+    case kind::rgba: return "a 32-bit PCX (colours and transparency), " + sides(l);
+    case kind::other: break;
     }
     return "a PCX of " + std::to_string(l.planes) + (l.planes == 1 ? " plane" : " planes") + " of " +
            std::to_string(l.bits) + (l.bits == 1 ? " bit" : " bits") + ", " + sides(l);

@@ -17,15 +17,11 @@ constexpr long PCX_HEADER_SIZE = 128;
 constexpr long PCX_EXTPAL_SIZE = 769;  // 0x0C, then 256 RGB entries
 constexpr int PCX_EXTPAL_MARK = 0x0C;
 
-uint16_t le16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 // The header as the file has it, little-endian, whatever this machine's
 // struct layout or byte order.
-void decode_header(const uint8_t* raw, pcx_hdr& h)
-{
+void decode_header(const uint8_t* raw, pcx_hdr& h) {
     h.pcx_id = raw[0];
     h.version = raw[1];
     h.encoding = raw[2];
@@ -62,22 +58,20 @@ struct vmode_params {
 };
 
 constexpr vmode_params vmodes[] = {
-    {4, 320, 4, 0},         {5, 320, 4, 0},          // CGA 320x200, 4 colours
-    {6, 640, 8, 0},                                  // CGA 640x200, 2 colours
-    {13, 640, 8, 0x200},    {14, 640, 8, 0x400},     // planar 200 lines
-    {15, 640, 8, 0x800},    {16, 640, 8, 0x800},     // planar 350 lines
-    {17, 640, 8, 0},        {18, 640, 8, 0},         // planar 480 lines
-    {19, 320, 1, 0},                                 // 256 colours
-    {255, 720, 8, 0x800},                            // Hercules
+    {4, 320, 4, 0},       {5, 320, 4, 0},       // CGA 320x200, 4 colours
+    {6, 640, 8, 0},                             // CGA 640x200, 2 colours
+    {13, 640, 8, 0x200},  {14, 640, 8, 0x400},  // planar 200 lines
+    {15, 640, 8, 0x800},  {16, 640, 8, 0x800},  // planar 350 lines
+    {17, 640, 8, 0},      {18, 640, 8, 0},      // planar 480 lines
+    {19, 320, 1, 0},                            // 256 colours
+    {255, 720, 8, 0x800},                       // Hercules
 };
 
 }  // namespace
 
-int16_t pcx_read_header(pcx_workblk* wbp)
-{
+int16_t pcx_read_header(pcx_workblk* wbp) {
     uint8_t raw[PCX_HEADER_SIZE];
-    if (std::fseek(wbp->fp, 0, SEEK_SET) != 0 ||
-        std::fread(raw, sizeof raw, 1, wbp->fp) != 1) {
+    if (std::fseek(wbp->fp, 0, SEEK_SET) != 0 || std::fread(raw, sizeof raw, 1, wbp->fp) != 1) {
         pcx_error = "not a PCX file";
         return 0;
     }
@@ -93,8 +87,7 @@ int16_t pcx_read_header(pcx_workblk* wbp)
     return 1;
 }
 
-int16_t pcx_read_extpal(pcx_workblk* wbp)
-{
+int16_t pcx_read_extpal(pcx_workblk* wbp) {
     if (std::fseek(wbp->fp, -PCX_EXTPAL_SIZE, SEEK_END) != 0) {
         pcx_error = "no 256-colour palette";
         return 0;
@@ -122,8 +115,7 @@ int16_t pcx_read_extpal(pcx_workblk* wbp)
     return 1;
 }
 
-int16_t pcx_read_init(pcx_workblk* wbp, int16_t vmode, int16_t page)
-{
+int16_t pcx_read_init(pcx_workblk* wbp, int16_t vmode, int16_t page) {
     if (!pcx_read_header(wbp))
         return 0;
     if (wbp->epal_flag == 1)
@@ -161,8 +153,7 @@ int16_t pcx_read_init(pcx_workblk* wbp, int16_t vmode, int16_t page)
     return 1;
 }
 
-int16_t pcx_read_line(pcx_workblk* wbp, uint8_t* linep, int16_t bpline)
-{
+int16_t pcx_read_line(pcx_workblk* wbp, uint8_t* linep, int16_t bpline) {
     int16_t offset = 0;
     while (offset < bpline) {
         int c = std::fgetc(wbp->fp);
@@ -191,8 +182,7 @@ int16_t pcx_read_line(pcx_workblk* wbp, uint8_t* linep, int16_t bpline)
     return 1;
 }
 
-int16_t pcx_read(const char* fname, int16_t vmode, int16_t page)
-{
+int16_t pcx_read(const char* fname, int16_t vmode, int16_t page) {
     pcx_error = nullptr;
     pcx_workblk* wbp = pcx_open(fname, 0);
     if (wbp == nullptr)

@@ -7,8 +7,7 @@ namespace {
 constexpr int PLANES = 4;
 constexpr int MAX_RUN = 63;  // a count byte holds 0xC0 | 1-63
 
-void put_run(std::vector<uint8_t>& out, uint8_t value, int count)
-{
+void put_run(std::vector<uint8_t>& out, uint8_t value, int count) {
     // A lone byte goes out as it is unless it looks like a count byte.
     if (count > 1 || (value & 0xC0) == 0xC0)
         out.push_back(uint8_t(0xC0 | count));
@@ -17,8 +16,7 @@ void put_run(std::vector<uint8_t>& out, uint8_t value, int count)
 
 }  // namespace
 
-std::vector<uint8_t> pcx_encode16(const uint8_t* indices, int width, int height, const pcx_pal (&palette)[16])
-{
+std::vector<uint8_t> pcx_encode16(const uint8_t* indices, int width, int height, const pcx_pal (&palette)[16]) {
     pcx_hdr h;
     std::memset(&h, 0, sizeof h);
     h.pcx_id = 10;

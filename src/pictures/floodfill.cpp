@@ -19,13 +19,9 @@ size_t fillpeakbytes;
 
 namespace {
 
-bool outsidewindow(int16_t x, int16_t y) {
-    return x < wleft || x > wright || y < wtop || y >= wbottom;
-}
+bool outsidewindow(int16_t x, int16_t y) { return x < wleft || x > wright || y < wtop || y >= wbottom; }
 
-bool fillable(uint16_t color) {
-    return int16_t(color) == basecolor && int16_t(color) != fillvalue;
-}
+bool fillable(uint16_t color) { return int16_t(color) == basecolor && int16_t(color) != fillvalue; }
 
 // Where a frame's search stands: the three loops over the neighbouring rows.
 enum class fillstep : uint8_t {
@@ -38,7 +34,7 @@ struct fillframe {
     int16_t xl, xr, y, d;  // the run (xl to xr - 1 of row y), found in direction d
     int16_t prevxl, prevxr;
     fillstep step;
-    int16_t x;             // the next pixel the current loop looks at
+    int16_t x;  // the next pixel the current loop looks at
 };
 
 // Finds the run through (seedx, seedy) and paints it; the frame starts its
@@ -47,7 +43,8 @@ fillframe startrun(int16_t seedx, int16_t seedy, int16_t d, int16_t prevxl, int1
     fillframe f{seedx, seedx, seedy, d, prevxl, prevxr, fillstep::same, seedx};
     scanleft(f.xl, f.y);
     scanright(f.xr, f.y);
-    if (fillrunwatch) fillrunwatch(f.xl, f.xr, f.y);
+    if (fillrunwatch)
+        fillrunwatch(f.xl, f.xr, f.y);
     enewhline(f.xl, f.xr, f.y, uint8_t(fillvalue));
     f.x = f.xl;
     return f;
@@ -61,18 +58,13 @@ bool nextseed(fillframe& f, int16_t& nx, int16_t& ny, int16_t& nd) {
     for (;;) {
         int16_t end, row, dir;
         switch (f.step) {
-        case fillstep::same:
-            end = int16_t(f.xr + 1), row = int16_t(f.y + f.d), dir = f.d;
-            break;
-        case fillstep::backleft:
-            end = f.prevxl, row = int16_t(f.y - f.d), dir = int16_t(-f.d);
-            break;
-        default:
-            end = f.xr, row = int16_t(f.y - f.d), dir = int16_t(-f.d);
-            break;
+        case fillstep::same: end = int16_t(f.xr + 1), row = int16_t(f.y + f.d), dir = f.d; break;
+        case fillstep::backleft: end = f.prevxl, row = int16_t(f.y - f.d), dir = int16_t(-f.d); break;
+        default: end = f.xr, row = int16_t(f.y - f.d), dir = int16_t(-f.d); break;
         }
         for (; f.x < end; ++f.x) {
-            if (outsidewindow(f.x, row)) continue;
+            if (outsidewindow(f.x, row))
+                continue;
             if (fillable(readpoint(f.x, row))) {
                 nx = f.x, ny = row, nd = dir;
                 return true;
@@ -91,16 +83,19 @@ bool nextseed(fillframe& f, int16_t& nx, int16_t& ny, int16_t& nd) {
 }
 
 void notepeak(const std::vector<fillframe>& stack) {
-    if (stack.size() > fillpeakframes) fillpeakframes = stack.size();
+    if (stack.size() > fillpeakframes)
+        fillpeakframes = stack.size();
     size_t bytes = stack.capacity() * sizeof(fillframe);
-    if (bytes > fillpeakbytes) fillpeakbytes = bytes;
+    if (bytes > fillpeakbytes)
+        fillpeakbytes = bytes;
 }
 
 }  // namespace
 
 uint16_t scanleft(int16_t& x, int16_t& y) {
     for (;;) {
-        if (outsidewindow(x, y)) return 0;
+        if (outsidewindow(x, y))
+            return 0;
         x = int16_t(x - 1);
         uint16_t color = readpoint(x, y);
         if (!fillable(color)) {
@@ -112,10 +107,12 @@ uint16_t scanleft(int16_t& x, int16_t& y) {
 
 uint16_t scanright(int16_t& x, int16_t& y) {
     for (;;) {
-        if (outsidewindow(x, y)) return 0;
+        if (outsidewindow(x, y))
+            return 0;
         x = int16_t(x + 1);
         uint16_t color = readpoint(x, y);
-        if (!fillable(color)) return color;
+        if (!fillable(color))
+            return color;
     }
 }
 
@@ -139,18 +136,19 @@ int16_t lineadjfill(int16_t seedx, int16_t seedy, int16_t d, int16_t prevxl, int
         result = f.xr;
         stack.pop_back();
         // The caller's loop goes on after the run just filled.
-        if (!stack.empty()) stack.back().x = int16_t(result + 1);
+        if (!stack.empty())
+            stack.back().x = int16_t(result + 1);
     }
     return result;
 }
 
-void floodfill(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t mx, int16_t my,
-               uint8_t color) {
+void floodfill(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t mx, int16_t my, uint8_t color) {
     wleft = xloc;
     wright = int16_t(xloc + xsize);
     wtop = yloc;
     wbottom = int16_t(yloc + ysize);
-    if (mx < wleft || mx >= wright || my < wtop || my >= wbottom) return;
+    if (mx < wleft || mx >= wright || my < wtop || my >= wbottom)
+        return;
 
     killmouse();
     fillpeakframes = 0;

@@ -8,8 +8,7 @@ extern int16_t fillvalue;  // the colour painted
 
 // Fills from (mx, my) inside the area (xloc, yloc, xsize, ysize) with color.
 // Sets the clipping window to the area; drawinarea puts it back.
-void floodfill(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t mx, int16_t my,
-               uint8_t color);
+void floodfill(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t mx, int16_t my, uint8_t color);
 int16_t lineadjfill(int16_t seedx, int16_t seedy, int16_t d, int16_t prevxl, int16_t prevxr);
 uint16_t scanleft(int16_t& x, int16_t& y);
 uint16_t scanright(int16_t& x, int16_t& y);

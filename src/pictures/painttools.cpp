@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "state/cropblocks.h"
 #include "mouse/mouse.h"
+#include "mouse/sprite.h"
 #include "pictures/floodfill.h"
 #include "pictures/picdisplay.h"
-#include "video/ega.h"
+#include "state/cropblocks.h"
 #include "state/globals.h"
-#include "mouse/sprite.h"
+#include "video/ega.h"
 
 uint8_t paint_tool = 0;
 

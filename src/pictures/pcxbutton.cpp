@@ -10,8 +10,7 @@
 #include "screen/screentext.h"
 #include "state/croprecord.h"
 
-int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t)
-{
+int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     char name[WORKFILENAME_MAX + 1] = {};
     if (!getfilename(name, "Read .PCX file")) {
         repaintmainscreen();

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "state/croprecord.h"
 #include "mouse/mouse.h"
 #include "screen/screentext.h"
+#include "state/croprecord.h"
 #include "video/ega.h"
 
 namespace {
@@ -84,8 +84,7 @@ void drawcropname() {
 int16_t get_crop_pics() {
     killmouse();
     for (const croppicplace& p : croppicplaces)
-        readshrinkblock(uint16_t(p.x), uint16_t(p.y), uint16_t(p.width), uint16_t(p.height),
-                        croppicbytes(p));
+        readshrinkblock(uint16_t(p.x), uint16_t(p.y), uint16_t(p.width), uint16_t(p.height), croppicbytes(p));
     freemouse();
     return 1;
 }

@@ -39,8 +39,7 @@ bool in_build_tree(const std::string& folder) {
     if (folder.empty() || !::realpath(VORNEL_BUILD_TREE, tree))
         return false;
     const std::string t = tree;
-    return folder == t || (folder.size() > t.size() && folder.compare(0, t.size(), t) == 0 &&
-                           folder[t.size()] == '/');
+    return folder == t || (folder.size() > t.size() && folder.compare(0, t.size(), t) == 0 && folder[t.size()] == '/');
 }
 
 }  // namespace

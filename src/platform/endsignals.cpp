@@ -12,8 +12,7 @@ void note(int sig) { caught = sig; }
 
 }  // namespace
 
-void catch_end_signals()
-{
+void catch_end_signals() {
     struct sigaction sa {};
     sa.sa_handler = note;
     sigemptyset(&sa.sa_mask);
@@ -22,8 +21,7 @@ void catch_end_signals()
         sigaction(sig, &sa, nullptr);
 }
 
-int take_end_signal()
-{
+int take_end_signal() {
     const int sig = caught;
     caught = 0;
     return sig;

@@ -20,23 +20,20 @@ bool host_unsaved() { return unsaved_check && unsaved_check(); }
 
 void host_post_close(close_answer a) { posted = a; }
 
-close_answer host_take_close()
-{
+close_answer host_take_close() {
     const close_answer a = posted;
     posted = close_answer::none;
     return a;
 }
 
-void host_wake_within(int ms)
-{
+void host_wake_within(int ms) {
     const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, ms));
     if (!wake_asked || at < wake_at)
         wake_at = at;
     wake_asked = true;
 }
 
-int host_sleep_limit(int own_ms)
-{
+int host_sleep_limit(int own_ms) {
     if (!wake_asked)
         return own_ms;
     using namespace std::chrono;
@@ -48,8 +45,7 @@ int host_sleep_limit(int own_ms)
     return int(std::min<long long>(own_ms, left));
 }
 
-void host_kept_changed()
-{
+void host_kept_changed() {
     if (Host* h = host_current())
         h->kept_changed();
 }

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 void cli();
-void sti();            // sets the flag and opens a plain window
+void sti();  // sets the flag and opens a plain window
 bool irq_enabled();
 
 // Opens a plain window when the flag is set and no handler or window runs.
@@ -39,8 +39,14 @@ template <class T>
 class shared {
 public:
     constexpr shared(T v = T()) : value_(v) {}
-    operator T() const { irq_poll(); return value_; }
-    shared& operator=(T v) { value_ = v; return *this; }
+    operator T() const {
+        irq_poll();
+        return value_;
+    }
+    shared& operator=(T v) {
+        value_ = v;
+        return *this;
+    }
     T peek() const { return value_; }  // no window: for the handler and for tests
 private:
     volatile T value_;

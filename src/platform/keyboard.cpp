@@ -23,7 +23,10 @@ struct InterruptsOn {
             sti();
         irq_poll();
     }
-    ~InterruptsOn() { if (!was) cli(); }
+    ~InterruptsOn() {
+        if (!was)
+            cli();
+    }
 };
 
 }  // namespace
@@ -63,7 +66,6 @@ void int16_keyboard(regs16& r) {
             r.ax = ring[head];
         return;
     }
-    default:
-        machine_fatal("keyboard BIOS: function %02Xh is not emulated", r.ah());
+    default: machine_fatal("keyboard BIOS: function %02Xh is not emulated", r.ah());
     }
 }

@@ -4,8 +4,7 @@
 
 namespace {
 
-int digit_value(char c, int base)
-{
+int digit_value(char c, int base) {
     int d = -1;
     if (c >= '0' && c <= '9')
         d = c - '0';
@@ -19,8 +18,7 @@ int digit_value(char c, int base)
 }  // namespace
 
 // changed[one-number-reading]: decimal or 0x hex, nothing else, the range named
-number_fault read_number(std::string_view text, long lo, long hi, long& value)
-{
+number_fault read_number(std::string_view text, long lo, long hi, long& value) {
     bool negative = false;
     if (!text.empty() && text[0] == '-') {
         negative = true;
@@ -41,8 +39,8 @@ number_fault read_number(std::string_view text, long lo, long hi, long& value)
         const int d = digit_value(c, base);
         if (d < 0)
             return number_fault::not_a_number;
-        magnitude = magnitude > (CEILING - uint64_t(d)) / uint64_t(base) ? CEILING
-                                                                     : magnitude * uint64_t(base) + uint64_t(d);
+        magnitude =
+            magnitude > (CEILING - uint64_t(d)) / uint64_t(base) ? CEILING : magnitude * uint64_t(base) + uint64_t(d);
     }
     const long long v = negative ? -(long long)(magnitude) : (long long)(magnitude);
     const number_fault f = number_in_range(v, lo, hi);
@@ -51,8 +49,7 @@ number_fault read_number(std::string_view text, long lo, long hi, long& value)
     return f;
 }
 
-number_fault number_in_range(long long v, long lo, long hi)
-{
+number_fault number_in_range(long long v, long lo, long hi) {
     if (v < lo)
         return number_fault::too_small;
     if (v > hi)
@@ -60,8 +57,7 @@ number_fault number_in_range(long long v, long lo, long hi)
     return number_fault::none;
 }
 
-std::string number_fault_text(number_fault fault, long lo, long hi)
-{
+std::string number_fault_text(number_fault fault, long lo, long hi) {
     const std::string range = "it takes " + std::to_string(lo) + " to " + std::to_string(hi);
     switch (fault) {
     case number_fault::none: return "";

@@ -88,9 +88,7 @@ bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fau
     return true;
 }
 
-const char* open_fault_text(int fault) {
-    return fault == NOT_REGULAR ? "not a regular file" : std::strerror(fault);
-}
+const char* open_fault_text(int fault) { return fault == NOT_REGULAR ? "not a regular file" : std::strerror(fault); }
 
 std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes) {
     bytes.clear();

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -114,9 +114,11 @@ bool writeall(int fd, const void* data, size_t size, off_t at) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            if (n == 0) errno = EIO;
+            if (n == 0)
+                errno = EIO;
             return false;
         }
         p += n;
@@ -130,9 +132,12 @@ bool readall(int fd, std::vector<char>& out) {
     size_t got = 0;
     while (got < out.size()) {
         const ssize_t n = pread(fd, out.data() + got, out.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
         got += size_t(n);
     }
     out.resize(got);
@@ -166,8 +171,10 @@ void syncdirectory(const std::string& dir, bool data_waits) {
 void syncfilesystem(const std::string& dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = fd >= 0 && syncfs(fd) == 0;
-    if (fd >= 0) close(fd);
-    if (!ok) sync();
+    if (fd >= 0)
+        close(fd);
+    if (!ok)
+        sync();
 }
 
 // changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
@@ -179,10 +186,12 @@ std::string tempstem(const std::string& dir) { return dir + TEMP_PREFIX + std::t
 // Whether name is one of our temporary files; *writer is the id of the
 // process that made it, or 0 for a name without one (an older save's).
 bool istempname(const char* name, long* writer) {
-    if (std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) != 0) return false;
+    if (std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) != 0)
+        return false;
     const char* rest = name + TEMP_PREFIX_LEN;
     *writer = 0;
-    if (std::strlen(rest) == TEMP_SUFFIX_LEN) return true;
+    if (std::strlen(rest) == TEMP_SUFFIX_LEN)
+        return true;
     char* end = nullptr;
     const long pid = std::strtol(rest, &end, 10);
     if (end == rest || *rest < '1' || *rest > '9' || *end != '-' || std::strlen(end + 1) != TEMP_SUFFIX_LEN)
@@ -207,11 +216,13 @@ std::map<std::string, sweep>& swept_folders() {
 void removestaletemps(const std::string& dir) {
     swept_folders()[dir] = sweep::done;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return;
+    if (d == nullptr)
+        return;
     const time_t now = time(nullptr);
     while (const dirent* e = readdir(d)) {
         long writer = 0;
-        if (!istempname(e->d_name, &writer)) continue;
+        if (!istempname(e->d_name, &writer))
+            continue;
         const std::string path = dir + e->d_name;
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
@@ -228,7 +239,8 @@ void removestaletemps(const std::string& dir) {
 // changed[no-leftover-temp]: a leftover is removed at the first save into its folder by each run
 void removestaletempsonce(const std::string& dir) {
     const auto it = swept_folders().find(dir);
-    if (it != swept_folders().end() && it->second == sweep::done) return;
+    if (it != swept_folders().end() && it->second == sweep::done)
+        return;
     struct stat st;
     if (it == swept_folders().end() && stat(dir.empty() ? "." : dir.c_str(), &st) == 0 &&
         st.st_size > LARGE_LISTING_BYTES) {
@@ -247,16 +259,20 @@ bool copyattributes(const std::string& from, int to) {
     return true;  // the page's file system keeps no attributes
 #else
     ssize_t n = llistxattr(from.c_str(), nullptr, 0);
-    if (n < 0) return errno == ENOTSUP;  // the file system keeps none
+    if (n < 0)
+        return errno == ENOTSUP;  // the file system keeps none
     std::vector<char> names(static_cast<size_t>(n));
     n = llistxattr(from.c_str(), names.data(), names.size());
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     for (const char* name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
         ssize_t size = lgetxattr(from.c_str(), name, nullptr, 0);
-        if (size < 0) return false;
+        if (size < 0)
+            return false;
         std::vector<char> value(static_cast<size_t>(size));
         size = lgetxattr(from.c_str(), name, value.data(), value.size());
-        if (size < 0 || fsetxattr(to, name, value.data(), size_t(size), 0) != 0) return false;
+        if (size < 0 || fsetxattr(to, name, value.data(), size_t(size), 0) != 0)
+            return false;
     }
     return true;
 #endif
@@ -266,7 +282,8 @@ std::string randomsuffix() {
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 rng{std::random_device{}()};
     std::string s;
-    for (size_t i = 0; i < TEMP_SUFFIX_LEN; ++i) s += chars[rng() % (sizeof chars - 1)];
+    for (size_t i = 0; i < TEMP_SUFFIX_LEN; ++i)
+        s += chars[rng() % (sizeof chars - 1)];
     return s;
 }
 
@@ -274,8 +291,10 @@ struct tempfile {
     int fd = -1;
     std::string name;  // empty while it has none
     void discard() {
-        if (fd >= 0) close(fd);
-        if (!name.empty()) unlink(name.c_str());
+        if (fd >= 0)
+            close(fd);
+        if (!name.empty())
+            unlink(name.c_str());
         fd = -1;
         name.clear();
     }
@@ -315,16 +334,19 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
     tempfile t;
     if (unnamed) {
         t.fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (t.fd < 0 && unnamedunsupported(errno)) return outcome::named;
+        if (t.fd < 0 && unnamedunsupported(errno))
+            return outcome::named;
     } else {
         t.name = tempstem(dir) + "XXXXXX";
         t.fd = mkstemp(t.name.data());
-        if (t.fd < 0) t.name.clear();
+        if (t.fd < 0)
+            t.name.clear();
     }
     if (t.fd < 0) {
         f.err = errno;
         // changed[save-in-place]: a writable file in a folder that refuses new files is written in place
-        if (old && (f.err == EACCES || f.err == EPERM)) return outcome::inplace;
+        if (old && (f.err == EACCES || f.err == EPERM))
+            return outcome::inplace;
         f.why = "cannot write in folder " + shownfolder(dir) + ": " + std::strerror(f.err);
         return outcome::failed;
     }
@@ -401,13 +423,14 @@ bool inplace(const std::string& target, const void* data, size_t size, failure& 
         return false;
     }
     if (writeall(fd, data, size, 0) && ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0) {
-        if (close(fd) == 0) return true;
+        if (close(fd) == 0)
+            return true;
         f.err = errno;
         return false;
     }
     f.err = errno;
-    const bool back = writeall(fd, old.data(), old.size(), 0) && ftruncate(fd, off_t(old.size())) == 0 &&
-                      fsync(fd) == 0;
+    const bool back =
+        writeall(fd, old.data(), old.size(), 0) && ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0;
     close(fd);
     f.why = std::string(std::strerror(f.err)) +
             (back ? "; the old content was written back" : "; the old content could not be written back");
@@ -416,7 +439,8 @@ bool inplace(const std::string& target, const void* data, size_t size, failure& 
 
 bool writefile(const char* filename, const void* data, size_t size, safewrite_link link, failure& f) {
     std::string target = filename;
-    if (link == safewrite_link::follow && !resolvelinks(filename, target, f)) return false;
+    if (link == safewrite_link::follow && !resolvelinks(filename, target, f))
+        return false;
     struct stat st;
     bool existed = lstat(target.c_str(), &st) == 0;
     if (!existed && errno != ENOENT) {
@@ -448,39 +472,47 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
     // is never written in place, so no other name of it can be reached.
     if (link == safewrite_link::replace) {
         outcome r = byrename(target, dir, data, size, nullptr, mode, true, existed, f);
-        if (r == outcome::named) r = byrename(target, dir, data, size, nullptr, mode, false, existed, f);
+        if (r == outcome::named)
+            r = byrename(target, dir, data, size, nullptr, mode, false, existed, f);
         return r == outcome::done;
     }
     // A new file would leave the other names of a hard-linked one behind.
-    if (existed && st.st_nlink > 1) return inplace(target, data, size, f);
+    if (existed && st.st_nlink > 1)
+        return inplace(target, data, size, f);
     const struct stat* old = existed ? &st : nullptr;
     outcome r = byrename(target, dir, data, size, old, mode, true, existed, f);
-    if (r == outcome::named) r = byrename(target, dir, data, size, old, mode, false, existed, f);
-    if (r == outcome::inplace) return inplace(target, data, size, f);
+    if (r == outcome::named)
+        r = byrename(target, dir, data, size, old, mode, false, existed, f);
+    if (r == outcome::inplace)
+        return inplace(target, data, size, f);
     return r == outcome::done;
 }
 
 }  // namespace
 
 safe_write_batch::safe_write_batch() {
-    if (batch_folders) return;
+    if (batch_folders)
+        return;
     batch_folders = new std::map<std::string, bool>;
     outer_ = true;
 }
 
 safe_write_batch::~safe_write_batch() {
-    if (!outer_) return;
+    if (!outer_)
+        return;
     // One file system sync covers the new files and every folder on it.
     std::set<dev_t> synced;
     for (const auto& [dir, data_waits] : *batch_folders) {
         struct stat st;
-        if (!data_waits || stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || synced.count(st.st_dev)) continue;
+        if (!data_waits || stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || synced.count(st.st_dev))
+            continue;
         syncfilesystem(dir);
         synced.insert(st.st_dev);
     }
     for (const auto& [dir, data_waits] : *batch_folders) {
         struct stat st;
-        if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !synced.count(st.st_dev)) syncnow(dir);
+        if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !synced.count(st.st_dev))
+            syncnow(dir);
     }
     delete batch_folders;
     batch_folders = nullptr;
@@ -489,18 +521,20 @@ safe_write_batch::~safe_write_batch() {
 void safe_write_tidy(const char* filename) {
     std::string target;
     failure ignored;
-    if (!resolvelinks(filename, target, ignored)) target = filename;
+    if (!resolvelinks(filename, target, ignored))
+        target = filename;
     removestaletemps(directoryof(target));
 }
 
-bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why,
-                     safewrite_link link) {
+bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why, safewrite_link link) {
     failure f;
     if (writefile(filename, data, size, link, f)) {
-        if (why) why->clear();
+        if (why)
+            why->clear();
         return true;
     }
-    if (why) *why = f.why.empty() ? std::strerror(f.err) : f.why;
+    if (why)
+        *why = f.why.empty() ? std::strerror(f.err) : f.why;
     errno = f.err;
     return false;
 }

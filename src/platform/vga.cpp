@@ -40,7 +40,8 @@ void gc_data(uint8_t value) {
     case 5: vga.mode = value; return;
     case 7: vga.color_dont_care = value; return;
     case 8: vga.bit_mask = value; return;
-    default: machine_fatal("VGA: Graphics Controller register %02Xh (value %02Xh) is not emulated", vga.gc_index, value);
+    default:
+        machine_fatal("VGA: Graphics Controller register %02Xh (value %02Xh) is not emulated", vga.gc_index, value);
     }
 }
 
@@ -69,8 +70,14 @@ void gc_data(uint8_t value) {
 void outpw(uint16_t port, uint16_t word) {
     const uint8_t index = word & 0xFF, value = word >> 8;
     switch (port) {
-    case 0x3C4: vga.seq_index = index; seq_data(value); return;
-    case 0x3CE: vga.gc_index = index; gc_data(value); return;
+    case 0x3C4:
+        vga.seq_index = index;
+        seq_data(value);
+        return;
+    case 0x3CE:
+        vga.gc_index = index;
+        gc_data(value);
+        return;
     default: machine_fatal("port %03Xh: word write %04Xh is not emulated", port, word);
     }
 }

@@ -19,21 +19,21 @@ struct VgaState {
     uint8_t planes[4][65536];
     uint8_t latch[4];
     uint8_t seq_index;
-    uint8_t map_mask;          // Sequencer 2
+    uint8_t map_mask;  // Sequencer 2
     uint8_t gc_index;
-    uint8_t set_reset;         // GC 0
-    uint8_t enable_set_reset;  // GC 1
-    uint8_t data_rotate;       // GC 3: bits 0-2 rotate count, bits 3-4 function
-    uint8_t read_map;          // GC 4
-    uint8_t mode;              // GC 5
-    uint8_t color_dont_care;   // GC 7
-    uint8_t bit_mask;          // GC 8
-    uint8_t attr_palette[16];  // attribute controller 0-15 (6 bits each)
-    uint8_t attr_mode;         // attribute mode control (10h); bit 7 = palette bits 5-4 from colour select
-    uint8_t attr_color_select; // colour select (14h)
-    uint8_t dac[256][3];       // six-bit red, green, blue
-    uint8_t video_mode;        // mode set through the BIOS
-    uint8_t retrace_reads;     // Input Status 1 reads, for the retrace bit
+    uint8_t set_reset;          // GC 0
+    uint8_t enable_set_reset;   // GC 1
+    uint8_t data_rotate;        // GC 3: bits 0-2 rotate count, bits 3-4 function
+    uint8_t read_map;           // GC 4
+    uint8_t mode;               // GC 5
+    uint8_t color_dont_care;    // GC 7
+    uint8_t bit_mask;           // GC 8
+    uint8_t attr_palette[16];   // attribute controller 0-15 (6 bits each)
+    uint8_t attr_mode;          // attribute mode control (10h); bit 7 = palette bits 5-4 from colour select
+    uint8_t attr_color_select;  // colour select (14h)
+    uint8_t dac[256][3];        // six-bit red, green, blue
+    uint8_t video_mode;         // mode set through the BIOS
+    uint8_t retrace_reads;      // Input Status 1 reads, for the retrace bit
 };
 
 // The one adapter of the machine. Tests may look at it and set it up directly.
@@ -54,8 +54,8 @@ void vga_set_dac(unsigned index, unsigned component, uint8_t value);
 int vga_shown_rows();
 
 // The picture as the adapter shows it: rows 0 to rows - 1, 640 pixels each.
-void vga_render_indices(uint8_t* out, int rows);   // colour index 0-15 per pixel
-void vga_render_rgb(uint32_t* out, int rows);      // 0x00RRGGBB per pixel
+void vga_render_indices(uint8_t* out, int rows);  // colour index 0-15 per pixel
+void vga_render_rgb(uint32_t* out, int rows);     // 0x00RRGGBB per pixel
 // Rows first to last - 1 only, into out at their place in a 640-wide frame.
 void vga_render_rgb_rows(uint32_t* frame, int first, int last);
 // What colour index i shows: attribute palette and colour select, then the

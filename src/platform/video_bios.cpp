@@ -48,8 +48,7 @@ void colour_paging(const regs16& r) {
             // cleared, as they would otherwise still page a 16-colour block.
             vga_set_attr_color_select(uint8_t((r.bh() & 0x03) << 2));
         return;
-    default:
-        machine_fatal("video BIOS: colour paging BL = %02Xh is not emulated", r.bl());
+    default: machine_fatal("video BIOS: colour paging BL = %02Xh is not emulated", r.bl());
     }
 }
 
@@ -71,7 +70,10 @@ void palette_services(regs16& r) {
 void int10_video(regs16& r) {
     switch (r.ah()) {
     case 0x00: set_mode(r.al()); return;
-    case 0x0F: r.set_ax(80, vga.video_mode); r.bx &= 0x00FF; return;
+    case 0x0F:
+        r.set_ax(80, vga.video_mode);
+        r.bx &= 0x00FF;
+        return;
     case 0x10: palette_services(r); return;
     default: machine_fatal("video BIOS: function %02Xh is not emulated (AX = %04Xh)", r.ah(), r.ax);
     }

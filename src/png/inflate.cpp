@@ -12,15 +12,14 @@ constexpr uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t DIST_BASE[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr uint16_t DIST_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t DIST_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr int MAX_BITS = 15;
 
-uint32_t adler32(const uint8_t* p, size_t n, uint32_t sum = 1)
-{
+uint32_t adler32(const uint8_t* p, size_t n, uint32_t sum = 1) {
     // 5552 bytes are the most whose sums cannot overflow 32 bits before
     // they are reduced.
     constexpr size_t RUN = 5552;
@@ -51,8 +50,7 @@ enum class code_kind { lengths, literals };
 
 // False when the lengths do not make a usable code: over-subscribed, or
 // incomplete where zlib refuses that too.
-bool build(huffman& h, const uint8_t* lengths, int n, code_kind kind)
-{
+bool build(huffman& h, const uint8_t* lengths, int n, code_kind kind) {
     std::memset(h.count, 0, sizeof h.count);
     for (int i = 0; i < n; ++i)
         ++h.count[lengths[i]];
@@ -85,8 +83,7 @@ struct reader {
     int bitcount = 0;
     bool past_end = false;
 
-    int bits(int need)
-    {
+    int bits(int need) {
         uint32_t v = bitbuf;
         while (bitcount < need) {
             if (at >= size) {
@@ -102,8 +99,7 @@ struct reader {
     }
 
     // -1 when no code matches.
-    int decode(const huffman& h)
-    {
+    int decode(const huffman& h) {
         int code = 0, first = 0, index = 0;
         for (int len = 1; len <= MAX_BITS; ++len) {
             code |= bits(1);
@@ -136,14 +132,12 @@ struct output {
     size_t peak = 0;
 
     size_t size() const { return total; }
-    void push_back(uint8_t b)
-    {
+    void push_back(uint8_t b) {
         buf.push_back(b);
         ++total;
     }
     // len bytes from d back; they may overlap what they make, byte by byte.
-    void copy_match(size_t d, size_t len)
-    {
+    void copy_match(size_t d, size_t len) {
         const size_t from = buf.size() - d;
         buf.resize(buf.size() + len);
         uint8_t* p = buf.data();
@@ -152,8 +146,7 @@ struct output {
         total += len;
     }
     // Hands on what is new and drops what no match can reach any more.
-    void hand_on()
-    {
+    void hand_on() {
         peak = std::max(peak, buf.capacity());
         if (buf.size() > handed && !stopped) {
             sum = adler32(buf.data() + handed, buf.size() - handed, sum);
@@ -165,15 +158,13 @@ struct output {
             handed = WINDOW;
         }
     }
-    void maybe_hand_on()
-    {
+    void maybe_hand_on() {
         if (buf.size() >= KEEP_AT_MOST)
             hand_on();
     }
 };
 
-const char* codes(reader& r, output& out, const huffman& lit, const huffman& dist)
-{
+const char* codes(reader& r, output& out, const huffman& lit, const huffman& dist) {
     const size_t max_out = out.max_out;
     for (;;) {
         const int sym = r.decode(lit);
@@ -207,8 +198,7 @@ const char* codes(reader& r, output& out, const huffman& lit, const huffman& dis
     }
 }
 
-const char* dynamic_codes(reader& r, huffman& lit, huffman& dist)
-{
+const char* dynamic_codes(reader& r, huffman& lit, huffman& dist) {
     const int nlen = r.bits(5) + 257, ndist = r.bits(5) + 1, ncode = r.bits(4) + 4;
     if (r.past_end || nlen > 286 || ndist > 30)
         return "bad compressed data";
@@ -252,8 +242,7 @@ const char* dynamic_codes(reader& r, huffman& lit, huffman& dist)
     return nullptr;
 }
 
-void fixed_codes(huffman& lit, huffman& dist)
-{
+void fixed_codes(huffman& lit, huffman& dist) {
     uint8_t lengths[288];
     for (int i = 0; i < 288; ++i)
         lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
@@ -269,8 +258,7 @@ struct writer {
     uint32_t bitbuf = 0;
     int bitcount = 0;
 
-    void bits(uint32_t v, int n)
-    {
+    void bits(uint32_t v, int n) {
         bitbuf |= v << bitcount;
         bitcount += n;
         while (bitcount >= 8) {
@@ -279,15 +267,13 @@ struct writer {
             bitcount -= 8;
         }
     }
-    void code(uint32_t c, int n)
-    {
+    void code(uint32_t c, int n) {
         uint32_t rev = 0;
         for (int i = 0; i < n; ++i)
             rev |= ((c >> i) & 1) << (n - 1 - i);
         bits(rev, n);
     }
-    void literal(int sym)
-    {
+    void literal(int sym) {
         if (sym < 144)
             code(0x30 + sym, 8);
         else if (sym < 256)
@@ -297,8 +283,7 @@ struct writer {
         else
             code(0xC0 + sym - 280, 8);
     }
-    void flush()
-    {
+    void flush() {
         if (bitcount > 0)
             out.push_back(uint8_t(bitbuf));
         bitbuf = 0;
@@ -306,8 +291,7 @@ struct writer {
     }
 };
 
-void match(writer& w, size_t len, size_t dist)
-{
+void match(writer& w, size_t len, size_t dist) {
     int l = 28;
     while (LENGTH_BASE[l] > len)
         --l;
@@ -323,8 +307,7 @@ void match(writer& w, size_t len, size_t dist)
 }  // namespace
 
 std::string zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const inflate_sink& sink,
-                                inflate_result* result)
-{
+                                inflate_result* result) {
     inflate_result local;
     inflate_result& res = result != nullptr ? *result : local;
     res = inflate_result{};
@@ -384,16 +367,15 @@ std::string zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, 
     }
     if (r.at + 4 > size)
         return "the data ends early";
-    const uint32_t sum = uint32_t(in[r.at]) << 24 | uint32_t(in[r.at + 1]) << 16 | uint32_t(in[r.at + 2]) << 8 |
-                         in[r.at + 3];
+    const uint32_t sum =
+        uint32_t(in[r.at]) << 24 | uint32_t(in[r.at + 1]) << 16 | uint32_t(in[r.at + 2]) << 8 | in[r.at + 3];
     if (sum != out.sum)
         return "the data is damaged (checksum)";
     res.used_in = r.at + 4;
     return "";
 }
 
-std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out)
-{
+std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out) {
     out.clear();  // keeps what the caller reserved
     return zlib_inflate_stream(in.data(), in.size(), max_out, [&](const uint8_t* p, size_t n) {
         out.insert(out.end(), p, p + n);
@@ -423,12 +405,10 @@ struct zlib_deflater::state {
 
     uint8_t at(uint64_t i) const { return data[size_t(i - base)]; }
     uint64_t end() const { return base + data.size(); }
-    uint32_t hash(uint64_t i) const
-    {
+    uint32_t hash(uint64_t i) const {
         return (uint32_t(at(i)) << 10 ^ uint32_t(at(i + 1)) << 5 ^ at(i + 2)) & ((1u << HASH_BITS) - 1);
     }
-    void insert(uint64_t i)
-    {
+    void insert(uint64_t i) {
         if (i + MIN_MATCH > end())
             return;
         const uint32_t h = hash(i);
@@ -438,8 +418,7 @@ struct zlib_deflater::state {
     // Packs what has lookahead enough (everything when `all`): room for the
     // longest match and the hashes of all its bytes, so the stream is the
     // same in whatever pieces the data comes.
-    void pack(bool all)
-    {
+    void pack(bool all) {
         while (next < end() && (all || end() - next >= MAX_MATCH + MIN_MATCH)) {
             const uint64_t i = next;
             size_t best = 0, bestdist = 0;
@@ -482,16 +461,14 @@ struct zlib_deflater::state {
     }
 };
 
-zlib_deflater::zlib_deflater() : s_(std::make_unique<state>())
-{
+zlib_deflater::zlib_deflater() : s_(std::make_unique<state>()) {
     s_->w.bits(1, 1);  // one last block
     s_->w.bits(1, 2);  // of fixed codes
 }
 
 zlib_deflater::~zlib_deflater() = default;
 
-void zlib_deflater::add(const uint8_t* p, size_t n)
-{
+void zlib_deflater::add(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         s_->a = (s_->a + p[i]) % 65521;
         s_->b = (s_->b + s_->a) % 65521;
@@ -500,8 +477,7 @@ void zlib_deflater::add(const uint8_t* p, size_t n)
     s_->pack(false);
 }
 
-void zlib_deflater::finish()
-{
+void zlib_deflater::finish() {
     if (s_->finished)
         return;
     s_->pack(true);
@@ -513,15 +489,13 @@ void zlib_deflater::finish()
     s_->finished = true;
 }
 
-std::vector<uint8_t> zlib_deflater::take()
-{
+std::vector<uint8_t> zlib_deflater::take() {
     std::vector<uint8_t> got;
     got.swap(s_->out);
     return got;
 }
 
-std::vector<uint8_t> zlib_deflate(const std::vector<uint8_t>& data)
-{
+std::vector<uint8_t> zlib_deflate(const std::vector<uint8_t>& data) {
     zlib_deflater z;
     z.add(data.data(), data.size());
     z.finish();

@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "png/inflate.h"
 #include "platform/regularfile.h"
+#include "png/inflate.h"
 
 namespace {
 
 constexpr uint8_t SIGNATURE[PNG_SIGNATURE_SIZE] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-uint32_t crc32(const uint8_t* p, size_t n)
-{
+uint32_t crc32(const uint8_t* p, size_t n) {
     static uint32_t table[256];
     static const bool ready = [] {
         for (uint32_t i = 0; i < 256; ++i) {
@@ -35,8 +34,7 @@ uint32_t crc32(const uint8_t* p, size_t n)
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-void put32(std::vector<uint8_t>& b, uint32_t v)
-{
+void put32(std::vector<uint8_t>& b, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8)
         b.push_back(uint8_t(v >> s));
 }
@@ -48,12 +46,13 @@ struct header {
 
 int channels_of(int colour) { return colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : 4; }
 
-bool depth_allowed(int colour, int depth)
-{
+bool depth_allowed(int colour, int depth) {
     switch (colour) {
     case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
     case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    case 2:
+    case 4:
+    case 6: return depth == 8 || depth == 16;
     default: return false;
     }
 }
@@ -65,12 +64,13 @@ constexpr pass ADAM7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4
                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 constexpr pass WHOLE = {0, 0, 1, 1};
 
-size_t pass_side(uint32_t side, int start, int step) { return side > uint32_t(start) ? (side - start + step - 1) / step : 0; }
+size_t pass_side(uint32_t side, int start, int step) {
+    return side > uint32_t(start) ? (side - start + step - 1) / step : 0;
+}
 
 size_t row_bytes(size_t pixels, const header& h) { return (pixels * channels_of(h.colour) * h.depth + 7) / 8; }
 
-uint8_t paeth(int a, int b, int c)
-{
+uint8_t paeth(int a, int b, int c) {
     const int p = a + b - c;
     const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
@@ -78,8 +78,7 @@ uint8_t paeth(int a, int b, int c)
 
 // Undoes the row filters in place; data holds rows of 1 + stride bytes.
 // above is the unfiltered row before the first, or null at the top.
-bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp, const uint8_t* above = nullptr)
-{
+bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp, const uint8_t* above = nullptr) {
     const uint8_t* prior = above;
     for (size_t y = 0; y < rows; ++y) {
         uint8_t* row = data + y * (stride + 1);
@@ -104,8 +103,7 @@ bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp, const uint8
 }
 
 // Sample n (0-based) of a row, as a value of h.depth bits.
-unsigned sample(const uint8_t* row, size_t n, int depth)
-{
+unsigned sample(const uint8_t* row, size_t n, int depth) {
     if (depth == 8)
         return row[n];
     if (depth == 16)
@@ -114,15 +112,13 @@ unsigned sample(const uint8_t* row, size_t n, int depth)
     return unsigned(row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
-uint8_t to8(unsigned v, int depth)
-{
+uint8_t to8(unsigned v, int depth) {
     if (depth == 16)
         return uint8_t(v >> 8);
     return uint8_t(v * 255 / ((1u << depth) - 1));
 }
 
-void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size_t x, size_t y)
-{
+void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size_t x, size_t y) {
     const size_t at = y * out.width + x;
     if (h.colour == 3) {
         out.indices[at] = uint8_t(sample(row, i, h.depth));
@@ -134,25 +130,36 @@ void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size
         v[c] = to8(sample(row, i * ch + c, h.depth), h.depth);
     uint8_t* px = &out.rgba[at * 4];
     switch (h.colour) {
-    case 0: px[0] = px[1] = px[2] = uint8_t(v[0]); px[3] = 255; break;
-    case 4: px[0] = px[1] = px[2] = uint8_t(v[0]); px[3] = uint8_t(v[1]); break;
-    case 2: px[0] = uint8_t(v[0]); px[1] = uint8_t(v[1]); px[2] = uint8_t(v[2]); px[3] = 255; break;
-    default: for (int c = 0; c < 4; ++c) px[c] = uint8_t(v[c]);
+    case 0:
+        px[0] = px[1] = px[2] = uint8_t(v[0]);
+        px[3] = 255;
+        break;
+    case 4:
+        px[0] = px[1] = px[2] = uint8_t(v[0]);
+        px[3] = uint8_t(v[1]);
+        break;
+    case 2:
+        px[0] = uint8_t(v[0]);
+        px[1] = uint8_t(v[1]);
+        px[2] = uint8_t(v[2]);
+        px[3] = 255;
+        break;
+    default:
+        for (int c = 0; c < 4; ++c)
+            px[c] = uint8_t(v[c]);
     }
 }
 
 }  // namespace
 
-bool png_signature(const uint8_t* bytes, size_t size)
-{
+bool png_signature(const uint8_t* bytes, size_t size) {
     return size >= PNG_SIGNATURE_SIZE && std::memcmp(bytes, SIGNATURE, PNG_SIGNATURE_SIZE) == 0;
 }
 
 namespace {
 
 // Chunk names are four ASCII letters; anything else is no PNG chunk.
-bool chunk_name_valid(const uint8_t* type)
-{
+bool chunk_name_valid(const uint8_t* type) {
     for (int i = 0; i < 4; ++i)
         if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
             return false;
@@ -168,8 +175,7 @@ struct idat_piece {
 // The chunks, in the order and number libpng takes them: IHDR first, at
 // most one PLTE and before the image data (an indexed image's at least),
 // the image data in one unbroken run of IDAT chunks, IEND last.
-std::string read_chunks(const uint8_t* file, size_t size, header& h, png_decoded& out, std::vector<idat_piece>& idat)
-{
+std::string read_chunks(const uint8_t* file, size_t size, header& h, png_decoded& out, std::vector<idat_piece>& idat) {
     if (!png_signature(file, size))
         return "not a PNG file";
     bool have_header = false, have_palette = false, idat_ended = false;
@@ -257,19 +263,16 @@ struct row_assembler {
     const pass* passes;
     int npasses;
     size_t bpp;
-    int p = -1;            // the pass being read
+    int p = -1;  // the pass being read
     size_t w = 0, rows = 0, stride = 0, r = 0, filled = 0;
     std::vector<uint8_t> cur, prior;
     bool done = false, too_much = false, bad_filter = false, stop_at_keep = false;
     size_t peak = 0;
 
     row_assembler(const header& hd, png_decoded& o, size_t keep, const pass* ps, int n, size_t bytes_per_pixel)
-        : h(hd), out(o), keep_rows(keep), passes(ps), npasses(n), bpp(bytes_per_pixel)
-    {
-    }
+        : h(hd), out(o), keep_rows(keep), passes(ps), npasses(n), bpp(bytes_per_pixel) {}
 
-    void next_pass()
-    {
+    void next_pass() {
         r = 0;
         filled = 0;
         while (++p < npasses) {
@@ -288,8 +291,7 @@ struct row_assembler {
         peak = std::max(peak, cur.capacity() + prior.capacity());
     }
 
-    void finish_row()
-    {
+    void finish_row() {
         if (!unfilter_row(cur.data(), prior.data() + 1, r == 0)) {
             bad_filter = true;
             return;
@@ -319,8 +321,7 @@ struct row_assembler {
     }
 
     // The inflate's sink: false to stop (enough rows, or something wrong).
-    bool take(const uint8_t* bytes, size_t n)
-    {
+    bool take(const uint8_t* bytes, size_t n) {
         while (n > 0) {
             if (done) {
                 too_much = !stop_at_keep;
@@ -341,14 +342,12 @@ struct row_assembler {
     }
 
     // Undoes one row's filter; row holds the filter byte, then stride bytes.
-    bool unfilter_row(uint8_t* row, const uint8_t* above, bool first)
-    {
+    bool unfilter_row(uint8_t* row, const uint8_t* above, bool first) {
         return unfilter(row, 1, stride, bpp, first ? nullptr : above);
     }
 };
 
-std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats)
-{
+std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats) {
     header h{};
     std::vector<idat_piece> idat;
     std::string why = read_chunks(file, size, h, out, idat);
@@ -389,8 +388,8 @@ std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int 
     rows.stop_at_keep = some_rows && !h.interlace;
     rows.next_pass();
     inflate_result res;
-    why = zlib_inflate_stream(stream, stream_size, expected,
-                              [&](const uint8_t* b, size_t n) { return rows.take(b, n); }, &res);
+    why = zlib_inflate_stream(
+        stream, stream_size, expected, [&](const uint8_t* b, size_t n) { return rows.take(b, n); }, &res);
     if (stats != nullptr)
         stats->peak_bytes = joined.capacity() + res.peak_bytes + rows.peak;
     if (rows.bad_filter)
@@ -421,8 +420,7 @@ std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int 
 
 }  // namespace
 
-std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats)
-{
+std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats) {
     out = png_decoded{};
     if (stats != nullptr)
         *stats = png_decode_stats{};
@@ -432,15 +430,13 @@ std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int t
     return why;
 }
 
-std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out)
-{
+std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out) {
     return png_decode(file.data(), file.size(), out);
 }
 
 namespace {
 
-void put_chunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data, size_t size)
-{
+void put_chunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data, size_t size) {
     put32(file, uint32_t(size));
     const size_t start = file.size();
     file.insert(file.end(), type, type + 4);
@@ -448,15 +444,13 @@ void put_chunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data
     put32(file, crc32(&file[start], size + 4));
 }
 
-void put_chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data)
-{
+void put_chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
     put_chunk(file, type, data.data(), data.size());
 }
 
 // Signature, header and palette (and the see-through entry) of an 8-bit
 // indexed picture.
-std::vector<uint8_t> indexed_head(int width, int height, const std::vector<png_rgb>& palette, int transparent)
-{
+std::vector<uint8_t> indexed_head(int width, int height, const std::vector<png_rgb>& palette, int transparent) {
     std::vector<uint8_t> file(SIGNATURE, SIGNATURE + PNG_SIGNATURE_SIZE);
     std::vector<uint8_t> ihdr;
     put32(ihdr, uint32_t(width));
@@ -477,8 +471,7 @@ std::vector<uint8_t> indexed_head(int width, int height, const std::vector<png_r
 
 // Rows of indices as the packed image data: each row unfiltered (flat
 // pictures pack well as they are).
-std::vector<uint8_t> packed_rows(const std::vector<uint8_t>& pixels, int width, int height)
-{
+std::vector<uint8_t> packed_rows(const std::vector<uint8_t>& pixels, int width, int height) {
     zlib_deflater z;
     const uint8_t no_filter = 0;
     for (int y = 0; y < height; ++y) {
@@ -495,15 +488,13 @@ constexpr size_t IDAT_BYTES = 1 << 16;
 }  // namespace
 
 png_row_writer::png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent)
-    : width_(width), height_(height), z_(std::make_unique<zlib_deflater>())
-{
+    : width_(width), height_(height), z_(std::make_unique<zlib_deflater>()) {
     pieces_.push_back(indexed_head(width, height, palette, transparent));
 }
 
 png_row_writer::~png_row_writer() = default;
 
-void png_row_writer::add_row(const uint8_t* indices)
-{
+void png_row_writer::add_row(const uint8_t* indices) {
     if (rows_ >= height_)
         return;  // the header promised no more
     const uint8_t no_filter = 0;
@@ -520,8 +511,7 @@ void png_row_writer::add_row(const uint8_t* indices)
     }
 }
 
-std::vector<uint8_t> png_row_writer::finish()
-{
+std::vector<uint8_t> png_row_writer::finish() {
     // Rows not given are of colour 0, so the file always holds what its
     // header says.
     const std::vector<uint8_t> blank(size_t(width_), 0);
@@ -549,16 +539,14 @@ std::vector<uint8_t> png_row_writer::finish()
     return file;
 }
 
-std::vector<uint8_t> png_encode(const png_indexed& image)
-{
+std::vector<uint8_t> png_encode(const png_indexed& image) {
     png_row_writer w(image.width, image.height, image.palette, image.transparent);
     for (int y = 0; y < image.height; ++y)
         w.add_row(image.pixels.data() + size_t(y) * size_t(image.width));
     return w.finish();
 }
 
-std::vector<uint8_t> png_encode_animation(const png_animation& a)
-{
+std::vector<uint8_t> png_encode_animation(const png_animation& a) {
     std::vector<uint8_t> file = indexed_head(a.width, a.height, a.palette, -1);
     std::vector<uint8_t> actl;
     put32(actl, uint32_t(a.frames.size()));
@@ -591,8 +579,7 @@ std::vector<uint8_t> png_encode_animation(const png_animation& a)
     return file;
 }
 
-std::string png_read_file(const char* path, png_decoded& out)
-{
+std::string png_read_file(const char* path, png_decoded& out) {
     out = png_decoded{};
     std::vector<uint8_t> bytes;
     const std::string why = read_regular_file(path, PNG_MAX_FILE, bytes);

@@ -35,7 +35,6 @@ constexpr int16_t INPUT_X = 200, INPUT_Y = 288;
 // the text cursor behind it stay in view.
 constexpr int INPUT_CELLS = (PROMPT_X + PROMPT_W - 8 - INPUT_X) / 8;
 
-
 // The input line: as much of the end of the name as fits, then the cursor
 // cell. A name not yet typed over is shown inverted with the cursor, since
 // the first key replaces it.
@@ -185,8 +184,7 @@ int16_t wraptext(int16_t x, int16_t y, int16_t xsize, const char* string) {
         while (*p != '\0' && *p != '~' && !iswordchar(*p))
             ++p;
         for (; iswordchar(*p); ++p) {
-            ceclrmtile8x8(uint16_t(x + curx), uint16_t(cury), uint16_t(glyphof(*p)), fontbase,
-                          SCREEN_SEG, TEXTCOLOR);
+            ceclrmtile8x8(uint16_t(x + curx), uint16_t(cury), uint16_t(glyphof(*p)), fontbase, SCREEN_SEG, TEXTCOLOR);
             curx = int16_t(curx + 8);
         }
         if (*p == '~') {

@@ -16,17 +16,15 @@ namespace {
 
 std::string key;  // the crop held; empty before the first read
 recoverypacer pacer;
-bool told = false;  // a failed write was said once; not again at every change
+bool told = false;    // a failed write was said once; not again at every change
 bool onfile = false;  // this editor has kept changes of the crop on file
 
-int64_t now_ms()
-{
+int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string shortname(const std::string& path)
-{
+std::string shortname(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -36,8 +34,7 @@ std::string shortname(const std::string& path)
 bool unsaved(const statebytes& s) { return crop_differs_from_disk() && s != state_as_read(); }
 
 // `inview`: the main screen is up, so a failure may be said in a box.
-void write(const statebytes& s, bool inview)
-{
+void write(const statebytes& s, bool inview) {
     std::string why;
     if (recovery_write(key, s, std::time(nullptr), &why)) {
         told = false;
@@ -55,8 +52,7 @@ void write(const statebytes& s, bool inview)
     told = true;
 }
 
-void drop()
-{
+void drop() {
     if (onfile) {
         recovery_remove(key);
         host_kept_changed();
@@ -64,8 +60,7 @@ void drop()
     onfile = false;
 }
 
-void offer(const keptchanges& k, bool restore)
-{
+void offer(const keptchanges& k, bool restore) {
     int choice = 0;
     if (!restore) {
         const std::string text = "Unsaved changes to " + shortname(k.path) + " from " + recovery_date(k.when) +
@@ -93,8 +88,7 @@ void offer(const keptchanges& k, bool restore)
 }  // namespace
 
 // changed[kept-changes]: kept while the crop differs from its file, offered when it is opened again
-void keeper_arrive(const char* cropname, bool restore)
-{
+void keeper_arrive(const char* cropname, bool restore) {
     key = recovery_key(cropname);
     pacer.settled();
     onfile = false;
@@ -113,8 +107,7 @@ void keeper_arrive(const char* cropname, bool restore)
         offer(k, restore);
 }
 
-void keeper_after_change()
-{
+void keeper_after_change() {
     if (key.empty())
         return;
     if (unsaved(state_now())) {
@@ -126,8 +119,7 @@ void keeper_after_change()
     }
 }
 
-void keeper_tick()
-{
+void keeper_tick() {
     if (!pacer.pending())
         return;  // nothing changed: no clock, no file
     const int64_t now = now_ms();
@@ -139,8 +131,7 @@ void keeper_tick()
     pacer.written(now);
 }
 
-void keeper_leave()
-{
+void keeper_leave() {
     if (key.empty())
         return;
     // Taken afresh: the editor may end inside a handler (a text editor) with
@@ -155,8 +146,7 @@ void keeper_leave()
     key.clear();
 }
 
-void keeper_discard()
-{
+void keeper_discard() {
     if (key.empty())
         return;
     onfile = true;  // whatever was written before goes too

@@ -4,12 +4,12 @@
 #include <iterator>
 
 #include "crop/cropfile.h"
-#include "state/croprecord.h"
-#include "cropdata/hotboxvalues.h"
-#include "crop/ondisk.h"
-#include "state/cropblocks.h"
 #include "crop/hotboxes.h"
+#include "crop/ondisk.h"
+#include "cropdata/hotboxvalues.h"
 #include "screen/repaint.h"
+#include "state/cropblocks.h"
+#include "state/croprecord.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ statebytes committed;
 uint32_t readsseen = 0;
 
 template <class F>
-void each_value_box(F f)
-{
+void each_value_box(F f) {
     size_t i = 0;
     for (int16_t box : BAR_BOXES)
         f(box, i++);
@@ -37,8 +36,7 @@ void each_value_box(F f)
 
 size_t state_size() { return STATE_SIZE; }
 
-statebytes capture_state()
-{
+statebytes capture_state() {
     statebytes s(STATE_SIZE);
     // The record as Save would write it, so that a Save is no change; the
     // record itself keeps its values until a save, as it always did.
@@ -55,28 +53,24 @@ statebytes capture_state()
     return s;
 }
 
-void apply_state(const statebytes& s)
-{
+void apply_state(const statebytes& s) {
     if (s.size() != STATE_SIZE)
         return;
     crop_file_from_bytes(s.data(), CROPFILE_SIZE);
     std::memcpy(worktextdata + TEXT_FILE_BYTES, &s[CROPFILE_SIZE], TEXT_TAIL);
     const uint8_t* values = &s[CROPFILE_SIZE + TEXT_TAIL];
-    each_value_box([&](int16_t box, size_t i) {
-        hboxlist[box].bgvalue = uint16_t(values[2 * i] | values[2 * i + 1] << 8);
-    });
+    each_value_box(
+        [&](int16_t box, size_t i) { hboxlist[box].bgvalue = uint16_t(values[2 * i] | values[2 * i + 1] << 8); });
 }
 
-void undo_restart()
-{
+void undo_restart() {
     history.clear();
     asread = capture_state();
     committed = asread;
     readsseen = ondisk_reads();
 }
 
-bool undo_take_changes()
-{
+bool undo_take_changes() {
     if (ondisk_reads() != readsseen) {
         undo_restart();
         return false;
@@ -92,8 +86,7 @@ bool undo_take_changes()
 namespace {
 
 template <class Step>
-bool restore(Step step)
-{
+bool restore(Step step) {
     undo_take_changes();  // a release not yet taken in is a change of its own
     if (!step(committed))
         return false;
@@ -104,8 +97,12 @@ bool restore(Step step)
 
 }  // namespace
 
-bool undo_step() { return restore([](statebytes& s) { return history.undo(s); }); }
-bool redo_step() { return restore([](statebytes& s) { return history.redo(s); }); }
+bool undo_step() {
+    return restore([](statebytes& s) { return history.undo(s); });
+}
+bool redo_step() {
+    return restore([](statebytes& s) { return history.redo(s); });
+}
 
 const statebytes& state_as_read() { return asread; }
 const statebytes& state_now() { return committed; }

@@ -20,8 +20,8 @@
 #include "platform/host.h"
 #include "platform/irq.h"
 #include "platform/keyboard.h"
-#include "platform/regularfile.h"
 #include "platform/regs.h"
+#include "platform/regularfile.h"
 #include "platform/safewrite.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
@@ -91,14 +91,12 @@ bool fixed_files_ok() {
             std::fclose(fp);
             if (size >= f.least)
                 continue;
-            why = "too short: " + std::to_string(size < 0 ? 0 : size) + " of " + std::to_string(f.least) +
-                  " bytes";
+            why = "too short: " + std::to_string(size < 0 ? 0 : size) + " of " + std::to_string(f.least) + " bytes";
         } else {
             why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
-        std::fprintf(stderr, "Error cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(),
-                     why.c_str());
+        std::fprintf(stderr, "Error cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -115,12 +113,13 @@ const char usageline[] = "Use: vornel cropname.crp\n";
 
 void usage() {
     std::printf("%s", usageline);
-    std::printf("     vornel -- -cropname.crp   a name that starts with \"-\"\n"
-                "A name that does not exist starts a new crop; Save creates it.\n"
-                "Options:\n"
-                "  -h, --help   show this and exit\n"
-                "  --version    show the version and exit\n"
-                "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n");
+    std::printf(
+        "     vornel -- -cropname.crp   a name that starts with \"-\"\n"
+        "A name that does not exist starts a new crop; Save creates it.\n"
+        "Options:\n"
+        "  -h, --help   show this and exit\n"
+        "  --version    show the version and exit\n"
+        "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n");
 }
 
 uint16_t query_video_mode() {

@@ -14,8 +14,8 @@ struct cropblock {
 // The four picture buffers, the first CROPPICS_BYTES bytes of the file.
 constexpr int NUM_PICBUFFERS = 4;
 extern const cropblock picbuffers[NUM_PICBUFFERS];
-constexpr size_t CROPPICS_BYTES = sizeof growphasespics + sizeof bigpicture + sizeof fieldpicture +
-                                  sizeof harvestandseed;
+constexpr size_t CROPPICS_BYTES =
+    sizeof growphasespics + sizeof bigpicture + sizeof fieldpicture + sizeof harvestandseed;
 static_assert(CROPPICS_BYTES == 5376);
 
 // All six blocks. Only the first 386 text bytes belong to the file.

@@ -111,7 +111,7 @@ extern uint8_t bigpicture[3584];      // one 112x64 picture
 extern uint8_t fieldpicture[512];     // four 16x16 pictures
 extern uint8_t harvestandseed[256];   // harvest and seed, 16x16 each
 extern crop workcropdata;
-extern uint8_t worktextdata[388];     // buy text 0-127, bureau text 128-383
+extern uint8_t worktextdata[388];  // buy text 0-127, bureau text 128-383
 
 constexpr int WORKFILENAME_MAX = 255;  // longest path the editor keeps
 extern char workfilename[WORKFILENAME_MAX + 1];

@@ -9,8 +9,7 @@ namespace {
 // and after. XOR makes one delta serve undo and redo alike.
 constexpr size_t RUN_MAX = 0xFFFF;
 
-void put16(std::vector<uint8_t>& out, size_t v)
-{
+void put16(std::vector<uint8_t>& out, size_t v) {
     out.push_back(uint8_t(v & 0xFF));
     out.push_back(uint8_t(v >> 8));
 }
@@ -19,8 +18,7 @@ size_t get16(const uint8_t* p) { return size_t(p[0]) | size_t(p[1]) << 8; }
 
 }  // namespace
 
-edithistory::delta edithistory::pack(const statebytes& before, const statebytes& after)
-{
+edithistory::delta edithistory::pack(const statebytes& before, const statebytes& after) {
     delta out;
     const size_t n = std::min(before.size(), after.size());
     size_t i = 0;
@@ -35,8 +33,7 @@ edithistory::delta edithistory::pack(const statebytes& before, const statebytes&
         // less inside a run than the four bytes of a new run's header.
         size_t len = 0;
         while (i + len < n && len < RUN_MAX &&
-               (before[i + len] != after[i + len] ||
-                (i + len + 1 < n && before[i + len + 1] != after[i + len + 1])))
+               (before[i + len] != after[i + len] || (i + len + 1 < n && before[i + len + 1] != after[i + len + 1])))
             ++len;
         put16(out, same);
         put16(out, len);
@@ -47,8 +44,7 @@ edithistory::delta edithistory::pack(const statebytes& before, const statebytes&
     return out;
 }
 
-void edithistory::apply(const delta& d, statebytes& state)
-{
+void edithistory::apply(const delta& d, statebytes& state) {
     size_t at = 0;
     for (size_t p = 0; p + 4 <= d.size();) {
         at += get16(&d[p]);
@@ -60,21 +56,18 @@ void edithistory::apply(const delta& d, statebytes& state)
     }
 }
 
-void edithistory::clear()
-{
+void edithistory::clear() {
     done_.clear();
     undone_.clear();
     bytes_ = 0;
 }
 
-void edithistory::drop_oldest()
-{
+void edithistory::drop_oldest() {
     bytes_ -= done_.front().size();
     done_.pop_front();
 }
 
-void edithistory::push(const statebytes& before, const statebytes& after)
-{
+void edithistory::push(const statebytes& before, const statebytes& after) {
     for (const delta& d : undone_)
         bytes_ -= d.size();
     undone_.clear();
@@ -84,8 +77,7 @@ void edithistory::push(const statebytes& before, const statebytes& after)
         drop_oldest();
 }
 
-bool edithistory::undo(statebytes& now)
-{
+bool edithistory::undo(statebytes& now) {
     if (done_.empty())
         return false;
     apply(done_.back(), now);
@@ -94,8 +86,7 @@ bool edithistory::undo(statebytes& now)
     return true;
 }
 
-bool edithistory::redo(statebytes& now)
-{
+bool edithistory::redo(statebytes& now) {
     if (undone_.empty())
         return false;
     apply(undone_.back(), now);

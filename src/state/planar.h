@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline uint8_t planar_get(const uint8_t* pic, int width, int height, int x, int y)
-{
+inline uint8_t planar_get(const uint8_t* pic, int width, int height, int x, int y) {
     const size_t plane = size_t(height) * size_t(width / 8);
     const size_t at = size_t(y) * size_t(width / 8) + size_t(x / 8);
     const int bit = 7 - x % 8;
@@ -15,8 +14,7 @@ inline uint8_t planar_get(const uint8_t* pic, int width, int height, int x, int 
     return c;
 }
 
-inline void planar_put(uint8_t* pic, int width, int height, int x, int y, uint8_t colour)
-{
+inline void planar_put(uint8_t* pic, int width, int height, int x, int y, uint8_t colour) {
     const size_t plane = size_t(height) * size_t(width / 8);
     const size_t at = size_t(y) * size_t(width / 8) + size_t(x / 8);
     const uint8_t mask = uint8_t(0x80 >> (x % 8));

@@ -23,8 +23,7 @@ const char KEPT_MAGIC[] = "vornel kept changes 1";
 const char KEPT_EXT[] = ".kept";
 const char HOLD_EXT[] = ".pid";
 
-std::string basename_of(const std::string& path)
-{
+std::string basename_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -32,8 +31,7 @@ std::string basename_of(const std::string& path)
 // One file name per crop path: its own name, readable in a listing, and a
 // hash of the whole path, so that two crops of one name in two folders keep
 // apart.
-std::string stem(const std::string& key)
-{
+std::string stem(const std::string& key) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : key) {
         h ^= c;
@@ -47,8 +45,7 @@ std::string stem(const std::string& key)
     return name + "-" + hex;
 }
 
-bool make_dirs(const std::string& dir)
-{
+bool make_dirs(const std::string& dir) {
     for (size_t at = 1; at <= dir.size(); ++at) {
         if (at < dir.size() && dir[at] != '/')
             continue;
@@ -60,14 +57,12 @@ bool make_dirs(const std::string& dir)
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string file_in_dir(const std::string& key, const char* ext)
-{
+std::string file_in_dir(const std::string& key, const char* ext) {
     const std::string dir = recovery_dir();
     return dir.empty() ? std::string() : dir + "/" + stem(key) + ext;
 }
 
-bool read_whole(const std::string& path, std::string& out)
-{
+bool read_whole(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -77,8 +72,7 @@ bool read_whole(const std::string& path, std::string& out)
     return !in.bad();
 }
 
-bool parse_kept(const std::string& bytes, keptchanges& out)
-{
+bool parse_kept(const std::string& bytes, keptchanges& out) {
     std::istringstream in(bytes);
     std::string magic;
     long long when = 0;
@@ -96,8 +90,7 @@ bool parse_kept(const std::string& bytes, keptchanges& out)
     return true;
 }
 
-bool alive_vornel(long pid)
-{
+bool alive_vornel(long pid) {
     if (pid <= 0 || pid == long(::getpid()))
         return false;
     if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
@@ -112,8 +105,7 @@ bool alive_vornel(long pid)
 
 }  // namespace
 
-std::string recovery_dir()
-{
+std::string recovery_dir() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/')  // the XDG base directory rules: a relative path is ignored
         return std::string(state) + "/vornel";
@@ -123,8 +115,7 @@ std::string recovery_dir()
     return std::string();
 }
 
-std::string recovery_key(const char* cropname)
-{
+std::string recovery_key(const char* cropname) {
     const std::string name = cropname;
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
@@ -140,8 +131,7 @@ std::string recovery_key(const char* cropname)
     return std::string(::getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + name;
 }
 
-bool recovery_write(const std::string& key, const statebytes& state, std::time_t when, std::string* why)
-{
+bool recovery_write(const std::string& key, const statebytes& state, std::time_t when, std::string* why) {
     const std::string dir = recovery_dir();
     if (dir.empty() || !make_dirs(dir)) {
         if (why)
@@ -156,8 +146,7 @@ bool recovery_write(const std::string& key, const statebytes& state, std::time_t
                            safewrite_link::replace);
 }
 
-bool recovery_read(const std::string& key, keptchanges& out)
-{
+bool recovery_read(const std::string& key, keptchanges& out) {
     bool found = false;
     for (keptchanges& k : recovery_list())
         if (k.path == key) {
@@ -167,14 +156,12 @@ bool recovery_read(const std::string& key, keptchanges& out)
     return found;
 }
 
-void recovery_forget(const keptchanges& k)
-{
+void recovery_forget(const keptchanges& k) {
     if (!k.file.empty())
         ::unlink(k.file.c_str());
 }
 
-void recovery_set_aside(const keptchanges& k)
-{
+void recovery_set_aside(const keptchanges& k) {
     if (k.file != file_in_dir(k.path, KEPT_EXT))
         return;  // set aside already
     // A name of its own that no other set-aside changes have: link() fails
@@ -191,15 +178,13 @@ void recovery_set_aside(const keptchanges& k)
     }
 }
 
-void recovery_remove(const std::string& key)
-{
+void recovery_remove(const std::string& key) {
     const std::string path = file_in_dir(key, KEPT_EXT);
     if (!path.empty())
         ::unlink(path.c_str());
 }
 
-std::vector<keptchanges> recovery_list()
-{
+std::vector<keptchanges> recovery_list() {
     std::vector<keptchanges> all;
     const std::string dir = recovery_dir();
     DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
@@ -231,8 +216,7 @@ std::vector<keptchanges> recovery_list()
     return all;
 }
 
-std::string recovery_date(std::time_t when)
-{
+std::string recovery_date(std::time_t when) {
     std::tm t{};
     char text[32] = "an unknown time";
     if (::localtime_r(&when, &t))
@@ -240,8 +224,7 @@ std::string recovery_date(std::time_t when)
     return text;
 }
 
-long recovery_other_holder(const std::string& key)
-{
+long recovery_other_holder(const std::string& key) {
     const std::string path = file_in_dir(key, HOLD_EXT);
     std::string bytes;
     if (path.empty() || !read_whole(path, bytes))
@@ -250,8 +233,7 @@ long recovery_other_holder(const std::string& key)
     return alive_vornel(pid) ? pid : 0;
 }
 
-void recovery_hold(const std::string& key)
-{
+void recovery_hold(const std::string& key) {
     const std::string dir = recovery_dir();
     if (dir.empty() || !make_dirs(dir))
         return;  // then no other vornel can be told; editing goes on
@@ -259,8 +241,7 @@ void recovery_hold(const std::string& key)
     safe_write_file(file_in_dir(key, HOLD_EXT).c_str(), pid.data(), pid.size(), nullptr, safewrite_link::replace);
 }
 
-void recovery_release(const std::string& key)
-{
+void recovery_release(const std::string& key) {
     const std::string path = file_in_dir(key, HOLD_EXT);
     std::string bytes;
     if (!path.empty() && read_whole(path, bytes) && std::strtol(bytes.c_str(), nullptr, 10) == long(::getpid()))

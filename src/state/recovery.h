@@ -21,8 +21,8 @@ std::string recovery_dir();
 std::string recovery_key(const char* cropname);
 
 struct keptchanges {
-    std::string file;  // where they are kept
-    std::string path;  // the crop's absolute path
+    std::string file;      // where they are kept
+    std::string path;      // the crop's absolute path
     std::time_t when = 0;  // when they were written
     bool aside = false;    // kept for later, under a name of their own
     statebytes state;
@@ -67,12 +67,10 @@ public:
     bool pending() const { return pending_; }
     bool due(int64_t now_ms) const { return pending_ && (!written_ || now_ms - last_ms_ >= GAP_MS); }
     // How long until a pending write is due (0: now).
-    int64_t ms_until_due(int64_t now_ms) const
-    {
+    int64_t ms_until_due(int64_t now_ms) const {
         return !pending_ || !written_ ? 0 : std::max<int64_t>(0, GAP_MS - (now_ms - last_ms_));
     }
-    void written(int64_t now_ms)
-    {
+    void written(int64_t now_ms) {
         pending_ = false;
         written_ = true;
         last_ms_ = now_ms;

@@ -46,8 +46,7 @@ void ehrinvert(int16_t ix, int16_t iy, int16_t height, int16_t lengtx, uint16_t 
 // ---- tiles, glyphs and screen loads ----
 
 void tile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx);
-void ceclrmtile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx,
-                   uint8_t color);
+void ceclrmtile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx, uint8_t color);
 void tile16x16(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx);
 void exptile16X16(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx);
 void cetile112X64(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx);

@@ -88,9 +88,7 @@ void initvideovars() {
     case 1: rows = 350; break;
     case 3:
     case 5: rows = 480; break;
-    default:
-        std::printf("Error unrecognized video mode in initvideovars\n");
-        return;
+    default: std::printf("Error unrecognized video mode in initvideovars\n"); return;
     }
     set_palette_register(5, 0x20);
     scrxres = 640;

@@ -65,9 +65,7 @@ bool corner_in_window(uint16_t x, uint16_t y) {
 }
 
 // The odd (right-hand) pixels of a byte, bits 6, 4, 2, 0, as a nibble.
-uint8_t odd_pixels(uint8_t b) {
-    return uint8_t((b >> 3 & 0x08) | (b >> 2 & 0x04) | (b >> 1 & 0x02) | (b & 0x01));
-}
+uint8_t odd_pixels(uint8_t b) { return uint8_t((b >> 3 & 0x08) | (b >> 2 & 0x04) | (b >> 1 & 0x02) | (b & 0x01)); }
 
 }  // namespace
 
@@ -84,8 +82,7 @@ void tile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uin
                  [](uint8_t got, uint8_t g) { return uint8_t(got & g); });
 }
 
-void ceclrmtile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx,
-                   uint8_t color) {
+void ceclrmtile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx, uint8_t color) {
     (void)pagx;
     IrqHold hold;
     const int16_t sx = int16_t(x), sy = int16_t(y);

@@ -17,31 +17,27 @@ class crp : public ::testing::Test {
 protected:
     std::string dir = make_temp_dir("crp");
 
-    ~crp() override
-    {
+    ~crp() override {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
-    ProgramResult vcrp(std::vector<std::string> args) const
-    {
+    ProgramResult vcrp(std::vector<std::string> args) const {
         args.insert(args.begin(), VORNEL_CRP_BIN);
         return run_program(dir, args);
     }
 
     // Runs a command that must succeed.
-    std::string ok(const std::vector<std::string>& args) const
-    {
+    std::string ok(const std::vector<std::string>& args) const {
         const ProgramResult r = vcrp(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         return r.out;
     }
 
-    std::vector<uint8_t> random_crop(const std::string& name, unsigned seed) const
-    {
+    std::vector<uint8_t> random_crop(const std::string& name, unsigned seed) const {
         std::mt19937 rng(seed);
         std::vector<uint8_t> f(CROP_BYTES);
         for (auto& b : f)
@@ -54,8 +50,7 @@ protected:
 };
 
 // The game's colours as the build's palette file holds them, eight bits each.
-inline std::vector<std::array<uint8_t, 3>> game_colours()
-{
+inline std::vector<std::array<uint8_t, 3>> game_colours() {
     const std::vector<uint8_t> pal = read_file(std::string(VORNEL_BUILD_DATA_DIR) + "/gralden.pal");
     std::vector<std::array<uint8_t, 3>> c;
     for (int i = 0; i < 16; ++i) {
@@ -75,8 +70,7 @@ struct ppm {
     std::vector<uint8_t> rgb;
 };
 
-inline ppm parse_ppm(const std::vector<uint8_t>& f)
-{
+inline ppm parse_ppm(const std::vector<uint8_t>& f) {
     ppm p;
     size_t at = 0;
     auto word = [&] {
@@ -98,8 +92,7 @@ inline ppm parse_ppm(const std::vector<uint8_t>& f)
     return p;
 }
 
-inline std::vector<uint8_t> ppm_bytes(int width, int height, const std::vector<uint8_t>& rgb)
-{
+inline std::vector<uint8_t> ppm_bytes(int width, int height, const std::vector<uint8_t>& rgb) {
     const std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     std::vector<uint8_t> f(head.begin(), head.end());
     f.insert(f.end(), rgb.begin(), rgb.end());

@@ -16,14 +16,12 @@
 
 namespace {
 
-bool have(const char* tool)
-{
+bool have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // What a shell command prints, its last newline taken off.
-std::string ok_output(const std::string& command)
-{
+std::string ok_output(const std::string& command) {
     std::string out;
     if (std::FILE* p = popen(command.c_str(), "r")) {
         char buf[256];
@@ -36,8 +34,7 @@ std::string ok_output(const std::string& command)
     return out;
 }
 
-TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
-{
+TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files) {
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         for (const char* scale : {"1", "3"}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " scale " + scale);
@@ -64,8 +61,7 @@ TEST_F(crp, export_then_import_gives_back_every_byte_of_random_files)
 }
 
 // A picture's name in vornel-crp's output: "growth phase 3" -> growth3.
-std::string short_name(const picture_place& p)
-{
+std::string short_name(const picture_place& p) {
     if (p.name.rfind("growth phase ", 0) == 0)
         return "growth" + p.name.substr(13);
     if (p.name.rfind("field ", 0) == 0)
@@ -76,8 +72,7 @@ std::string short_name(const picture_place& p)
 // The colours show lists for each picture are those its pixels have: in
 // random pictures, and in pictures of two colours with a third in the last
 // pixel only, where a colour missed at a plane's end would show.
-TEST_F(crp, show_lists_the_colours_each_picture_uses)
-{
+TEST_F(crp, show_lists_the_colours_each_picture_uses) {
     std::vector<uint8_t> few = random_crop("few.crp", 12);
     for (const picture_place& p : picture_places())
         for (int y = 0; y < p.h; ++y)
@@ -111,8 +106,7 @@ TEST_F(crp, show_lists_the_colours_each_picture_uses)
     }
 }
 
-TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette)
-{
+TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette) {
     const std::vector<uint8_t> f = random_crop("r.crp", 9);
     ok({"export", "--scale", "2", "r.crp", "out"});
     const auto colours = game_colours();
@@ -138,8 +132,7 @@ TEST_F(crp, exported_pictures_are_indexed_pngs_in_the_game_palette)
 
 // Colour indices of the template image, read back by netpbm through the
 // palette colours.
-std::vector<int> indices_through_netpbm(const std::string& ppm_path)
-{
+std::vector<int> indices_through_netpbm(const std::string& ppm_path) {
     const ppm img = parse_ppm(read_file(ppm_path));
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);
@@ -156,8 +149,7 @@ std::vector<int> indices_through_netpbm(const std::string& ppm_path)
     return out;
 }
 
-TEST_F(crp, the_template_is_read_by_netpbm_as_the_pictures_in_their_places)
-{
+TEST_F(crp, the_template_is_read_by_netpbm_as_the_pictures_in_their_places) {
     if (!have("pcxtoppm") || !have("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::vector<uint8_t> f = random_crop("r.crp", 21);
@@ -180,8 +172,7 @@ TEST_F(crp, the_template_is_read_by_netpbm_as_the_pictures_in_their_places)
     }
 }
 
-TEST_F(crp, template_then_put_carries_the_pictures_and_keeps_everything_else)
-{
+TEST_F(crp, template_then_put_carries_the_pictures_and_keeps_everything_else) {
     for (const char* kind : {"t.png", "t.pcx"}) {
         SCOPED_TRACE(kind);
         const std::vector<uint8_t> from = random_crop("from.crp", 5);
@@ -197,8 +188,7 @@ TEST_F(crp, template_then_put_carries_the_pictures_and_keeps_everything_else)
 }
 
 // An RGB picture in the template layout whose pixel (x, y) has colour rgb.
-std::vector<uint8_t> rgb_template(int w, int h, int x, int y, std::array<uint8_t, 3> rgb)
-{
+std::vector<uint8_t> rgb_template(int w, int h, int x, int y, std::array<uint8_t, 3> rgb) {
     const auto colours = game_colours();
     std::vector<uint8_t> px;
     for (int j = 0; j < h; ++j)
@@ -211,14 +201,14 @@ std::vector<uint8_t> rgb_template(int w, int h, int x, int y, std::array<uint8_t
     return ppm_bytes(w, h, px);
 }
 
-TEST_F(crp, put_takes_an_rgb_png_of_exact_palette_colours_and_refuses_others_untouched)
-{
+TEST_F(crp, put_takes_an_rgb_png_of_exact_palette_colours_and_refuses_others_untouched) {
     if (!have("pnmtopng"))
         GTEST_SKIP() << "netpbm is not installed";
     auto png_of = [&](const std::string& name, const std::vector<uint8_t>& ppm_file) {
         write_file(path(name + ".ppm"), ppm_file);
         // -force: true colour, not a palette of pnmtopng's own order.
-        ASSERT_EQ(std::system(("pnmtopng -force " + path(name + ".ppm") + " > " + path(name) + " 2>/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(("pnmtopng -force " + path(name + ".ppm") + " > " + path(name) + " 2>/dev/null").c_str()),
+                  0);
     };
     png_of("good.png", rgb_template(128, 112, -1, 0, {}));
     png_of("odd.png", rgb_template(640, 480, 37, 90, {1, 2, 3}));
@@ -246,9 +236,9 @@ TEST_F(crp, put_takes_an_rgb_png_of_exact_palette_colours_and_refuses_others_unt
         const char* image;
         const char* says;
     };
-    for (const refusal& r : {refusal{"odd.png", "pixel (37, 90) has colour #010203"},
-                             refusal{"small.png", "127 x 112"}, refusal{"cut.png", "ends early"},
-                             refusal{"notpng.png", "cannot put"}, refusal{"missing.png", "cannot put"}}) {
+    for (const refusal& r : {refusal{"odd.png", "pixel (37, 90) has colour #010203"}, refusal{"small.png", "127 x 112"},
+                             refusal{"cut.png", "ends early"}, refusal{"notpng.png", "cannot put"},
+                             refusal{"missing.png", "cannot put"}}) {
         SCOPED_TRACE(r.image);
         const ProgramResult res = vcrp({"put", "c.crp", r.image});
         EXPECT_EQ(res.status, 1);
@@ -259,16 +249,14 @@ TEST_F(crp, put_takes_an_rgb_png_of_exact_palette_colours_and_refuses_others_unt
 }
 
 // Every field by its show name, from show --json.
-long shown_field(const std::string& json_line, const std::string& field)
-{
+long shown_field(const std::string& json_line, const std::string& field) {
     const std::string key = "\"" + field + "\":";
     const size_t at = json_line.find(key);
     EXPECT_NE(at, std::string::npos) << field;
     return std::stol(json_line.substr(at + key.size()));
 }
 
-TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them)
-{
+TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them) {
     random_crop("c.crp", 11);
     const std::string header = ok({"show", "--csv", "c.crp"}).substr(0, ok({"show", "--csv", "c.crp"}).find('\n'));
     std::vector<std::string> fields;
@@ -281,12 +269,11 @@ TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them)
     for (const std::string& f : fields) {
         SCOPED_TRACE(f);
         const bool is_signed = f == "type" || f == "stage_loop" || f == "unit_harvest" || f == "tilesperunit" ||
-                               f == "unittype" || f == "growthstage" || f == "sensitivity" ||
-                               f == "dormant_tile_stage";
+                               f == "unittype" || f == "growthstage" || f == "sensitivity" || f == "dormant_tile_stage";
         const bool wide = f == "type" || f == "tilestart" || f == "chill_hours" || f == "degree_days" ||
-                          f == "harvest_yield_peracre" || f == "market_value" || f == "seed_price" ||
-                          f == "minwater" || f == "maxwater" || f == "soilh2operweek" ||
-                          f == "manual_harvest_price" || f.rfind("word") == f.size() - 4;
+                          f == "harvest_yield_peracre" || f == "market_value" || f == "seed_price" || f == "minwater" ||
+                          f == "maxwater" || f == "soilh2operweek" || f == "manual_harvest_price" ||
+                          f.rfind("word") == f.size() - 4;
         const long lo = is_signed ? (wide ? -32768 : -128) : 0;
         const long hi = is_signed ? (wide ? 32767 : 127) : (wide ? 65535 : 255);
         for (long v : {lo, hi}) {
@@ -297,8 +284,8 @@ TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them)
         for (long v : {lo - 1, hi + 1}) {
             const ProgramResult r = vcrp({"set", "c.crp", "name=Changed", f + "=" + std::to_string(v)});
             EXPECT_EQ(r.status, 2) << "a value the key does not take is a wrong command line";
-            EXPECT_NE(r.err.find(std::string(v < lo ? "too small" : "too large") + "; it takes " +
-                                 std::to_string(lo) + " to " + std::to_string(hi)),
+            EXPECT_NE(r.err.find(std::string(v < lo ? "too small" : "too large") + "; it takes " + std::to_string(lo) +
+                                 " to " + std::to_string(hi)),
                       std::string::npos)
                 << r.err;
             EXPECT_EQ(bytes("c.crp"), before) << "nothing is written, not even the valid name";
@@ -306,8 +293,7 @@ TEST_F(crp, set_reaches_every_field_at_its_bounds_and_refuses_beyond_them)
     }
 }
 
-TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_it_knows)
-{
+TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_it_knows) {
     write_file(path("c.crp"), read_file(sample_crop_path("wheat")));
     ok({"set", "c.crp", "name=Rye", "buy=RYE SEED|Sow in autumn.", "tree=on", "replant=off"});
     const std::string text = ok({"show", "c.crp"});
@@ -322,19 +308,19 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
         const char* assignment;
         const char* says;
     };
-    for (const refusal& r : {refusal{"colour=3", "unknown key \"colour\"; the keys are: name, buy, bureau, replant"},
-                             refusal{"pest_resistence=3", "unknown key \"pest_resistence\" (did you mean pest_resistance?)"},
-                             refusal{"name=Seventeen letters", "16 characters at most"},
-                             refusal{"name=a@b", "'@'"}, refusal{"buy=1|2|3|4|5|6|7|8|9", "8 lines"},
-                             refusal{"buy=a line that is too long", "holds 16"},
-                             refusal{"tree=yes", "on or off"},
-                             refusal{"pest_resistance=lots", "\"lots\" is not a whole number (decimal, or hex after 0x)"},
-                             // One reading of numbers: no blanks anywhere.
-                             refusal{"pest_resistance= 5", "\" 5\" is not a whole number"},
-                             refusal{"pest_resistance=5 ", "\"5 \" is not a whole number"},
-                             refusal{"pest_resistance=0x 5", "\"0x 5\" is not a whole number"},
-                             refusal{"pest_resistance=99999999999999999999", "is too large; it takes 0 to 255"},
-                             refusal{"pest_resistance", "\"pest_resistance\" is not KEY=VALUE"}}) {
+    for (const refusal& r :
+         {refusal{"colour=3", "unknown key \"colour\"; the keys are: name, buy, bureau, replant"},
+          refusal{"pest_resistence=3", "unknown key \"pest_resistence\" (did you mean pest_resistance?)"},
+          refusal{"name=Seventeen letters", "16 characters at most"}, refusal{"name=a@b", "'@'"},
+          refusal{"buy=1|2|3|4|5|6|7|8|9", "8 lines"}, refusal{"buy=a line that is too long", "holds 16"},
+          refusal{"tree=yes", "on or off"},
+          refusal{"pest_resistance=lots", "\"lots\" is not a whole number (decimal, or hex after 0x)"},
+          // One reading of numbers: no blanks anywhere.
+          refusal{"pest_resistance= 5", "\" 5\" is not a whole number"},
+          refusal{"pest_resistance=5 ", "\"5 \" is not a whole number"},
+          refusal{"pest_resistance=0x 5", "\"0x 5\" is not a whole number"},
+          refusal{"pest_resistance=99999999999999999999", "is too large; it takes 0 to 255"},
+          refusal{"pest_resistance", "\"pest_resistance\" is not KEY=VALUE"}}) {
         SCOPED_TRACE(r.assignment);
         const ProgramResult res = vcrp({"set", "c.crp", r.assignment});
         EXPECT_EQ(res.status, 2);
@@ -357,8 +343,7 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
     EXPECT_EQ(bytes("d.crp"), bytes("e.crp"));
 }
 
-TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot)
-{
+TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot) {
     const std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
     for (const char* name : {"a.crp", "b.crp", "k=v.crp", "x=1"})
         write_file(path(name), f);
@@ -392,8 +377,7 @@ TEST_F(crp, set_changes_every_file_of_a_batch_and_goes_on_past_one_it_cannot)
 }
 
 // The system call of a line strace wrote ("PID  name(args) = result").
-std::string call_of(const std::string& line)
-{
+std::string call_of(const std::string& line) {
     const size_t paren = line.find('(');
     size_t start = paren;
     while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '_'))
@@ -404,8 +388,7 @@ std::string call_of(const std::string& line)
 // What reaches the disk, counted by strace where it is installed: a batch
 // waits for the disk once per folder, export once, and show reads each file
 // with one open, one look at what it opened, one read and one close.
-TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
-{
+TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls) {
     if (!have("strace"))
         GTEST_SKIP() << "strace is not installed";
     std::string strace = ok_output("command -v strace");
@@ -415,8 +398,9 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
     const auto syscalls = [&](const std::string& trace, const std::vector<std::string>& args) {
         // LeakSanitizer cannot work under a tracer: the sanitized build's
         // program runs without it here.
-        std::vector<std::string> cmd = {strace, "-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", path("trace"),
-                                        "-e", "trace=" + trace, VORNEL_CRP_BIN};
+        std::vector<std::string> cmd = {strace,        "-f",          "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                        "-o",          path("trace"), "-e", "trace=" + trace,
+                                        VORNEL_CRP_BIN};
         cmd.insert(cmd.end(), args.begin(), args.end());
         const ProgramResult r = run_program(dir, cmd);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -449,8 +433,7 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls)
     EXPECT_EQ(of_crop, (std::vector<std::string>{"openat", "newfstatat", "read", "close"})) << trace;
 }
 
-TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs)
-{
+TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs) {
     const std::vector<uint8_t> a = random_crop("a.crp", 31);
     write_file(path("same.crp"), a);
     std::vector<uint8_t> b = a;
@@ -474,8 +457,7 @@ TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs)
     EXPECT_EQ(vcrp({"diff", "a.crp"}).status, 2);
 }
 
-TEST_F(crp, csv_of_the_samples_is_one_column_per_field_for_pythons_csv_module)
-{
+TEST_F(crp, csv_of_the_samples_is_one_column_per_field_for_pythons_csv_module) {
     if (!have("python3"))
         GTEST_SKIP() << "python3 is not installed";
     std::vector<std::string> args = {"show", "--csv"};
@@ -501,8 +483,7 @@ TEST_F(crp, csv_of_the_samples_is_one_column_per_field_for_pythons_csv_module)
     EXPECT_EQ(r.out, "61\n") << "file, name and the 59 fields";
 }
 
-TEST_F(crp, show_reads_only_regular_files_and_any_file_name)
-{
+TEST_F(crp, show_reads_only_regular_files_and_any_file_name) {
     // A FIFO without a writer is refused at once instead of waiting forever.
     ASSERT_EQ(mkfifo(path("pipe.crp").c_str(), 0600), 0);
     const ProgramResult r = vcrp({"show", "pipe.crp"});
@@ -517,8 +498,7 @@ TEST_F(crp, show_reads_only_regular_files_and_any_file_name)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
-TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
-{
+TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours) {
     write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
     const std::string text = ok({"show", "w.crp"});
     // The bars show what the editor's bars show: 450 / 10 x 45, (12 + 20) / 2.
@@ -529,8 +509,7 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
                         "potassium_removal=40 growth_weeks=40\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("status replant=on tree=off manual_harvest=off crop_circle=on illegal=off"),
-              std::string::npos);
+    EXPECT_NE(text.find("status replant=on tree=off manual_harvest=off crop_circle=on illegal=off"), std::string::npos);
     EXPECT_NE(text.find("  big      112 x 64  colours"), std::string::npos);
     const std::string lines = ok({"show", "--json", "w.crp", "w.crp"});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << "JSON Lines, one object per file";
@@ -538,8 +517,7 @@ TEST_F(crp, show_lists_the_bar_figures_status_texts_and_colours)
     EXPECT_NE(lines.find("\"value_acre\":2025,"), std::string::npos) << lines;
 }
 
-TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file)
-{
+TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file) {
     ok({"new", "blank.crp"});
     // The click after the title closes the box that says the crop is new.
     const ReplayResult r = run_replay(dir, "key Enter\nclick 620 0\nclick 584 436\nkey Esc\n", {"editor.crp"});
@@ -554,8 +532,7 @@ TEST_F(crp, new_writes_what_the_editor_saves_when_started_on_a_missing_file)
 // The commands that write a crop back over their FILE refuse one that is no
 // crop file (another size, or an image or JSON by its signature) with the
 // reason and status 1; import refuses any file there; --force writes anyway.
-TEST_F(crp, writes_over_a_file_that_is_no_crop_only_when_forced)
-{
+TEST_F(crp, writes_over_a_file_that_is_no_crop_only_when_forced) {
     write_file(path("wheat.crp"), read_file(sample_crop_path("wheat")));
     ok({"template", "wheat.crp", "mytemplate.png"});
     ok({"template", "wheat.crp", "mytemplate.pcx"});
@@ -626,8 +603,7 @@ TEST_F(crp, writes_over_a_file_that_is_no_crop_only_when_forced)
     }
 }
 
-TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
-{
+TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
     random_crop("r.crp", 41);
     ok({"export", "r.crp", "out"});
     const std::vector<uint8_t> json = bytes("out/crop.json");
@@ -636,11 +612,13 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
         std::string from, to, says;
     };
     const broken cases[] = {
-        {"\"pest_resistance\": ", "\"pest_resistance\": 999, \"x\": ", "pest_resistance: 999 is too large; it takes 0 to 255"},
+        {"\"pest_resistance\": ", "\"pest_resistance\": 999, \"x\": ",
+         "pest_resistance: 999 is too large; it takes 0 to 255"},
         // Past 2^63 a JSON integer is still too large, never negative.
         {"\"seed_price\": ", "\"seed_price\": 9223372036854775808, \"x\": ",
          "seed_price: 9223372036854775808 is too large; it takes 0 to 65535"},
-        {"\"seed_price\": ", "\"seed_price\": 18446744073709551616, \"x\": ", "seed_price: 1.8446744073709552e+19 is too large"},
+        {"\"seed_price\": ", "\"seed_price\": 18446744073709551616, \"x\": ",
+         "seed_price: 1.8446744073709552e+19 is too large"},
         {"\"seed_price\": ", "\"seed_price\": -9223372036854775809, \"x\": ", "is too small; it takes 0 to 65535"},
         {"\"seed_price\": ", "\"seed_price\": 1.5, \"x\": ", "seed_price must be a whole number, not 1.5"},
         {"\"format\"", "\"colour\": 1, \"format\"", "unknown key \"colour\""},
@@ -672,7 +650,8 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
         objects += "{\"a\":";
     const std::string before_pad = js.substr(0, js.find("\"pad0\"")) + "\"pad0\": ";
     auto nested_pad = [&](int arrays) {
-        return before_pad + std::string(size_t(arrays), '[') + "1" + std::string(size_t(arrays), ']') + js.substr(js.find(",", js.find("\"pad0\"")));
+        return before_pad + std::string(size_t(arrays), '[') + "1" + std::string(size_t(arrays), ']') +
+               js.substr(js.find(",", js.find("\"pad0\"")));
     };
     const std::string too_deep = ": nested more than 64 deep; not a crop description\n";
     const struct {
@@ -693,8 +672,7 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing)
     }
 }
 
-TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
-{
+TEST_F(crp, every_subcommand_has_help_and_the_program_its_version) {
     for (const char* sub : {"show", "export", "sheet", "import", "template", "put", "set", "diff", "new"}) {
         const ProgramResult r = vcrp({sub, "--help"});
         EXPECT_EQ(r.status, 0) << sub;
@@ -710,8 +688,7 @@ TEST_F(crp, every_subcommand_has_help_and_the_program_its_version)
 
 // A wrong command line names what is wrong, with the nearest valid word and
 // the help to read, and exits 2; a failed operation exits 1.
-TEST_F(crp, a_wrong_command_line_is_named_and_exits_2)
-{
+TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
     write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
     const std::string subs = "; the subcommands are show, export, sheet, import, template, put, set, diff, new";
     const std::string top = " (vornel-crp --help says what it takes)\n";
@@ -760,8 +737,7 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2)
 
 // The bars and toggles by the screen's labels: a bar of two fields is set
 // as a drag of it is saved, and reads back as set; today's names still work.
-TEST_F(crp, set_takes_every_bar_and_toggle_by_its_label)
-{
+TEST_F(crp, set_takes_every_bar_and_toggle_by_its_label) {
     const struct {
         std::vector<std::string> assignments;
         std::string shows;  // in the text of show
@@ -809,8 +785,7 @@ namespace {
 
 // Each page as man shows it from the source tree: no warnings, and a footer
 // with this version and the release date, never a placeholder.
-TEST(manual_pages, format_without_warnings_and_show_the_version_and_the_release_date)
-{
+TEST(manual_pages, format_without_warnings_and_show_the_version_and_the_release_date) {
     if (std::system("command -v man >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "man is not installed";
     const std::string dir = make_temp_dir("manpages");

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string readme_section(const std::string& readme, const std::string& heading)
-{
+std::string readme_section(const std::string& readme, const std::string& heading) {
     const size_t at = readme.find("\n## " + heading + "\n");
     EXPECT_NE(at, std::string::npos) << "the README has a section \"" << heading << "\"";
     if (at == std::string::npos)
@@ -17,8 +16,7 @@ std::string readme_section(const std::string& readme, const std::string& heading
     return readme.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-TEST_F(crp, the_readme_example_runs_as_written_and_prints_what_the_readme_says)
-{
+TEST_F(crp, the_readme_example_runs_as_written_and_prints_what_the_readme_says) {
     if (std::system("command -v pngtopnm >/dev/null && command -v ppmchange >/dev/null && "
                     "command -v pnmtopng >/dev/null") != 0)
         GTEST_SKIP() << "netpbm is not installed";
@@ -36,8 +34,7 @@ TEST_F(crp, the_readme_example_runs_as_written_and_prints_what_the_readme_says)
     const std::string printed = section.substr(said + 25, section.find('`', said + 25) - said - 25);
 
     const std::string bindir = std::filesystem::path(VORNEL_CRP_BIN).parent_path().string();
-    const ProgramResult r =
-        run_program(dir, {"/bin/sh", "-c", "PATH='" + bindir + "':\"$PATH\" sh example.sh"});
+    const ProgramResult r = run_program(dir, {"/bin/sh", "-c", "PATH='" + bindir + "':\"$PATH\" sh example.sh"});
     EXPECT_EQ(r.err, "") << "no command failed";
     EXPECT_EQ(r.out, printed + "\n");
     EXPECT_EQ(r.status, 1) << "diff found the painted picture";

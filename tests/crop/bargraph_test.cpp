@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "crop/bargraph.h"
-#include "cropdata/hotboxvalues.h"
 #include "crop/cropscreen.h"
-#include "support/planar.h"
-#include "state/globals.h"
+#include "cropdata/hotboxvalues.h"
 #include "mouse/sprite.h"
+#include "state/globals.h"
+#include "support/planar.h"
 
 namespace {
 
@@ -28,13 +28,18 @@ int filledcolumns(int16_t box) {
         for (int y = 0; y < 8; ++y)
             for (int x = col * 8; x < col * 8 + 8; ++x) {
                 uint8_t c = px[size_t(y) * 64 + x];
-                if (c == FILLED) hasfill = true;
-                else if (c == EMPTY) hasempty = true;
-                else if (c != DIGITS) return -1;
+                if (c == FILLED)
+                    hasfill = true;
+                else if (c == EMPTY)
+                    hasempty = true;
+                else if (c != DIGITS)
+                    return -1;
             }
-        if (hasfill && hasempty) return -1;
+        if (hasfill && hasempty)
+            return -1;
         if (hasfill) {
-            if (seenempty) return -1;
+            if (seenempty)
+                return -1;
             ++filled;
         } else {
             seenempty = true;
@@ -47,7 +52,8 @@ int filledcolumns(int16_t box) {
 std::vector<bool> digitmask(int16_t box) {
     const hotboxes& hb = hboxlist[box];
     std::vector<bool> mask;
-    for (uint8_t c : rectpixels(hb.xloc, hb.yloc, 64, 8)) mask.push_back(c == DIGITS);
+    for (uint8_t c : rectpixels(hb.xloc, hb.yloc, 64, 8))
+        mask.push_back(c == DIGITS);
     return mask;
 }
 
@@ -56,7 +62,8 @@ constexpr int TILE_ON = 0, TILE_OFF = 1;
 std::vector<uint8_t> tileface(int tile) {
     std::vector<uint8_t> px;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) px.push_back(uint8_t(planar_pixel(tiles + 128 * tile, 16, 16, x, y)));
+        for (int x = 0; x < 16; ++x)
+            px.push_back(uint8_t(planar_pixel(tiles + 128 * tile, 16, 16, x, y)));
     return px;
 }
 
@@ -69,7 +76,8 @@ protected:
         mousebtnstate = 1;
         int seen = 0;
         host.on_window = [this, windows, seen]() mutable {
-            if (++seen >= windows) mousebtnstate = 0;
+            if (++seen >= windows)
+                mousebtnstate = 0;
         };
         const hotboxes& hb = hboxlist[box];
         updateresbargraph(hb.xloc, hb.yloc, hb.xsize, hb.ysize, box);
@@ -87,7 +95,8 @@ protected:
         int waited = 0;
         host.on_window = [&]() {
             bool taken = hboxlist[box].bgvalue != valuebefore;
-            if (!taken && ++waited < 100000) return;
+            if (!taken && ++waited < 100000)
+                return;
             waited = 0;
             valuebefore = hboxlist[box].bgvalue;
             if (++at < xs.size())
@@ -130,10 +139,9 @@ TEST_F(BarGraph, PressingAtAnOffsetSetsTheValueAndTheFill) {
         int columns;
     };
     const offsetcase cases[] = {
-        {0, 0, "0", 0},           {3, 3072, "12", 0},        {4, 4096, "16", 1},
-        {11, 11264, "44", 1},     {12, 12288, "48", 2},      {19, 19456, "76", 2},
-        {60, 61440, "240", 8},    {63, 64512, "252", 8},     {64, 65535, "255", 8},
-        {500, 65535, "255", 8},   {-1, 0, "0", 0},           {-16, 0, "0", 0},
+        {0, 0, "0", 0},        {3, 3072, "12", 0},     {4, 4096, "16", 1},    {11, 11264, "44", 1},
+        {12, 12288, "48", 2},  {19, 19456, "76", 2},   {60, 61440, "240", 8}, {63, 64512, "252", 8},
+        {64, 65535, "255", 8}, {500, 65535, "255", 8}, {-1, 0, "0", 0},       {-16, 0, "0", 0},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.offset);
@@ -151,9 +159,8 @@ TEST_F(BarGraph, PastTheEndsEveryBarShowsItsTopOrZero) {
         int16_t box;
         const char* top;
     };
-    const endcase cases[] = {{14, "255"}, {15, "255"}, {16, "255"}, {17, "255"}, {18, "65535"},
-                             {19, "255"}, {20, "255"}, {21, "31"},  {22, "7"},   {23, "47"},
-                             {24, "255"}, {25, "47"}};
+    const endcase cases[] = {{14, "255"}, {15, "255"}, {16, "255"}, {17, "255"}, {18, "65535"}, {19, "255"},
+                             {20, "255"}, {21, "31"},  {22, "7"},   {23, "47"},  {24, "255"},   {25, "47"}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.box);
         const hotboxes& hb = hboxlist[tc.box];
@@ -220,9 +227,8 @@ TEST_F(BarGraph, TheNumberIsTheValueOverTheDivisor) {
         const char* shown;
     };
     const showcase cases[] = {
-        {14, 201 * 256, "201"}, {18, 480, "480"},   {19, 44 * 256, "44"}, {21, 8192, "4"},
-        {22, 57344, "7"},       {23, 1365, "0"},    {23, 1366, "1"},      {25, 4095, "2"},
-        {18, 0, "0"},
+        {14, 201 * 256, "201"}, {18, 480, "480"}, {19, 44 * 256, "44"}, {21, 8192, "4"}, {22, 57344, "7"},
+        {23, 1365, "0"},        {23, 1366, "1"},  {25, 4095, "2"},      {18, 0, "0"},
     };
     for (const auto& tc : cases) {
         hboxlist[tc.box].bgvalue = tc.bgvalue;
@@ -240,23 +246,27 @@ TEST_F(BarGraph, TheNumberIsTheValueOverTheDivisor) {
 
 TEST_F(BarGraph, RefreshingSkipsOtherControls) {
     std::vector<uint8_t> before = screenpixels();
-    for (int16_t box : {0, 1, 2, 26, 28, 33, 39, 41}) refreshabargraph(box);
+    for (int16_t box : {0, 1, 2, 26, 28, 33, 39, 41})
+        refreshabargraph(box);
     EXPECT_EQ(screenpixels(), before);
 }
 
 TEST_F(BarGraph, RefreshingAllDrawsEveryBarAndToggle) {
-    for (int16_t box : BAR_BOXES) hboxlist[box].bgvalue = 65535;
-    for (int16_t box : TOGGLE_BOXES) hboxlist[box].bgvalue = 1;
+    for (int16_t box : BAR_BOXES)
+        hboxlist[box].bgvalue = 65535;
+    for (int16_t box : TOGGLE_BOXES)
+        hboxlist[box].bgvalue = 1;
     refreshbargraphs();
-    for (int16_t box : BAR_BOXES) EXPECT_EQ(filledcolumns(box), 8) << box;
+    for (int16_t box : BAR_BOXES)
+        EXPECT_EQ(filledcolumns(box), 8) << box;
     std::vector<uint8_t> on = rectpixels(8, 208, 16, 16);
-    for (int16_t box : TOGGLE_BOXES) EXPECT_EQ(rectpixels(8, hboxlist[box].yloc, 16, 16), on) << box;
+    for (int16_t box : TOGGLE_BOXES)
+        EXPECT_EQ(rectpixels(8, hboxlist[box].yloc, 16, 16), on) << box;
 }
 
 // The five toggles behave alike: each press flips, two restore.
 TEST_F(BarGraph, TwoClicksOnAToggleRestoreItsStateAndTile) {
-    const hboxhandler handlers[] = {replantbutton, treebutton, manharvbutton, cropcirbutton,
-                                    illegalbutton};
+    const hboxhandler handlers[] = {replantbutton, treebutton, manharvbutton, cropcirbutton, illegalbutton};
     int i = 0;
     for (int16_t box : TOGGLE_BOXES) {
         SCOPED_TRACE(box);

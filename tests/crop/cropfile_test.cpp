@@ -1,14 +1,14 @@
 // Reading and writing the crop definition file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,10 +16,10 @@
 
 #include "crop/asuser.h"
 #include "crop/cropfile.h"
-#include "cropdata/hotboxvalues.h"
-#include "crop/ondisk.h"
 #include "crop/hotboxes.h"
+#include "crop/ondisk.h"
 #include "crop/savecheck.h"
+#include "cropdata/hotboxvalues.h"
 #include "support/editor.h"
 #include "support/replay.h"
 #include "support/screen.h"
@@ -39,19 +39,22 @@ std::vector<std::pair<uint8_t*, size_t>> fileblocks() {
 // The buffers in file order, as the file holds them.
 std::vector<uint8_t> memoryimage() {
     std::vector<uint8_t> out;
-    for (auto [data, size] : fileblocks()) out.insert(out.end(), data, data + size);
+    for (auto [data, size] : fileblocks())
+        out.insert(out.end(), data, data + size);
     return out;
 }
 
 void fillbuffers(uint8_t byte) {
-    for (auto [data, size] : fileblocks()) std::memset(data, byte, size);
+    for (auto [data, size] : fileblocks())
+        std::memset(data, byte, size);
     worktextdata[386] = worktextdata[387] = byte;
 }
 
 // Distinct bytes everywhere, so a block read into the wrong place shows.
 std::vector<uint8_t> fixturebytes(size_t size) {
     std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < size; ++i) v[i] = uint8_t((i * 7 + i / 251) ^ 0x5C);
+    for (size_t i = 0; i < size; ++i)
+        v[i] = uint8_t((i * 7 + i / 251) ^ 0x5C);
     return v;
 }
 
@@ -98,8 +101,10 @@ TEST_F(CropFile, ReadFillsTheSixBlocksInFileOrderAndDerivesTheBars) {
     // The two bytes behind the file's text stay the program's own.
     EXPECT_EQ(worktextdata[386], 0x77);
     EXPECT_EQ(worktextdata[387], 0x77);
-    for (int16_t box : BAR_BOXES) EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
-    for (int16_t box : TOGGLE_BOXES) EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
+    for (int16_t box : BAR_BOXES)
+        EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
+    for (int16_t box : TOGGLE_BOXES)
+        EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
 }
 
 TEST_F(CropFile, AnUneditedCropIsWrittenBackByteForByte) {
@@ -125,24 +130,30 @@ TEST_F(CropFile, AFailedOpenBlanksTextsNameAndPicturesOnly) {
     for (const char* name : {"missing.crp", "."}) {
         SCOPED_TRACE(name);
         fillbuffers(0x42);
-        for (int16_t box = 14; box <= 38; ++box) hboxlist[box].bgvalue = uint16_t(box * 1000 + 1);
+        for (int16_t box = 14; box <= 38; ++box)
+            hboxlist[box].bgvalue = uint16_t(box * 1000 + 1);
         std::vector<uint8_t> recordbefore(reinterpret_cast<uint8_t*>(&workcropdata),
                                           reinterpret_cast<uint8_t*>(&workcropdata) + 128);
         EXPECT_EQ(read_crop_definition(path(name).c_str()), 0);
-        for (size_t i = 0; i < sizeof worktextdata; ++i) ASSERT_EQ(worktextdata[i], ' ') << i;
-        for (size_t i = 0; i < 16; ++i) ASSERT_EQ(workcropdata.cropname[i], ' ') << i;
+        for (size_t i = 0; i < sizeof worktextdata; ++i)
+            ASSERT_EQ(worktextdata[i], ' ') << i;
+        for (size_t i = 0; i < 16; ++i)
+            ASSERT_EQ(workcropdata.cropname[i], ' ') << i;
         for (size_t i = 0; i < 4; ++i)
-            for (size_t j = 0; j < fileblocks()[i].second; ++j) ASSERT_EQ(fileblocks()[i].first[j], 0) << i;
+            for (size_t j = 0; j < fileblocks()[i].second; ++j)
+                ASSERT_EQ(fileblocks()[i].first[j], 0) << i;
         const uint8_t* record = reinterpret_cast<const uint8_t*>(&workcropdata);
-        for (size_t i = 16; i < 128; ++i) ASSERT_EQ(record[i], recordbefore[i]) << i;
-        for (int16_t box = 14; box <= 38; ++box) EXPECT_EQ(hboxlist[box].bgvalue, uint16_t(box * 1000 + 1)) << box;
+        for (size_t i = 16; i < 128; ++i)
+            ASSERT_EQ(record[i], recordbefore[i]) << i;
+        for (int16_t box = 14; box <= 38; ++box)
+            EXPECT_EQ(hboxlist[box].bgvalue, uint16_t(box * 1000 + 1)) << box;
     }
 }
 
 // A short file fills the blocks as far as it goes; the rest keeps what it held.
 TEST_F(CropFile, AShortFileFillsAsFarAsItGoes) {
-    for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(4700), size_t(5376),
-                          size_t(5400), size_t(5504), size_t(5889)}) {
+    for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(4700), size_t(5376), size_t(5400),
+                          size_t(5504), size_t(5889)}) {
         SCOPED_TRACE(length);
         fillbuffers(0xAA);
         std::vector<uint8_t> bytes = fixturebytes(length);
@@ -151,7 +162,8 @@ TEST_F(CropFile, AShortFileFillsAsFarAsItGoes) {
         std::vector<uint8_t> want = bytes;
         want.resize(CROPFILE_SIZE, 0xAA);
         EXPECT_EQ(memoryimage(), want);
-        for (int16_t box : BAR_BOXES) EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
+        for (int16_t box : BAR_BOXES)
+            EXPECT_EQ(hboxlist[box].bgvalue, derived_bgvalue(workcropdata, box)) << box;
     }
 }
 
@@ -239,8 +251,11 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     getrlimit(RLIMIT_FSIZE, &savedlimit);
     const failcase cases[] = {
         {"read-only file", path("ro.crp"), true,
-         [&] { write_file(path("ro.crp"), old); chmod(path("ro.crp").c_str(), 0444); }, [] {},
-         "Permission denied"},
+         [&] {
+             write_file(path("ro.crp"), old);
+             chmod(path("ro.crp").c_str(), 0444);
+         },
+         [] {}, "Permission denied"},
         // A file there already is written in place (see the safe write's tests).
         {"new file in an unwritable directory", path("locked/new.crp"), true,
          [&] {
@@ -251,8 +266,7 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
          "cannot write in folder " + path("locked") + ": Permission denied"},
         {"missing directory", path("nowhere/in.crp"), false, [] {}, [] {},
          "cannot write in folder " + path("nowhere") + ": No such file or directory"},
-        {"a directory", path("adir"), false, [&] { fs::create_directory(path("adir")); }, [] {},
-         "Is a directory"},
+        {"a directory", path("adir"), false, [&] { fs::create_directory(path("adir")); }, [] {}, "Is a directory"},
         {"disk full part way", path("big.crp"), false,
          [&] {
              write_file(path("big.crp"), old);
@@ -282,8 +296,7 @@ TEST_F(CropFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         }
         tc.undo();
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(std::string(crop_write_error()),
-                  "Could not save " + tc.target + ": " + tc.reason);
+        EXPECT_EQ(std::string(crop_write_error()), "Could not save " + tc.target + ": " + tc.reason);
         if (existed) {
             EXPECT_EQ(read_file(tc.target), old);
         }
@@ -330,14 +343,13 @@ TEST_F(CropFile, AReadSaysWhatItFoundAndAnUnreadableCropIsNotOverwritten) {
         const char* name;
         std::function<void(const std::string&)> make;  // null: nothing of that name
         cropread result;
-        std::string note;    // with NAME for the name
-        bool saverefused;    // "exists but could not be read"
+        std::string note;  // with NAME for the name
+        bool saverefused;  // "exists but could not be read"
     };
     const std::vector<uint8_t> whole = fixturebytes(CROPFILE_SIZE);
     const readcase cases[] = {
         {"whole.crp", [&](const std::string& p) { write_file(p, whole); }, cropread::whole, "", false},
-        {"missing.crp", nullptr, cropread::missing, "NAME does not exist: a new blank crop; Save creates it",
-         false},
+        {"missing.crp", nullptr, cropread::missing, "NAME does not exist: a new blank crop; Save creates it", false},
         {"nowhere/missing.crp", nullptr, cropread::missing,
          "NAME does not exist, nor does its folder: a new blank crop that Save cannot write there", false},
         {"short.crp", [&](const std::string& p) { write_file(p, fixturebytes(12345)); }, cropread::notcrop,
@@ -356,9 +368,11 @@ TEST_F(CropFile, AReadSaysWhatItFoundAndAnUnreadableCropIsNotOverwritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = path(c.name);
-        if (c.make) c.make(name);
+        if (c.make)
+            c.make(name);
         std::string note = c.note;
-        if (size_t at = note.find("NAME"); at != std::string::npos) note.replace(at, 4, name);
+        if (size_t at = note.find("NAME"); at != std::string::npos)
+            note.replace(at, 4, name);
         const std::vector<uint8_t> before = fs::is_regular_file(name) ? read_file(name) : std::vector<uint8_t>{};
         int16_t saved;
         {
@@ -410,9 +424,9 @@ TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
     };
     struct askcase {
         const char* what;
-        std::function<void(const std::string&)> before;  // the file as read
+        std::function<void(const std::string&)> before;   // the file as read
         std::function<void(const std::string&)> between;  // what happens before Save
-        std::string asks;                                  // NAME for the file's name; empty: no question
+        std::string asks;                                 // NAME for the file's name; empty: no question
     };
     const askcase cases[] = {
         // clang-format off
@@ -452,9 +466,11 @@ TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
         const std::string name = path("ask" + std::to_string(k++) + ".crp");
         c.before(name);
         read_crop_definition(name.c_str());
-        if (c.between) c.between(name);
+        if (c.between)
+            c.between(name);
         std::string asks = c.asks;
-        for (size_t at; (at = asks.find("NAME")) != std::string::npos;) asks.replace(at, 4, name);
+        for (size_t at; (at = asks.find("NAME")) != std::string::npos;)
+            asks.replace(at, 4, name);
         const std::vector<uint8_t> held = fs::exists(name) ? read_file(name) : std::vector<uint8_t>{};
         EXPECT_EQ(savecheck_question(name.c_str()), asks);
         if (!asks.empty()) {
@@ -466,8 +482,9 @@ TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
         // A change after the save is one since the last save.
         later(name);
         EXPECT_EQ(savecheck_question(name.c_str()),
-                  name + " has been changed by another program since it was last saved.\nSave again to write this "
-                         "crop over it.");
+                  name +
+                      " has been changed by another program since it was last saved.\nSave again to write this "
+                      "crop over it.");
         // Asked once about that state; a further change asks again.
         EXPECT_EQ(savecheck_question(name.c_str()), "");
         later(name);

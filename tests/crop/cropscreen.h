@@ -7,9 +7,9 @@
 #include "platform/keyboard.h"
 #include "screen/repaint.h"
 #include "shell/vornel.h"
+#include "state/globals.h"
 #include "support/editor.h"
 #include "support/screen.h"
-#include "state/globals.h"
 
 class CropScreen : public ::testing::Test {
 protected:

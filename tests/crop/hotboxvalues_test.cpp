@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "crop/cropfile.h"
-#include "cropdata/hotboxvalues.h"
 #include "crop/hotboxes.h"
+#include "cropdata/hotboxvalues.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ TEST(DerivedValues, TogglesMirrorTheirBitsWithReplantInverted) {
         c.harvest_method = tc.harvest;
         c.special_status = tc.special;
         derive_hotbox_values(c);
-        SCOPED_TRACE(testing::Message() << "replant " << int(tc.replant) << " harvest "
-                                        << int(tc.harvest) << " special " << int(tc.special));
+        SCOPED_TRACE(testing::Message() << "replant " << int(tc.replant) << " harvest " << int(tc.harvest)
+                                        << " special " << int(tc.special));
         EXPECT_EQ(hboxlist[34].bgvalue, tc.t34);
         EXPECT_EQ(hboxlist[35].bgvalue, tc.t35);
         EXPECT_EQ(hboxlist[36].bgvalue, tc.t36);
@@ -117,7 +117,8 @@ crop typical() {
     c.fruitingweek = 20;
     c.reserved25 = 0x5A;
     c.reserved81 = 0xA5;
-    for (int i = 0; i < 38; ++i) c.pad0[i] = uint8_t(i * 7 + 1);
+    for (int i = 0; i < 38; ++i)
+        c.pad0[i] = uint8_t(i * 7 + 1);
     return c;
 }
 
@@ -166,18 +167,15 @@ struct startrecord {
 };
 
 std::vector<startrecord> startrecords() {
-    return {{"zeros", zeros()},
-            {"typical", typical()},
-            {"out of range", outofrange()},
-            {"max values", maxvalues()},
-            {"odd water sum", oddwater()},
-            {"cheap", cheap()}};
+    return {{"zeros", zeros()},          {"typical", typical()},        {"out of range", outofrange()},
+            {"max values", maxvalues()}, {"odd water sum", oddwater()}, {"cheap", cheap()}};
 }
 
 // Every value a drag can give a bar.
 std::vector<uint16_t> dragvalues() {
     std::vector<uint16_t> v;
-    for (uint32_t p = 0; p < 64; ++p) v.push_back(uint16_t(p * 1024));
+    for (uint32_t p = 0; p < 64; ++p)
+        v.push_back(uint16_t(p * 1024));
     v.push_back(65535);
     return v;
 }
@@ -188,25 +186,26 @@ struct fieldspan {
 };
 std::vector<fieldspan> barfields(int16_t box) {
     switch (box) {
-        case 14: return {{offsetof(crop, pest_resistance), 1}};
-        case 15: return {{offsetof(crop, weed_resistance), 1}};
-        case 16: return {{offsetof(crop, disease_resistance), 1}};
-        case 17: return {{offsetof(crop, toxin_resistance), 1}};
-        case 18: return {{offsetof(crop, harvest_yield_peracre), 4}};
-        case 19: return {{offsetof(crop, degree_days), 2}};
-        case 20: return {{offsetof(crop, chill_hours), 2}};
-        case 21: return {{offsetof(crop, minwater), 4}};
-        case 22: return {{offsetof(crop, stage_loop), 1}};
-        case 23: return {{offsetof(crop, fruitingweek), 1}};
-        case 24: return {{offsetof(crop, stg_remove_k), 1}};
-        case 25: return {{offsetof(crop, growth_weeks), 1}};
+    case 14: return {{offsetof(crop, pest_resistance), 1}};
+    case 15: return {{offsetof(crop, weed_resistance), 1}};
+    case 16: return {{offsetof(crop, disease_resistance), 1}};
+    case 17: return {{offsetof(crop, toxin_resistance), 1}};
+    case 18: return {{offsetof(crop, harvest_yield_peracre), 4}};
+    case 19: return {{offsetof(crop, degree_days), 2}};
+    case 20: return {{offsetof(crop, chill_hours), 2}};
+    case 21: return {{offsetof(crop, minwater), 4}};
+    case 22: return {{offsetof(crop, stage_loop), 1}};
+    case 23: return {{offsetof(crop, fruitingweek), 1}};
+    case 24: return {{offsetof(crop, stg_remove_k), 1}};
+    case 25: return {{offsetof(crop, growth_weeks), 1}};
     }
     return {};
 }
 
 bool inspans(size_t offset, const std::vector<fieldspan>& spans) {
     for (const auto& s : spans)
-        if (offset >= s.offset && offset < s.offset + s.size) return true;
+        if (offset >= s.offset && offset < s.offset + s.size)
+            return true;
     return false;
 }
 
@@ -236,14 +235,13 @@ TEST(CarryBack, EveryDragValueOnEveryBarReadsBackAsShown) {
                 carry_back_hotbox_values(c);
 
                 derive_hotbox_values(c);
-                ASSERT_EQ(shown(box), want)
-                    << start.name << ": box " << box << " dragged to " << value;
+                ASSERT_EQ(shown(box), want) << start.name << ": box " << box << " dragged to " << value;
                 const uint8_t* before = reinterpret_cast<const uint8_t*>(&start.c);
                 const uint8_t* after = reinterpret_cast<const uint8_t*>(&c);
                 for (size_t i = 0; i < sizeof c; ++i) {
                     if (!inspans(i, own)) {
-                        ASSERT_EQ(after[i], before[i]) << start.name << ": box " << box
-                                                       << " dragged to " << value << ", byte " << i;
+                        ASSERT_EQ(after[i], before[i])
+                            << start.name << ": box " << box << " dragged to " << value << ", byte " << i;
                     }
                 }
             }
@@ -278,10 +276,10 @@ TEST(CarryBack, WaterKeepsItsSpreadOrFallsBackToTheMean) {
         uint16_t minwater, maxwater, dragged_mean, newmin, newmax;
     };
     const watercase cases[] = {
-        {3, 6, 10, 9, 12},           // mean 4 -> 10, both move 6
-        {2, 7, 0, 0, 0},             // min would go below 0 and wrap: both the mean
+        {3, 6, 10, 9, 12},  // mean 4 -> 10, both move 6
+        {2, 7, 0, 0, 0},    // min would go below 0 and wrap: both the mean
         {20, 30, 31, 26, 36},
-        {65535, 1, 5, 5, 5},         // the sum wrapped: moving by a step cannot fix it
+        {65535, 1, 5, 5, 5},  // the sum wrapped: moving by a step cannot fix it
         {0, 60, 31, 1, 61},
         // The stored sum 80010 leaves 16 bits: the bar shows its low bits' mean,
         // so a step from the true mean would land on 5 and 15.
@@ -305,13 +303,13 @@ TEST(CarryBack, MarketKeepsYieldThenPriceThenStartsAtPriceTen) {
         uint16_t market, yield, product, newmarket, newyield;
     };
     const marketcase cases[] = {
-        {125, 40, 4096, 10, 4096},     // neither 40 nor price 12 divides 4096
-        {125, 64, 4096, 640, 64},      // keeps the yield
-        {125, 3, 3072, 10240, 3},      // keeps the yield, price 1024
-        {120, 7, 3072, 120, 256},      // 7 does not divide; price 12 does: yield 256
-        {50, 7, 1024, 10, 1024},       // neither divides: price 10, yield = product
-        {125, 1, 65535, 10, 65535},    // 65535 x 10 does not fit: price 12 does not divide
-        {0, 0, 0, 0, 0},               // 0 is what the record gives: unchanged
+        {125, 40, 4096, 10, 4096},   // neither 40 nor price 12 divides 4096
+        {125, 64, 4096, 640, 64},    // keeps the yield
+        {125, 3, 3072, 10240, 3},    // keeps the yield, price 1024
+        {120, 7, 3072, 120, 256},    // 7 does not divide; price 12 does: yield 256
+        {50, 7, 1024, 10, 1024},     // neither divides: price 10, yield = product
+        {125, 1, 65535, 10, 65535},  // 65535 x 10 does not fit: price 12 does not divide
+        {0, 0, 0, 0, 0},             // 0 is what the record gives: unchanged
         {125, 40, 0, 0, 40},
     };
     for (const auto& tc : cases) {
@@ -340,7 +338,8 @@ TEST(CarryBack, TogglesWriteOnlyTheirOwnBit) {
             const uint8_t* a = reinterpret_cast<const uint8_t*>(&start.c);
             const uint8_t* b = reinterpret_cast<const uint8_t*>(&c);
             int changedbits = 0;
-            for (size_t i = 0; i < sizeof c; ++i) changedbits += __builtin_popcount(a[i] ^ b[i]);
+            for (size_t i = 0; i < sizeof c; ++i)
+                changedbits += __builtin_popcount(a[i] ^ b[i]);
             EXPECT_EQ(changedbits, 1) << start.name << ": toggle " << box;
         }
     }
@@ -352,8 +351,9 @@ namespace {
 
 // vornel-crp names the bars and toggles as the screen labels them.
 TEST(ControlKeys, BarsAndTogglesAreNamedByTheScreensLabels) {
-    const char* const bars[] = {"pest",        "weed",  "disease",    "toxin",      "value_acre",        "degree_days",
-                                "chill_hours", "water", "stage_loop", "fruit_week", "potassium_removal", "growth_weeks"};
+    const char* const bars[] = {"pest",       "weed",        "disease",           "toxin",
+                                "value_acre", "degree_days", "chill_hours",       "water",
+                                "stage_loop", "fruit_week",  "potassium_removal", "growth_weeks"};
     for (size_t i = 0; i < std::size(BAR_BOXES); ++i) {
         EXPECT_EQ(control_key(BAR_BOXES[i]), bars[i]);
         EXPECT_EQ(bar_of_key(bars[i]), BAR_BOXES[i]);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "pcx/pcx_fixture.h"
+#include "state/croprecord.h"
 #include "support/replay.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +34,8 @@ const char* UNDERBOX = "540 210";
 class Messages : public ReplayDir {
 protected:
     ReplayResult run(const std::string& script, const std::string& crop, bool asuser = false) {
-        if (!asuser) return run_replay(dir, script, {crop});
+        if (!asuser)
+            return run_replay(dir, script, {crop});
         asordinaryuser user;
         EXPECT_TRUE(user.ok());
         return run_replay(dir, script, {crop});
@@ -43,7 +44,8 @@ protected:
 
 int differences(const IndexedImage& a, const IndexedImage& b) {
     int n = 0;
-    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        n += a.pixels[i] != b.pixels[i];
     return n;
 }
 
@@ -89,8 +91,8 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
         for (const char* closeat : {"620 0", UNDERBOX}) {
             const std::string tag = (closeat == UNDERBOX ? "under" : "away") + n;
             fs::remove(path("test.replay"));  // a run as another user writes it anew
-            const ReplayResult r = run(std::string(START) + c.opens + AWAY + "snap box" + tag + ".png\n" +
-                                           "click " + closeat + "\n" + AWAY + "snap " + tag + ".png\n" + QUIT + QUIT,
+            const ReplayResult r = run(std::string(START) + c.opens + AWAY + "snap box" + tag + ".png\n" + "click " +
+                                           closeat + "\n" + AWAY + "snap " + tag + ".png\n" + QUIT + QUIT,
                                        c.crop, c.asuser);
             ASSERT_EQ(r.status, 0) << r.output;
         }
@@ -100,8 +102,8 @@ TEST_F(Messages, TheClosingClickOfOurBoxesChangesNothing) {
     // Without a box the same click starts typing: the place is one where a
     // click that got through would show.
     fs::remove(path("test.replay"));
-    ASSERT_EQ(run(std::string(START) + AWAY + "snap plain.png\nclick " + UNDERBOX + "\n" + AWAY +
-                      "snap painted.png\n" + QUIT + QUIT,
+    ASSERT_EQ(run(std::string(START) + AWAY + "snap plain.png\nclick " + UNDERBOX + "\n" + AWAY + "snap painted.png\n" +
+                      QUIT + QUIT,
                   "a.crp")
                   .status,
               0);
@@ -183,20 +185,22 @@ TEST_F(Messages, EventsQueuedBeforeABoxAreDispatchedAfterIt) {
     const auto face = [](const IndexedImage& img) {
         std::vector<uint8_t> px;
         for (int y = 208; y < 224; ++y)
-            for (int x = 8; x < 24; ++x) px.push_back(img.at(x, y));
+            for (int x = 8; x < 24; ++x)
+                px.push_back(img.at(x, y));
         return px;
     };
     // The pointer rests while the main loop takes one queued event per pass
     // (each key is one pass; it only redraws the bars).
     std::string still;
-    for (int i = 0; i < 12; ++i) still += "key x\n";
+    for (int i = 0; i < 12; ++i)
+        still += "key x\n";
     for (const bool queued : {true, false}) {
         SCOPED_TRACE(queued ? "a toggle clicked in the prompt" : "no click in the prompt");
-        const ReplayResult r = run(std::string(START) + AWAY + "snap before.png\n" + LOAD +
-                                       (queued ? std::string("click ") + TOGGLE + "\n" : std::string()) +
-                                       "type missing.crp\nkey Enter\n" + AWAY + "snap box.png\nclick " + TOGGLE +
-                                       "\n" + still + AWAY + "snap after.png\n" + QUIT,
-                                   "a.crp");
+        const ReplayResult r =
+            run(std::string(START) + AWAY + "snap before.png\n" + LOAD +
+                    (queued ? std::string("click ") + TOGGLE + "\n" : std::string()) + "type missing.crp\nkey Enter\n" +
+                    AWAY + "snap box.png\nclick " + TOGGLE + "\n" + still + AWAY + "snap after.png\n" + QUIT,
+                "a.crp");
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_GT(differences(snap("box.png"), snap("after.png")), 2000) << "the new-crop box was shown";
         EXPECT_EQ(face(snap("after.png")) != face(snap("before.png")), queued);
@@ -233,14 +237,16 @@ TEST_F(Messages, AFifoNeverFreezesTheEditor) {
 // many lines, and nothing of it lies outside the box.
 TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
     std::string sub = "d";
-    while (sub.size() < 200) sub += "/Crops_" + std::to_string(sub.size()) + "-v2.d";
+    while (sub.size() < 200)
+        sub += "/Crops_" + std::to_string(sub.size()) + "-v2.d";
     fs::create_directories(path(sub));
     std::string name = sub + "/";
-    while (name.size() < 255) name += "w";
+    while (name.size() < 255)
+        name += "w";
     write_file(path(name), std::vector<uint8_t>(CROPFILE_SIZE, 0x11));
     chmod(path(name).c_str(), 0200);
-    const ReplayResult r = run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT,
-                               name, true);
+    const ReplayResult r =
+        run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT, name, true);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Could not read " + name + ": Permission denied"), std::string::npos) << r.output;
     const IndexedImage box = snap("box.png"), closed = snap("closed.png");
@@ -248,7 +254,8 @@ TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
     for (int y = 0; y < 480; ++y) {
         bool text = false;
         for (int x = 0; x < 640; ++x) {
-            if (box.at(x, y) == closed.at(x, y) || (x >= 600 && y < 24)) continue;  // the pointer aside
+            if (box.at(x, y) == closed.at(x, y) || (x >= 600 && y < 24))
+                continue;  // the pointer aside
             ASSERT_TRUE(x >= 184 && x < 568 && y >= 128 && y < 256) << x << "," << y;
             text = text || box.at(x, y) == 0;
         }

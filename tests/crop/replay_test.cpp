@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "state/croprecord.h"
 #include "crop/replaydir.h"
+#include "state/croprecord.h"
 #include "support/replay.h"
 
 namespace {
@@ -29,9 +29,11 @@ struct cropfile {
 // text bytes), a printable name and texts, and bars well inside their ranges.
 cropfile fixture(uint8_t seed = 0) {
     cropfile f;
-    for (size_t i = 0; i < 5376; ++i) f.bytes[i] = uint8_t(i * 13 + i / 256 + seed);
+    for (size_t i = 0; i < 5376; ++i)
+        f.bytes[i] = uint8_t(i * 13 + i / 256 + seed);
     crop& c = f.record();
-    for (size_t i = 0; i < sizeof c; ++i) reinterpret_cast<uint8_t*>(&c)[i] = uint8_t(i * 29 + 7 + seed);
+    for (size_t i = 0; i < sizeof c; ++i)
+        reinterpret_cast<uint8_t*>(&c)[i] = uint8_t(i * 29 + 7 + seed);
     std::memcpy(c.cropname, "Barley\0\0\0\0\0\0\0\0\0", 16);
     c.stage_loop = 3;
     c.chill_hours = 40;
@@ -50,7 +52,8 @@ cropfile fixture(uint8_t seed = 0) {
     c.harvest_method = 0x10;
     c.replant_status = 0x05;
     c.special_status = 0x00;
-    for (int i = 0; i < 384; ++i) f.text()[i] = uint8_t('a' + i % 26);
+    for (int i = 0; i < 384; ++i)
+        f.text()[i] = uint8_t('a' + i % 26);
     f.text()[384] = 0xC3;
     f.text()[385] = 0x01;
     return f;
@@ -61,7 +64,7 @@ cropfile fixture(uint8_t seed = 0) {
 struct box {
     int x, y;
 };
-const box bars[] = {{16, 326}, {16, 350}, {16, 374}, {16, 398}, {112, 312}, {112, 344},
+const box bars[] = {{16, 326},  {16, 350},  {16, 374},  {16, 398},  {112, 312}, {112, 344},
                     {112, 376}, {112, 408}, {208, 312}, {208, 344}, {208, 376}, {208, 408}};
 const box& bar(int n) { return bars[n - 14]; }
 box toggle(int n) { return {8, 208 + 16 * (n - 34)}; }
@@ -77,14 +80,21 @@ int filledcolumns(const IndexedImage& img, int n) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 uint8_t c = img.at(bar(n).x + col * 8 + x, bar(n).y + y);
-                if (c == FILLED) hasfill = true;
-                else if (c == EMPTY) hasempty = true;
-                else if (c != DIGITS) return -1;
+                if (c == FILLED)
+                    hasfill = true;
+                else if (c == EMPTY)
+                    hasempty = true;
+                else if (c != DIGITS)
+                    return -1;
             }
-        if (hasfill == hasempty) return -1;
-        if (hasfill && seenempty) return -1;
-        if (hasfill) ++filled;
-        else seenempty = true;
+        if (hasfill == hasempty)
+            return -1;
+        if (hasfill && seenempty)
+            return -1;
+        if (hasfill)
+            ++filled;
+        else
+            seenempty = true;
     }
     return filled;
 }
@@ -94,20 +104,20 @@ int filledcolumns(const IndexedImage& img, int n) {
 std::vector<bool> digits(const IndexedImage& img, int n) {
     std::vector<bool> m;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 64; ++x) m.push_back(img.at(bar(n).x + x, bar(n).y + y) == DIGITS);
+        for (int x = 0; x < 64; ++x)
+            m.push_back(img.at(bar(n).x + x, bar(n).y + y) == DIGITS);
     return m;
 }
 
 std::vector<uint8_t> toggleface(const IndexedImage& img, int n) {
     std::vector<uint8_t> px;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) px.push_back(img.at(toggle(n).x + x, toggle(n).y + y));
+        for (int x = 0; x < 16; ++x)
+            px.push_back(img.at(toggle(n).x + x, toggle(n).y + y));
     return px;
 }
 
-std::string center(int n) {
-    return std::to_string(bar(n).x + 32) + " " + std::to_string(bar(n).y + 4);
-}
+std::string center(int n) { return std::to_string(bar(n).x + 32) + " " + std::to_string(bar(n).y + 4); }
 
 const char* SAVE = "click 584 436\n";
 const char* LOAD = "click 528 436\n";
@@ -149,10 +159,10 @@ TEST_F(CropReplay, AReadOnlyCropIsShownAndSavingOntoItIsRefused) {
     {
         asordinaryuser user;
         ASSERT_TRUE(user.ok());
-        run(std::string(START) + AWAY + "snap shown.png\n" +   //
-            "drag " + center(15) + " 640 330\n" + SAVE + "move 620 470\nsnap box.png\n" +
-            "click 620 470\n" + AWAY + "snap after.png\n" + QUIT,
-        "ro.crp");
+        run(std::string(START) + AWAY + "snap shown.png\n" +  //
+                "drag " + center(15) + " 640 330\n" + SAVE + "move 620 470\nsnap box.png\n" + "click 620 470\n" + AWAY +
+                "snap after.png\n" + QUIT,
+            "ro.crp");
     }
     IndexedImage shown = snap("shown.png");
     EXPECT_EQ(filledcolumns(shown, 14), 8);  // not blanked: the crop's own numbers
@@ -161,7 +171,8 @@ TEST_F(CropReplay, AReadOnlyCropIsShownAndSavingOntoItIsRefused) {
     IndexedImage boxed = snap("box.png");
     int changed = 0;
     for (int y = 128; y < 256; ++y)
-        for (int x = 184; x < 568; ++x) changed += boxed.at(x, y) != shown.at(x, y);
+        for (int x = 184; x < 568; ++x)
+            changed += boxed.at(x, y) != shown.at(x, y);
     EXPECT_GT(changed, 1000) << "the failure is shown in a box";
     IndexedImage after = snap("after.png");
     EXPECT_EQ(filledcolumns(after, 15), 8);  // the edit is still there after the box
@@ -181,10 +192,14 @@ TEST_F(CropReplay, ARecordShownFromAReadOnlyFileReachesANewName) {
     ASSERT_TRUE(file_exists(path("new.crp")));
     std::vector<uint8_t> saved = read_file(path("new.crp"));
     ASSERT_EQ(saved.size(), size_t(CROPFILE_SIZE));
-    for (size_t i = 0; i < 5376; ++i) ASSERT_EQ(saved[i], 0) << "picture byte " << i;
-    for (size_t i = 5376; i < 5392; ++i) ASSERT_EQ(saved[i], ' ') << "name byte " << i;
-    for (size_t i = 5392; i < 5504; ++i) ASSERT_EQ(saved[i], f.bytes[i]) << "record byte " << i;
-    for (size_t i = 5504; i < 5890; ++i) ASSERT_EQ(saved[i], ' ') << "text byte " << i;
+    for (size_t i = 0; i < 5376; ++i)
+        ASSERT_EQ(saved[i], 0) << "picture byte " << i;
+    for (size_t i = 5376; i < 5392; ++i)
+        ASSERT_EQ(saved[i], ' ') << "name byte " << i;
+    for (size_t i = 5392; i < 5504; ++i)
+        ASSERT_EQ(saved[i], f.bytes[i]) << "record byte " << i;
+    for (size_t i = 5504; i < 5890; ++i)
+        ASSERT_EQ(saved[i], ' ') << "text byte " << i;
     EXPECT_EQ(read_file(path("a.crp")), f.bytes);
 }
 
@@ -196,8 +211,7 @@ TEST_F(CropReplay, LoadReadsTheTypedNameAndEscapeCancels) {
     write_file(path("c.crp"), c.bytes);
 
     // Cancelled: the prompt's typing is dropped and Save still goes to a.crp.
-    run(std::string(START) + LOAD + "type zz\nkey Esc\n" + "click 16 216\n" + SAVE + "move 620 470\n" + QUIT,
-        "a.crp");
+    run(std::string(START) + LOAD + "type zz\nkey Esc\n" + "click 16 216\n" + SAVE + "move 620 470\n" + QUIT, "a.crp");
     EXPECT_FALSE(file_exists(path("zz.crp")));
     EXPECT_FALSE(file_exists(path("zzcrp")));
     std::vector<uint8_t> flipped = a.bytes;
@@ -207,8 +221,8 @@ TEST_F(CropReplay, LoadReadsTheTypedNameAndEscapeCancels) {
 
     // Confirmed: c.crp is read and becomes the file Save writes.
     write_file(path("a.crp"), a.bytes);
-    run(std::string(START) + LOAD + "type c.crp\nkey Enter\n" + AWAY + "snap loaded.png\n" +
-            "click 16 216\n" + SAVE + "move 620 470\n" + QUIT,
+    run(std::string(START) + LOAD + "type c.crp\nkey Enter\n" + AWAY + "snap loaded.png\n" + "click 16 216\n" + SAVE +
+            "move 620 470\n" + QUIT,
         "a.crp");
     EXPECT_EQ(filledcolumns(snap("loaded.png"), 14), 8);
     EXPECT_EQ(read_file(path("a.crp")), a.bytes);
@@ -223,24 +237,24 @@ TEST_F(CropReplay, APressSetsTheBarFromThePointerOffset) {
     struct presscase {
         int bar, offset, columns;
     };
-    const presscase cases[] = {{14, 0, 0},  {16, 2, 0},  {17, 4, 1}, {19, 10, 1},
-                               {20, 12, 2}, {24, 60, 8}, {25, 62, 8}};
+    const presscase cases[] = {{14, 0, 0}, {16, 2, 0}, {17, 4, 1}, {19, 10, 1}, {20, 12, 2}, {24, 60, 8}, {25, 62, 8}};
     std::string script = START;
     for (const auto& pc : cases)
         script += "click " + std::to_string(bar(pc.bar).x + pc.offset) + " " + std::to_string(bar(pc.bar).y + 3) + "\n";
     run(script + AWAY + "snap pressed.png\n" + QUIT, "crop.crp");
     IndexedImage img = snap("pressed.png");
-    for (const auto& pc : cases) EXPECT_EQ(filledcolumns(img, pc.bar), pc.columns) << pc.bar;
+    for (const auto& pc : cases)
+        EXPECT_EQ(filledcolumns(img, pc.bar), pc.columns) << pc.bar;
 
     IndexedImage ref = referencebars("ref", [](crop& c) {
-        c.pest_resistance = 0;       // shown on 14
-        c.weed_resistance = 248;     // 62 x 1024 on a divisor-256 bar
+        c.pest_resistance = 0;    // shown on 14
+        c.weed_resistance = 248;  // 62 x 1024 on a divisor-256 bar
         c.disease_resistance = 8;
         c.toxin_resistance = 16;
         c.degree_days = 40;
         c.chill_hours = 48;
         c.stg_remove_k = 240;
-        c.growth_weeks = 46;         // 62 x 1024 / 1366
+        c.growth_weeks = 46;  // 62 x 1024 / 1366
     });
     EXPECT_EQ(digits(img, 14), digits(ref, 14));  // "0", no fill
     EXPECT_EQ(digits(img, 16), digits(ref, 16));
@@ -254,8 +268,10 @@ TEST_F(CropReplay, APressSetsTheBarFromThePointerOffset) {
 TEST_F(CropReplay, DraggedPastTheEndsBarsShowTheirTopsAndZero) {
     write_file(path("crop.crp"), fixture().bytes);
     std::string right = START, left;
-    for (int n = 14; n <= 25; ++n) right += "drag " + center(n) + " 639 " + std::to_string(bar(n).y + 40) + "\n";
-    for (int n = 14; n <= 25; ++n) left += "drag " + center(n) + " 0 " + std::to_string(bar(n).y - 30) + "\n";
+    for (int n = 14; n <= 25; ++n)
+        right += "drag " + center(n) + " 639 " + std::to_string(bar(n).y + 40) + "\n";
+    for (int n = 14; n <= 25; ++n)
+        left += "drag " + center(n) + " 0 " + std::to_string(bar(n).y - 30) + "\n";
     run(right + AWAY + "snap right.png\n" + left + AWAY + "snap left.png\n" + QUIT, "crop.crp");
 
     IndexedImage tops = referencebars("tops", [](crop& c) {
@@ -282,16 +298,18 @@ TEST_F(CropReplay, DraggedPastTheEndsBarsShowTheirTopsAndZero) {
 TEST_F(CropReplay, APressReleasedBeforeItsTurnAndTwoToggleClicksChangeNothing) {
     write_file(path("crop.crp"), fixture().bytes);
     std::string script = std::string(START) + AWAY + "snap before.png\n" + "move " + center(19) +
-                         "\nburst\npress left\nrelease left\nend\n" + "click 16 232\n" + AWAY +
-                         "snap once.png\n" + "click 16 232\n";
+                         "\nburst\npress left\nrelease left\nend\n" + "click 16 232\n" + AWAY + "snap once.png\n" +
+                         "click 16 232\n";
     for (int n = 34; n <= 38; ++n)
-        script += "click 16 " + std::to_string(toggle(n).y + 8) + "\nclick 16 " + std::to_string(toggle(n).y + 8) + "\n";
+        script +=
+            "click 16 " + std::to_string(toggle(n).y + 8) + "\nclick 16 " + std::to_string(toggle(n).y + 8) + "\n";
     run(script + AWAY + "snap after.png\n" + QUIT, "crop.crp");
     IndexedImage before = snap("before.png"), once = snap("once.png"), after = snap("after.png");
     EXPECT_EQ(digits(after, 19), digits(before, 19));
     EXPECT_EQ(filledcolumns(after, 19), filledcolumns(before, 19));
     EXPECT_NE(toggleface(once, 35), toggleface(before, 35));
-    for (int n = 34; n <= 38; ++n) EXPECT_EQ(toggleface(after, n), toggleface(before, n)) << n;
+    for (int n = 34; n <= 38; ++n)
+        EXPECT_EQ(toggleface(after, n), toggleface(before, n)) << n;
 }
 
 // A stage_loop of -1 is sign-extended as in the old editor: -8192 keeps its
@@ -330,12 +348,15 @@ TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
     for (int n = 14; n <= 25; ++n)
         script += "drag " + center(n) + " " + std::to_string(bar(n).x + offsets[n - 14]) + " " +
                   std::to_string(bar(n).y + 2) + "\n";
-    for (int t = 34; t <= 38; ++t) script += "click 16 " + std::to_string(toggle(t).y + 8) + "\n";
+    for (int t = 34; t <= 38; ++t)
+        script += "click 16 " + std::to_string(toggle(t).y + 8) + "\n";
     run(script + AWAY + "snap edited.png\n" + SAVE + "move 620 470\n" + QUIT, "crop.crp");
     run(std::string(START) + AWAY + "snap reread.png\n" + QUIT, "crop.crp");
     IndexedImage edited = snap("edited.png"), reread = snap("reread.png");
-    for (int b = 14; b <= 25; ++b) EXPECT_EQ(digits(reread, b), digits(edited, b)) << b;
-    for (int t = 34; t <= 38; ++t) EXPECT_EQ(toggleface(reread, t), toggleface(edited, t)) << t;
+    for (int b = 14; b <= 25; ++b)
+        EXPECT_EQ(digits(reread, b), digits(edited, b)) << b;
+    for (int t = 34; t <= 38; ++t)
+        EXPECT_EQ(toggleface(reread, t), toggleface(edited, t)) << t;
 
     std::vector<uint8_t> saved = read_file(path("crop.crp"));
     const crop& c = *reinterpret_cast<const crop*>(saved.data() + 5376);
@@ -349,8 +370,10 @@ TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
     EXPECT_EQ(c.harvest_method, 0x11);
     EXPECT_EQ(c.special_status, 0x20);
     // Nothing outside the record's edited fields changed.
-    for (size_t i = 0; i < 5376; ++i) ASSERT_EQ(saved[i], f.bytes[i]) << i;
-    for (size_t i = 5504; i < 5890; ++i) ASSERT_EQ(saved[i], f.bytes[i]) << i;
+    for (size_t i = 0; i < 5376; ++i)
+        ASSERT_EQ(saved[i], f.bytes[i]) << i;
+    for (size_t i = 5504; i < 5890; ++i)
+        ASSERT_EQ(saved[i], f.bytes[i]) << i;
 }
 
 // ---- the editors: each journey ends with Save and the file's bytes ----
@@ -359,20 +382,21 @@ TEST_F(CropReplay, BuyTextJourney) {
     cropfile f = fixture();
     write_file(path("crop.crp"), f.bytes);
     run(std::string(START) + "click 548 220\n" +
-            "key Backspace\n"                                       // (0,0) blank, stays
+            "key Backspace\n"  // (0,0) blank, stays
             "key Down\nkey Down\n"
             "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
             "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
-            "type AB\n"                                             // (15,2) A, (0,3) B
-            "key Down\nkey Down\nkey Down\nkey Down\nkey Down\n"    // line 7, not beyond
-            "key Left\nkey Left\n"                                  // column 0, not beyond
+            "type AB\n"                                           // (15,2) A, (0,3) B
+            "key Down\nkey Down\nkey Down\nkey Down\nkey Down\n"  // line 7, not beyond
+            "key Left\nkey Left\n"                                // column 0, not beyond
             "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
             "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
-            "type CD\n"                                             // (15,7) C, (0,7) D
-            "key Tab\nkey {\nkey ~\n"                               // (1..3,7)
+            "type CD\n"                // (15,7) C, (0,7) D
+            "key Tab\nkey {\nkey ~\n"  // (1..3,7)
             "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n"
-            "type E\n"                                              // (4,0)
-            "key Esc\n" + SAVE + "move 620 470\n" + QUIT,
+            "type E\n"  // (4,0)
+            "key Esc\n" +
+            SAVE + "move 620 470\n" + QUIT,
         "crop.crp");
     std::vector<uint8_t> want = f.bytes;
     uint8_t* text = want.data() + 5504;
@@ -392,9 +416,10 @@ TEST_F(CropReplay, BureauTextJourney) {
     cropfile f = fixture();
     write_file(path("crop.crp"), f.bytes);
     std::string rights;
-    for (int i = 0; i < 35; ++i) rights += "key Right\n";
-    run(std::string(START) + "click 548 268\n" + "key Down\nkey Down\n" + rights + "type AB\nkey Enter\n" +
-            SAVE + "move 620 470\n" + QUIT,
+    for (int i = 0; i < 35; ++i)
+        rights += "key Right\n";
+    run(std::string(START) + "click 548 268\n" + "key Down\nkey Down\n" + rights + "type AB\nkey Enter\n" + SAVE +
+            "move 620 470\n" + QUIT,
         "crop.crp");
     std::vector<uint8_t> want = f.bytes;
     want[5504 + 128 + 2 * 32 + 31] = 'A';
@@ -422,7 +447,8 @@ TEST_F(CropReplay, NameJourneys) {
     for (int cell = 0; cell < 16; ++cell) {
         int ink = 0;
         for (int y = 280; y < 288; ++y)
-            for (int x = 248 + 8 * cell; x < 256 + 8 * cell; ++x) ink += img.at(x, y) == 0;
+            for (int x = 248 + 8 * cell; x < 256 + 8 * cell; ++x)
+                ink += img.at(x, y) == 0;
         EXPECT_EQ(ink > 0, cell == 0) << cell;
     }
 }
@@ -431,7 +457,8 @@ TEST_F(CropReplay, NameJourneys) {
 
 std::set<std::string> filesin(const std::string& dir) {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
     return names;
 }
 
@@ -469,7 +496,8 @@ TEST_F(CropReplay, LoadOpensExactlyTheTypedName) {
 bool swatchis(const IndexedImage& img, uint8_t colour) {
     for (int y = 372; y < 396; ++y)
         for (int x = 400; x < 424; ++x)
-            if (img.at(x, y) != colour) return false;
+            if (img.at(x, y) != colour)
+                return false;
     return true;
 }
 
@@ -477,12 +505,12 @@ bool swatchis(const IndexedImage& img, uint8_t colour) {
 TEST_F(CropReplay, TheSwatchShowsThePaintColour) {
     write_file(path("crop.crp"), fixture().bytes);
     write_file(path("other.crp"), fixture(7).bytes);
-    run(std::string(START) + AWAY + "snap start.png\n" +                      // 15 at start
-            "key 5\n" + AWAY + "snap digit.png\n" +                           // a digit key
-            "move 620 10\npress right\nrelease right\n" + "snap right.png\n" +  // the right button
-            SAVE + "move 620 470\nsnap saved.png\n" +                         // a Save repaints
+    run(std::string(START) + AWAY + "snap start.png\n" +                         // 15 at start
+            "key 5\n" + AWAY + "snap digit.png\n" +                              // a digit key
+            "move 620 10\npress right\nrelease right\n" + "snap right.png\n" +   // the right button
+            SAVE + "move 620 470\nsnap saved.png\n" +                            // a Save repaints
             LOAD + "type other.crp\nkey Enter\n" + AWAY + "snap loaded.png\n" +  // so does a Load
-            "click 548 220\nkey Esc\n" + AWAY + "snap text.png\n" +           // and a text edit
+            "click 548 220\nkey Esc\n" + AWAY + "snap text.png\n" +              // and a text edit
             QUIT,
         "crop.crp");
     EXPECT_TRUE(swatchis(snap("start.png"), 15));
@@ -508,10 +536,12 @@ TEST_F(CropReplay, TheTitleLineShowsOnlyTheNewName) {
     run(std::string(START) + AWAY + "snap reread.png\n" + QUIT, "crop.crp");
     IndexedImage typed = snap("typed.png"), reread = snap("reread.png");
     for (int y = 38; y < 56; ++y)
-        for (int x = 199; x < 425; ++x) ASSERT_EQ(typed.at(x, y), reread.at(x, y)) << x << "," << y;
+        for (int x = 199; x < 425; ++x)
+            ASSERT_EQ(typed.at(x, y), reread.at(x, y)) << x << "," << y;
     int ink = 0;
     for (int y = 45; y < 53; ++y)
-        for (int x = 248; x < 376; ++x) ink += typed.at(x, y) == 15;
+        for (int x = 248; x < 376; ++x)
+            ink += typed.at(x, y) == 15;
     EXPECT_GT(ink, 20) << "the new name is shown";
 }
 

@@ -33,7 +33,8 @@ constexpr gid_t SHARED = 3000, OWNERS_OWN = 3001;
 
 std::vector<uint8_t> bytes(size_t size, uint8_t seed) {
     std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < size; ++i) v[i] = uint8_t(i * 31 + seed + i / 256);
+    for (size_t i = 0; i < size; ++i)
+        v[i] = uint8_t(i * 31 + seed + i / 256);
     return v;
 }
 
@@ -46,7 +47,8 @@ struct stat statof(const std::string& path) {
 std::vector<std::string> temps(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind(".vornel-", 0) == 0) names.push_back(e.path().filename().string());
+        if (e.path().filename().string().rfind(".vornel-", 0) == 0)
+            names.push_back(e.path().filename().string());
     return names;
 }
 
@@ -69,12 +71,12 @@ protected:
         fs::remove_all(dir, ec);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    bool save(const std::string& name, std::string* why = nullptr,
-              safewrite_link link = safewrite_link::follow) {
+    bool save(const std::string& name, std::string* why = nullptr, safewrite_link link = safewrite_link::follow) {
         return safe_write_file(path(name).c_str(), now.data(), now.size(), why, link);
     }
     void needroot() {
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to give files to other users";
     }
 };
 
@@ -196,8 +198,8 @@ TEST_F(SafeWrite, TheACLAndExtendedAttributesAreKept) {
         uint16_t tag, perm;
         uint32_t id;
     };
-    const entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, OTHER}, {0x04, 4, 0xFFFFFFFF},
-                             {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    const entry entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 6, OTHER}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
     std::vector<uint8_t> acl = {2, 0, 0, 0};
     for (const entry& e : entries) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
@@ -397,12 +399,12 @@ TEST_F(SafeWrite, StaleTemporaryFilesAreRemovedAtTheNextSave) {
     const std::string dead = ".vornel-" + std::to_string(endedprocess()) + "-abc123";
     const std::string live = ".vornel-1-abc123";  // init never ends
     const std::string ours = ".vornel-" + std::to_string(getpid()) + "-abc123";
-    for (const std::function<void(const char*)>& tidy :
-         std::vector<std::function<void(const char*)>>{[&](const char*) { EXPECT_TRUE(save("f.crp")); },
-                                                       [&](const char* name) { safe_write_tidy(path(name).c_str()); }}) {
-        for (const std::string& name : {std::string(".vornel-old001"), std::string(".vornel-new001"),
-                                        std::string(".vornel-longername"), std::string("keep.vornel-abcdef"), dead,
-                                        live, ours, std::string(".vornel-1-abc12")})
+    for (const std::function<void(const char*)>& tidy : std::vector<std::function<void(const char*)>>{
+             [&](const char*) { EXPECT_TRUE(save("f.crp")); },
+             [&](const char* name) { safe_write_tidy(path(name).c_str()); }}) {
+        for (const std::string& name :
+             {std::string(".vornel-old001"), std::string(".vornel-new001"), std::string(".vornel-longername"),
+              std::string("keep.vornel-abcdef"), dead, live, ours, std::string(".vornel-1-abc12")})
             write_file(path(name), old);
         for (const char* name : {".vornel-old001", ".vornel-longername", "keep.vornel-abcdef", ".vornel-1-abc12"})
             setage(path(name), STALE_TEMP_SECONDS + 60);
@@ -460,7 +462,8 @@ TEST_F(SafeWrite, KilledSavesLeaveAWholeFileAndNoLitter) {
             const std::vector<uint8_t> got = read_file(path("f.crp"));
             ASSERT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
             static std::vector<uint8_t> last;
-            if (got != last) ++seen;
+            if (got != last)
+                ++seen;
             last = got;
         }
         kill(child, SIGKILL);

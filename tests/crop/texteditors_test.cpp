@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "state/croprecord.h"
 #include "crop/cropscreen.h"
 #include "crop/texteditors.h"
 #include "screen/screentext.h"
+#include "state/croprecord.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint1
 
 std::vector<uint16_t> chars(const std::string& s) {
     std::vector<uint16_t> v;
-    for (char c : s) v.push_back(ch(c));
+    for (char c : s)
+        v.push_back(ch(c));
     return v;
 }
 
@@ -45,7 +46,8 @@ protected:
             // Keys go in as the editor takes them; the screen is kept just
             // before the last key, so the edit box can be looked at.
             while (!pending.empty() && kbd_waiting() == 0) {
-                if (pending.size() == 1) beforelastkey = screenpixels();
+                if (pending.size() == 1)
+                    beforelastkey = screenpixels();
                 kbd_push(pending.front());
                 pending.pop_front();
             }
@@ -69,7 +71,8 @@ struct textcase {
 // The cells from `first` on holding s, one character each.
 std::vector<std::pair<int, uint8_t>> cellsfrom(int first, const std::string& s) {
     std::vector<std::pair<int, uint8_t>> cells;
-    for (char c : s) cells.push_back({first++, uint8_t(c)});
+    for (char c : s)
+        cells.push_back({first++, uint8_t(c)});
     return cells;
 }
 
@@ -77,7 +80,8 @@ void expecttext(const uint8_t* text, size_t size, const textcase& tc) {
     for (size_t i = 0; i < size; ++i) {
         uint8_t want = '.';
         for (const auto& [cell, byte] : tc.changed) {
-            if (size_t(cell) == i) want = byte;
+            if (size_t(cell) == i)
+                want = byte;
         }
         EXPECT_EQ(text[i], want) << tc.what << ": cell " << i;
     }
@@ -85,24 +89,29 @@ void expecttext(const uint8_t* text, size_t size, const textcase& tc) {
 
 TEST_F(TextEditor, BuyTextKeysMoveAndStoreWithinTheGrid) {
     const textcase cases[] = {
-        {"Backspace at column 0 blanks the cell and stays", repeat(DOWN, 2) + std::vector{BACKSPACE, ENTER},
+        {"Backspace at column 0 blanks the cell and stays",
+         repeat(DOWN, 2) + std::vector{BACKSPACE, ENTER},
          {{32, ' '}}},
-        {"Backspace never goes to the line above", repeat(DOWN, 2) + std::vector{BACKSPACE, ch('Z'), ENTER},
+        {"Backspace never goes to the line above",
+         repeat(DOWN, 2) + std::vector{BACKSPACE, ch('Z'), ENTER},
          {{32, 'Z'}}},
         {"Backspace steps back and blanks", chars("ab") + std::vector{BACKSPACE, ENTER}, {{0, 'a'}, {1, ' '}}},
         {"column 15 of line 2 wraps to line 3",
-         repeat(DOWN, 2) + repeat(RIGHT, 15) + chars("AB") + std::vector{ENTER}, {{47, 'A'}, {48, 'B'}}},
-        {"the 16th character fills column 15, the 17th starts line 1",
-         chars("abcdefghijklmnopq") + std::vector{ENTER}, cellsfrom(0, "abcdefghijklmnopq")},
+         repeat(DOWN, 2) + repeat(RIGHT, 15) + chars("AB") + std::vector{ENTER},
+         {{47, 'A'}, {48, 'B'}}},
+        {"the 16th character fills column 15, the 17th starts line 1", chars("abcdefghijklmnopq") + std::vector{ENTER},
+         cellsfrom(0, "abcdefghijklmnopq")},
         {"column 15 of line 7 stays on line 7",
-         repeat(DOWN, 7) + repeat(RIGHT, 15) + chars("AB") + std::vector{ENTER}, {{127, 'A'}, {112, 'B'}}},
+         repeat(DOWN, 7) + repeat(RIGHT, 15) + chars("AB") + std::vector{ENTER},
+         {{127, 'A'}, {112, 'B'}}},
         {"Right stops at the last column", repeat(RIGHT, 20) + chars("R") + std::vector{ENTER}, {{15, 'R'}}},
         {"Left stops at column 0", std::vector{RIGHT, LEFT, LEFT, ch('L'), ENTER}, {{0, 'L'}}},
         {"Up stops at line 0", std::vector{DOWN, UP, UP, ch('U'), ENTER}, {{0, 'U'}}},
         {"Down stops at line 7", repeat(DOWN, 10) + chars("D") + std::vector{ENTER}, {{112, 'D'}}},
         {"other extended keys are ignored", std::vector{F1, ch('x'), ENTER}, {{0, 'x'}}},
         {"Escape keeps the changes", chars("XY") + std::vector{ESC}, {{0, 'X'}, {1, 'Y'}}},
-        {"codes without a glyph are stored", std::vector{TAB, ch('{'), ch('~'), uint16_t(0x01FF), ENTER},
+        {"codes without a glyph are stored",
+         std::vector{TAB, ch('{'), ch('~'), uint16_t(0x01FF), ENTER},
          {{0, 0x09}, {1, '{'}, {2, '~'}, {3, 0xFF}}},
     };
     for (const auto& tc : cases) {
@@ -139,10 +148,12 @@ TEST_F(TextEditor, CellsWithoutAGlyphShowBlank) {
     auto cellcolours = [this](int col) {
         std::vector<uint8_t> c;
         for (int y = 136; y < 144; ++y)
-            for (int x = 192 + 8 * col; x < 200 + 8 * col; ++x) c.push_back(shownpixel(x, y));
+            for (int x = 192 + 8 * col; x < 200 + 8 * col; ++x)
+                c.push_back(shownpixel(x, y));
         return c;
     };
-    for (int col : {0, 1, 2}) EXPECT_EQ(cellcolours(col), std::vector<uint8_t>(64, 12)) << col;
+    for (int col : {0, 1, 2})
+        EXPECT_EQ(cellcolours(col), std::vector<uint8_t>(64, 12)) << col;
     for (int col : {3, 4}) {
         std::vector<uint8_t> c = cellcolours(col);
         EXPECT_NE(std::count(c.begin(), c.end(), 0), 0) << col;
@@ -174,11 +185,14 @@ TEST_F(TextEditor, EveryCellShowsTheByteStoredForIt) {
             for (int col = 0; col < tc.columns; ++col) {
                 uint8_t byte = worktextdata[tc.first + size_t(line * tc.columns + col)];
                 eclpclrblk(12, 0, 0, 8, 8, SCREEN_SEG);
-                if (byte >= 0x21 && byte <= 0x7A) ceclrmtile8x8(0, 0, uint16_t(byte - 32), fontbase, SCREEN_SEG, 0);
-                if (line == 0 && col == 0) gcinvertblk(0, 0, 8, 8);  // the cursor
+                if (byte >= 0x21 && byte <= 0x7A)
+                    ceclrmtile8x8(0, 0, uint16_t(byte - 32), fontbase, SCREEN_SEG, 0);
+                if (line == 0 && col == 0)
+                    gcinvertblk(0, 0, 8, 8);  // the cursor
                 std::vector<uint8_t> want = rectpixels(0, 0, 8, 8), shown;
                 for (int y = 0; y < 8; ++y)
-                    for (int x = 0; x < 8; ++x) shown.push_back(shownpixel(192 + 8 * col + x, 136 + 8 * line + y));
+                    for (int x = 0; x < 8; ++x)
+                        shown.push_back(shownpixel(192 + 8 * col + x, 136 + 8 * line + y));
                 ASSERT_EQ(shown, want) << "line " << line << ", column " << col;
             }
     }
@@ -233,9 +247,8 @@ TEST(FixXYRange, CorrectsOneCoordinateInOrder) {
         int16_t x, y, wantx, wanty, changed;
     };
     const rangecase cases[] = {
-        {0, 0, 0, 0, 0},    {15, 7, 15, 7, 0},  {16, 3, 15, 3, 1}, {3, 8, 3, 7, 1},
-        {-1, 3, 0, 3, 1},   {3, -1, 3, 0, 1},   {16, 8, 15, 8, 1}, {-1, -1, 0, -1, 1},
-        {16, -1, 15, -1, 1}, {-1, 8, -1, 7, 1},
+        {0, 0, 0, 0, 0},  {15, 7, 15, 7, 0}, {16, 3, 15, 3, 1},  {3, 8, 3, 7, 1},     {-1, 3, 0, 3, 1},
+        {3, -1, 3, 0, 1}, {16, 8, 15, 8, 1}, {-1, -1, 0, -1, 1}, {16, -1, 15, -1, 1}, {-1, 8, -1, 7, 1},
     };
     for (const auto& tc : cases) {
         int16_t x = tc.x, y = tc.y;

@@ -21,7 +21,8 @@ inline Screen decode_chunks(const std::vector<uint8_t>& file) {
     Screen s;
     s.px.assign(640 * 480, 0);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) s.px[size_t(y) * 640 + x] = uint8_t(interleaved_pixel(file.data(), x, y));
+        for (int x = 0; x < 640; ++x)
+            s.px[size_t(y) * 640 + x] = uint8_t(interleaved_pixel(file.data(), x, y));
     return s;
 }
 
@@ -42,7 +43,8 @@ inline double luminance(Rgb c) {
 
 inline double contrast(Rgb a, Rgb b) {
     double la = luminance(a), lb = luminance(b);
-    if (la < lb) std::swap(la, lb);
+    if (la < lb)
+        std::swap(la, lb);
     return (la + 0.05) / (lb + 0.05);
 }
 

@@ -13,11 +13,12 @@ TEST(FixedFiles, EachHasTheSizeTheEditorReads) {
         const char* name;
         size_t size;
     } cases[] = {
-        {"gralden.pal", 48},      {"tiles.til", 1280},       {"egafont.fnt", 3008},
-        {"title.int", 153600},    {"mainscrn.int", 153600},  {"samples/wheat.crp", 5890},
+        {"gralden.pal", 48},         {"tiles.til", 1280},          {"egafont.fnt", 3008},
+        {"title.int", 153600},       {"mainscrn.int", 153600},     {"samples/wheat.crp", 5890},
         {"samples/maize.crp", 5890}, {"samples/tomato.crp", 5890},
     };
-    for (const auto& c : cases) EXPECT_EQ(read_file(built(c.name)).size(), c.size) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(read_file(built(c.name)).size(), c.size) << c.name;
 }
 
 TEST(Font, DrawsEveryGlyphInOneColourAndTellsThemApart) {
@@ -29,10 +30,12 @@ TEST(Font, DrawsEveryGlyphInOneColourAndTellsThemApart) {
         // ceclrmtile8x8 sets plane p where plane p's byte has a bit: equal
         // bytes in all four planes draw the character in the chosen colour.
         for (int p = 1; p < 4; ++p)
-            for (int r = 0; r < 8; ++r) ASSERT_EQ(glyph[8 * p + r], glyph[r]) << "glyph " << g << " plane " << p;
+            for (int r = 0; r < 8; ++r)
+                ASSERT_EQ(glyph[8 * p + r], glyph[r]) << "glyph " << g << " plane " << p;
         std::vector<uint8_t> shape(glyph, glyph + 8);
         int set = 0;
-        for (uint8_t b : shape) set += __builtin_popcount(b);
+        for (uint8_t b : shape)
+            set += __builtin_popcount(b);
         if (g == 0) {
             EXPECT_EQ(set, 0) << "the space must be blank";
         } else {
@@ -47,8 +50,10 @@ TEST(Font, KeepsAClearColumnBetweenLettersAndDigits) {
     // rightmost column would run together.
     std::vector<uint8_t> font = read_file(built("egafont.fnt"));
     for (int code = '0'; code <= 'z'; ++code) {
-        if (!std::isalnum(code)) continue;
-        for (int r = 0; r < 8; ++r) EXPECT_EQ(font[32 * (code - 32) + r] & 1, 0) << char(code) << " row " << r;
+        if (!std::isalnum(code))
+            continue;
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(font[32 * (code - 32) + r] & 1, 0) << char(code) << " row " << r;
     }
 }
 
@@ -60,7 +65,8 @@ protected:
 
 TEST_F(PaletteTest, LevelsAreSixBit) {
     ASSERT_EQ(pal.size(), 48u);
-    for (size_t i = 0; i < pal.size(); ++i) EXPECT_LE(pal[i], 63) << "byte " << i;
+    for (size_t i = 0; i < pal.size(); ++i)
+        EXPECT_LE(pal[i], 63) << "byte " << i;
 }
 
 TEST_F(PaletteTest, TheEditingScreenReads) {
@@ -73,7 +79,8 @@ TEST_F(PaletteTest, TheEditingScreenReads) {
         {0, 3, 4.5, "bar digits on the filled part"},
         {15, 0, 7.0, "cursor image against its outline"},
     };
-    for (const auto& k : cases) EXPECT_GE(contrast(c(k.fg), c(k.bg)), k.min_ratio) << k.what;
+    for (const auto& k : cases)
+        EXPECT_GE(contrast(c(k.fg), c(k.bg)), k.min_ratio) << k.what;
     EXPECT_GE(distance(c(3), c(12)), 0.45) << "a filled bar part must stand out from the empty part";
 }
 
@@ -118,7 +125,8 @@ TEST_F(PaletteTest, TheReadmeListsTheSixteenColours) {
         EXPECT_EQ(g, want[1]);
         EXPECT_EQ(b, want[2]);
         unsigned shown = 0;
-        for (int v : want) shown = shown << 8 | unsigned(v << 2 | v >> 4);
+        for (int v : want)
+            shown = shown << 8 | unsigned(v << 2 | v >> 4);
         EXPECT_EQ(rgb, shown);
         ++rows;
     }

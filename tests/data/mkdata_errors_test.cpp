@@ -29,7 +29,8 @@ int break_copy(const std::string& dir, const std::string& file, const std::strin
     fs::copy(std::string(VORNEL_SOURCE_DIR) + "/data", dir, fs::copy_options::recursive);
     std::ifstream in(dir + "/" + file);
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     int changed = 0;
     if (from.empty()) {
         lines.push_back(to);
@@ -42,7 +43,8 @@ int break_copy(const std::string& dir, const std::string& file, const std::strin
             }
     }
     std::ofstream out(dir + "/" + file, std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\n";
+    for (const std::string& l : lines)
+        out << l << "\n";
     return changed;
 }
 
@@ -88,7 +90,8 @@ TEST(Mkdata, NamesTheFileAndLineOfABrokenSource) {
         ASSERT_GT(line, 0) << c.file << ": no line starts with \"" << c.from << "\"";
         ProgramResult r = run_mkdata(tmp + "/src", tmp + "/out");
         EXPECT_NE(r.status, 0) << c.file << " / " << c.to;
-        std::string where = std::string(c.file).substr(std::string(c.file).rfind('/') + 1) + ":" + std::to_string(line) + ":";
+        std::string where =
+            std::string(c.file).substr(std::string(c.file).rfind('/') + 1) + ":" + std::to_string(line) + ":";
         EXPECT_NE(r.out.find(where), std::string::npos) << "wanted " << where << " in: " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << "wanted \"" << c.says << "\" in: " << r.out;
     }

@@ -27,7 +27,8 @@ struct SampleSource {
 std::string without_comment(const std::string& s) {
     size_t q = s.find('#');
     std::string t = s.substr(0, q);
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.pop_back();
     size_t b = t.find_first_not_of(" \t");
     return b == std::string::npos ? "" : t.substr(b);
 }
@@ -45,7 +46,8 @@ SampleSource read_source(const std::string& name) {
         }
         text = nullptr;
         std::string body = without_comment(line);
-        if (body.empty()) continue;
+        if (body.empty())
+            continue;
         if (rows && std::isxdigit(static_cast<unsigned char>(body[0]))) {
             rows->push_back(body);
             continue;
@@ -78,9 +80,11 @@ struct PictureAt {
 
 std::vector<PictureAt> picture_places() {
     std::vector<PictureAt> p;
-    for (int n = 0; n < 8; ++n) p.push_back({"growth " + std::to_string(n), size_t(128 * n), 16, 16});
+    for (int n = 0; n < 8; ++n)
+        p.push_back({"growth " + std::to_string(n), size_t(128 * n), 16, 16});
     p.push_back({"big", 1024, 112, 64});
-    for (int n = 0; n < 4; ++n) p.push_back({"field " + std::to_string(n), size_t(4608 + 128 * n), 16, 16});
+    for (int n = 0; n < 4; ++n)
+        p.push_back({"field " + std::to_string(n), size_t(4608 + 128 * n), 16, 16});
     p.push_back({"harvest", 5120, 16, 16});
     p.push_back({"seed", 5248, 16, 16});
     return p;
@@ -88,7 +92,8 @@ std::vector<PictureAt> picture_places() {
 
 long record_value(const std::vector<uint8_t>& file, size_t offset, int bytes, bool is_signed) {
     const uint8_t* r = &file[5376 + offset];
-    if (bytes == 1) return is_signed ? long(int8_t(r[0])) : long(r[0]);
+    if (bytes == 1)
+        return is_signed ? long(int8_t(r[0])) : long(r[0]);
     return long(uint16_t(r[0] | r[1] << 8));
 }
 
@@ -124,7 +129,8 @@ TEST_P(Sample, RecordHoldsTheNamedFields) {
         long want = src.fields.count(c.name) ? src.fields.at(c.name) : 0;
         EXPECT_EQ(record_value(file, c.offset, c.bytes, c.is_signed), want) << c.name;
     }
-    for (int i = 90; i < 128; ++i) EXPECT_EQ(file[5376 + i], 0) << "pad0 byte " << i - 90;
+    for (int i = 90; i < 128; ++i)
+        EXPECT_EQ(file[5376 + i], 0) << "pad0 byte " << i - 90;
 }
 
 TEST_P(Sample, NameAndTextsAreThoseOfTheSource) {
@@ -193,14 +199,16 @@ TEST(SampleInTheEditor, ShowsItsPicturesWithinTheMainScreen) {
     auto inside_a_control = [](int x, int y) {
         for (int n = 0; n < numhotsdefined; ++n) {
             const hotboxes& hb = hboxlist[n];
-            if (x >= hb.xloc && x < hb.xloc + hb.xsize && y >= hb.yloc && y < hb.yloc + hb.ysize) return true;
+            if (x >= hb.xloc && x < hb.xloc + hb.xsize && y >= hb.yloc && y < hb.yloc + hb.ysize)
+                return true;
         }
         return (x >= 400 && x < 424 && y >= 372 && y < 396) || (y >= 45 && y < 53 && x >= 248 && x < 376);
     };
     int differ = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (!inside_a_control(x, y) && shot.at(x, y) != main.at(x, y)) ++differ;
+            if (!inside_a_control(x, y) && shot.at(x, y) != main.at(x, y))
+                ++differ;
     // The mouse cursor is the only other drawing: 16 x 16 at most.
     EXPECT_LE(differ, 256);
 }

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "built.h"
-#include "pictures/picdisplay.h"
 #include "crop/hotboxes.h"
+#include "pictures/picdisplay.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ bool is_button(int16_t type) { return !program_paints(type) && type != 3; }
 std::set<int> colours_in(int x, int y, int w, int h) {
     std::set<int> seen;
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) seen.insert(mainscreen().at(i, j));
+        for (int i = x; i < x + w; ++i)
+            seen.insert(mainscreen().at(i, j));
     return seen;
 }
 
@@ -35,7 +36,8 @@ TEST(MainScreen, NothingIsDrawnWhereTheProgramPaints) {
     ASSERT_EQ(numhotsdefined, 42);
     for (int n = 0; n < numhotsdefined; ++n) {
         const hotboxes& hb = hboxlist[n];
-        if (!program_paints(hb.type)) continue;
+        if (!program_paints(hb.type))
+            continue;
         EXPECT_EQ(colours_in(hb.xloc, hb.yloc, hb.xsize, hb.ysize).size(), 1u)
             << "hot box " << n << " at " << hb.xloc << "," << hb.yloc << " carries a drawing";
     }
@@ -62,7 +64,8 @@ TEST(MainScreen, ControlsThatTheProgramPaintsAreFramed) {
     // screen around it, so that an empty bar or picture still shows its size.
     for (int n = 0; n < numhotsdefined; ++n) {
         const hotboxes& hb = hboxlist[n];
-        if (!program_paints(hb.type) || hb.type == 18) continue;  // the toggles share one frame
+        if (!program_paints(hb.type) || hb.type == 18)
+            continue;  // the toggles share one frame
         std::set<int> ring;
         for (int i = hb.xloc - 1; i <= hb.xloc + hb.xsize; ++i) {
             ring.insert(mainscreen().at(i, hb.yloc - 1));
@@ -80,7 +83,8 @@ TEST(MainScreen, ControlsThatTheProgramPaintsAreFramed) {
 TEST(MainScreen, EveryButtonCarriesALabelOrIcon) {
     for (int n = 0; n < numhotsdefined; ++n) {
         const hotboxes& hb = hboxlist[n];
-        if (!is_button(hb.type)) continue;
+        if (!is_button(hb.type))
+            continue;
         // Inside the face's edge: more than one colour means something is written there.
         EXPECT_GE(colours_in(hb.xloc + 2, hb.yloc + 2, hb.xsize - 4, hb.ysize - 4).size(), 2u) << "hot box " << n;
     }

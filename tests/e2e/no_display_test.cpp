@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(NoDisplay, TheEditorSaysSoAndEndsWithStatus1)
-{
+TEST(NoDisplay, TheEditorSaysSoAndEndsWithStatus1) {
     const std::string dir = make_temp_dir("nodisplay");
     write_file(dir + "/wheat.crp", read_file(sample_crop_path("wheat")));
     const struct {
@@ -33,11 +32,11 @@ TEST(NoDisplay, TheEditorSaysSoAndEndsWithStatus1)
 // Where the environment names no desktop, or one that is not there, the
 // banner is followed by one line that says what to do, and no library
 // speaks up (Wayland's of XDG_RUNTIME_DIR, SDL's of its offscreen driver).
-TEST(NoDisplay, OneLineSaysToRunItOnADesktop)
-{
+TEST(NoDisplay, OneLineSaysToRunItOnADesktop) {
     const std::string dir = make_temp_dir("nodisplay");
     write_file(dir + "/wheat.crp", read_file(sample_crop_path("wheat")));
-    const std::string banner = "vornel " VORNEL_VERSION " - crop definition editor\n"
+    const std::string banner = "vornel " VORNEL_VERSION
+                               " - crop definition editor\n"
                                "Copyright (c) 2026 the vornel developers\n";
     const std::string hint = "; run vornel on a desktop (DISPLAY or WAYLAND_DISPLAY names it)\n";
     const struct {
@@ -47,7 +46,8 @@ TEST(NoDisplay, OneLineSaysToRunItOnADesktop)
         {{"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="}, "no desktop found"},
         {{"DISPLAY=", "WAYLAND_DISPLAY=wayland-vornel-none", "XDG_RUNTIME_DIR="}, "no desktop found"},
         {{"DISPLAY=:59999", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="}, "x11 not available"},
-        {{"DISPLAY=:59999", "WAYLAND_DISPLAY=wayland-vornel-none", "XDG_RUNTIME_DIR=" + dir}, "x11,wayland not available"},
+        {{"DISPLAY=:59999", "WAYLAND_DISPLAY=wayland-vornel-none", "XDG_RUNTIME_DIR=" + dir},
+         "x11,wayland not available"},
     };
     // What the desktop's libraries keep when their start fails is theirs.
     const std::string supp = "leak:libdbus\nleak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libwayland\n";

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int CROP_BYTES = 5890;
-constexpr int BIGPICTURE_AT = 1024;          // file offset of the big picture
+constexpr int BIGPICTURE_AT = 1024;  // file offset of the big picture
 constexpr int BIGPICTURE_W = 112, BIGPICTURE_H = 64;
 constexpr int BIGPICTURE_PLANE = BIGPICTURE_W / 8 * BIGPICTURE_H;
 constexpr int BIGPICTURE_X = 200, BIGPICTURE_Y = 56;  // where it is shown, at double size
@@ -28,8 +28,7 @@ constexpr int CROPNAME_AT = 5376;
 constexpr int WAIT_MS = 60000;  // generous: sanitizer builds are slow
 
 // Colour of pixel (x, y) of the big picture in a crop file.
-int bigpicture_colour(const std::vector<uint8_t>& file, int x, int y)
-{
+int bigpicture_colour(const std::vector<uint8_t>& file, int x, int y) {
     int c = 0;
     for (int p = 0; p < 4; ++p) {
         const uint8_t b = file[size_t(BIGPICTURE_AT + p * BIGPICTURE_PLANE + y * (BIGPICTURE_W / 8) + x / 8)];
@@ -39,8 +38,7 @@ int bigpicture_colour(const std::vector<uint8_t>& file, int x, int y)
     return c;
 }
 
-void set_bigpicture_colour(std::vector<uint8_t>& file, int x, int y, int colour)
-{
+void set_bigpicture_colour(std::vector<uint8_t>& file, int x, int y, int colour) {
     for (int p = 0; p < 4; ++p) {
         uint8_t& b = file[size_t(BIGPICTURE_AT + p * BIGPICTURE_PLANE + y * (BIGPICTURE_W / 8) + x / 8)];
         const uint8_t bit = uint8_t(0x80 >> (x % 8));
@@ -48,8 +46,7 @@ void set_bigpicture_colour(std::vector<uint8_t>& file, int x, int y, int colour)
     }
 }
 
-bool poll_until(const std::function<bool()>& done, int timeout_ms)
-{
+bool poll_until(const std::function<bool()>& done, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
         if (done())
@@ -59,8 +56,7 @@ bool poll_until(const std::function<bool()>& done, int timeout_ms)
     return done();
 }
 
-std::vector<uint8_t> read_if_there(const std::string& path)
-{
+std::vector<uint8_t> read_if_there(const std::string& path) {
     try {
         return read_file(path);
     } catch (...) {
@@ -68,16 +64,14 @@ std::vector<uint8_t> read_if_there(const std::string& path)
     }
 }
 
-int64_t mtime_ns(const std::string& path)
-{
+int64_t mtime_ns(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return -1;
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-std::string differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want)
-{
+std::string differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
     std::ostringstream out;
     if (got.size() != want.size())
         out << "size " << got.size() << " instead of " << want.size() << "; ";
@@ -90,8 +84,7 @@ std::string differences(const std::vector<uint8_t>& got, const std::vector<uint8
 
 class RealWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         xdotool = find_program("xdotool");
         if (find_program("Xvfb").empty() || xdotool.empty())
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -112,23 +105,24 @@ protected:
 
     static std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-    CommandResult xdo(std::vector<std::string> args, int timeout_ms = 30000)
-    {
+    CommandResult xdo(std::vector<std::string> args, int timeout_ms = 30000) {
         args.insert(args.begin(), xdotool);
         return run_command(args, {"DISPLAY=" + x.display()}, timeout_ms);
     }
 
     // Where screen pixel (sx, sy) is in the window: the picture sits centred
     // at a whole scale.
-    std::vector<std::string> at(int sx, int sy) const
-    {
+    std::vector<std::string> at(int sx, int sy) const {
         const int s = scale;
-        return {"mousemove", "--sync", "--window", window, std::to_string(offx + sx * s + s / 2),
+        return {"mousemove",
+                "--sync",
+                "--window",
+                window,
+                std::to_string(offx + sx * s + s / 2),
                 std::to_string(offy + sy * s + s / 2)};
     }
 
-    void click(int sx, int sy)
-    {
+    void click(int sx, int sy) {
         std::vector<std::string> args = at(sx, sy);
         args.push_back("click");
         args.push_back("1");
@@ -136,22 +130,19 @@ protected:
         ASSERT_EQ(r.status, 0) << r.output;
     }
 
-    void key(const std::string& k)
-    {
+    void key(const std::string& k) {
         const CommandResult r = xdo({"key", k});
         ASSERT_EQ(r.status, 0) << r.output;
     }
 
-    std::string title()
-    {
+    std::string title() {
         const CommandResult r = xdo({"getwindowname", window});
         return r.output.substr(0, r.output.find('\n'));
     }
 
     // Waits for the title the editor should show by now; "" when it came,
     // else what was shown.
-    std::string title_becomes(const std::string& want)
-    {
+    std::string title_becomes(const std::string& want) {
         std::string seen;
         if (poll_until([&] { return (seen = title()) == want; }, WAIT_MS))
             return "";
@@ -159,8 +150,7 @@ protected:
     }
 
     // What the editor printed, and whether it is still running.
-    std::string editor_log()
-    {
+    std::string editor_log() {
         std::string state = "\nthe editor still runs";
         int status = -1;
         if (editor > 0 && wait_exit(editor, 0, &status)) {
@@ -175,8 +165,7 @@ protected:
     // finds its window and leaves the title screen (with a key, or a click
     // on Clear); returns once a Save has written the file back unchanged, so
     // the main screen is up and the title's click has cleared nothing.
-    void start_editor(const std::string& name, const std::vector<uint8_t>& content, bool byclick = false)
-    {
+    void start_editor(const std::string& name, const std::vector<uint8_t>& content, bool byclick = false) {
         const std::string crop_path = dir + "/" + name;
         write_file(crop_path, content);
         editor = spawn({VORNEL_EDITOR_BIN, name}, dir,
@@ -244,8 +233,7 @@ protected:
 // The click that leaves the title, over where Clear lies on the main screen,
 // only leaves it: the first Save writes back the crop as it was, not a
 // cleared one.
-TEST_F(RealWindow, TheTitlesClickClearsNothing)
-{
+TEST_F(RealWindow, TheTitlesClickClearsNothing) {
     ASSERT_TRUE(x.ok()) << x.error();
     ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample, true));
     EXPECT_EQ(title_becomes("vornel - wheat.crp"), "");
@@ -256,8 +244,7 @@ TEST_F(RealWindow, TheTitlesClickClearsNothing)
     editor = -1;
 }
 
-TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
-{
+TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave) {
     ASSERT_TRUE(x.ok()) << x.error();
 
     // A pixel of the big picture that is not yet colour 15, and a name
@@ -319,8 +306,7 @@ TEST_F(RealWindow, PaintAPixelTypeANameCharacterSaveAndLeave)
 // A fill whose search reads thousands of pixels between two paints must not
 // be taken for an editor that waits: the fill and the Save behind it are
 // done at once, not after a sleep in every routine the search calls.
-TEST_F(RealWindow, LongFillSearchesReachTheSavedFileAtOnce)
-{
+TEST_F(RealWindow, LongFillSearchesReachTheSavedFileAtOnce) {
     ASSERT_TRUE(x.ok()) << x.error();
     const struct {
         const char* name;
@@ -338,11 +324,13 @@ TEST_F(RealWindow, LongFillSearchesReachTheSavedFileAtOnce)
         const auto clicked = std::chrono::steady_clock::now();
         click(layouts::BIG_X, layouts::BIG_Y);
         click(560 + 24, 424 + 12);  // Save
-        bool filled = poll_until([&] {
-            const std::vector<uint8_t> now = read_if_there(path);
-            return now.size() == want.size() &&
-                   std::equal(now.begin(), now.begin() + layouts::PICTURES_SIZE, want.begin());
-        }, WAIT_MS);
+        bool filled = poll_until(
+            [&] {
+                const std::vector<uint8_t> now = read_if_there(path);
+                return now.size() == want.size() &&
+                       std::equal(now.begin(), now.begin() + layouts::PICTURES_SIZE, want.begin());
+            },
+            WAIT_MS);
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
         ASSERT_TRUE(filled) << "the fill never reached the file" << editor_log();
@@ -364,8 +352,7 @@ namespace {
 // The window's close button with unsaved changes asks through the desktop's
 // dialog: Cancel stays, Save saves and ends, Don't save ends keeping nothing.
 // Without changes the window closes at once.
-TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo)
-{
+TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     ASSERT_TRUE(x.ok()) << x.error();
     auto close_window = [&] { ASSERT_TRUE(ask_window_to_close(x.display(), window)); };
     auto ended = [&](int want) {
@@ -427,8 +414,8 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo)
     d = dialog();
     ASSERT_FALSE(d.empty()) << "no dialog" << editor_log();
     // Three buttons of one width, centred in a row near the bottom.
-    const CommandResult r =
-        xdo({"mousemove", "--sync", "--window", d, std::to_string(dw / 2), std::to_string(dh * 73 / 100), "click", "1"});
+    const CommandResult r = xdo(
+        {"mousemove", "--sync", "--window", d, std::to_string(dw / 2), std::to_string(dh * 73 / 100), "click", "1"});
     ASSERT_EQ(r.status, 0) << r.output;
     ended(0);
     EXPECT_EQ(read_file(crop), toggled);

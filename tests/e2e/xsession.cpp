@@ -22,8 +22,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-std::vector<char*> c_strings(std::vector<std::string>& v)
-{
+std::vector<char*> c_strings(std::vector<std::string>& v) {
     std::vector<char*> out;
     for (std::string& s : v)
         out.push_back(s.data());
@@ -32,8 +31,7 @@ std::vector<char*> c_strings(std::vector<std::string>& v)
 }
 
 // The environment of this process with `extra` (NAME=value) put over it.
-std::vector<std::string> environment_with(const std::vector<std::string>& extra)
-{
+std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -51,8 +49,7 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 
 // After fork: set up the child's files and directory and run the program.
 [[noreturn]] void exec_child(std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd,
-                             int out_fd, int keep_fd)
-{
+                             int out_fd, int keep_fd) {
     setpgid(0, 0);
     if (out_fd >= 0) {
         dup2(out_fd, 1);
@@ -71,8 +68,7 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
     _exit(127);
 }
 
-int decode_status(int st)
-{
+int decode_status(int st) {
     if (WIFEXITED(st))
         return WEXITSTATUS(st);
     if (WIFSIGNALED(st))
@@ -82,8 +78,7 @@ int decode_status(int st)
 
 }  // namespace
 
-std::string find_program(const std::string& name)
-{
+std::string find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "/usr/bin:/bin");
     std::string dir;
@@ -96,8 +91,7 @@ std::string find_program(const std::string& name)
 }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
-            const std::string& log)
-{
+            const std::string& log) {
     int out_fd = -1;
     if (!log.empty())
         out_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -112,8 +106,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, const 
     return pid;
 }
 
-bool wait_exit(pid_t pid, int timeout_ms, int* status)
-{
+bool wait_exit(pid_t pid, int timeout_ms, int* status) {
     const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         int st = 0;
@@ -130,8 +123,7 @@ bool wait_exit(pid_t pid, int timeout_ms, int* status)
     }
 }
 
-void stop_child(pid_t pid)
-{
+void stop_child(pid_t pid) {
     if (pid <= 0)
         return;
     int st;
@@ -144,9 +136,7 @@ void stop_child(pid_t pid)
     wait_exit(pid, 5000, &st);
 }
 
-CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                          int timeout_ms)
-{
+CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeout_ms) {
     CommandResult res;
     int fds[2];
     if (pipe(fds) != 0)
@@ -193,8 +183,7 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::vecto
     return res;
 }
 
-XServer::XServer()
-{
+XServer::XServer() {
     const std::string xvfb = find_program("Xvfb");
     if (xvfb.empty()) {
         error_ = "Xvfb is not installed";
@@ -205,7 +194,7 @@ XServer::XServer()
         error_ = "pipe failed";
         return;
     }
-    std::vector<std::string> argv = {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+    std::vector<std::string> argv = {xvfb,        "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
                                      "-nolisten", "tcp"};
     std::vector<std::string> env = environment_with({});
     pid_ = fork();
@@ -241,13 +230,9 @@ XServer::XServer()
     display_ = ":" + number;
 }
 
-XServer::~XServer()
-{
-    stop_child(pid_);
-}
+XServer::~XServer() { stop_child(pid_); }
 
-bool ask_window_to_close(const std::string& display, const std::string& window)
-{
+bool ask_window_to_close(const std::string& display, const std::string& window) {
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return false;
@@ -264,8 +249,7 @@ bool ask_window_to_close(const std::string& display, const std::string& window)
     return sent;
 }
 
-std::string find_named_window(const std::string& display, const std::string& name, int* w, int* h)
-{
+std::string find_named_window(const std::string& display, const std::string& name, int* w, int* h) {
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return "";

@@ -11,8 +11,8 @@ std::string find_program(const std::string& name);
 
 // Starts argv[0] (a path) in `cwd` with `env` added to the environment;
 // stdout and stderr go to `log` ("" for /dev/null). Returns the pid, or -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::vector<std::string>& env, const std::string& log);
+pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+            const std::string& log);
 
 // Waits up to timeout_ms for the child to end; true and its status (the exit
 // status, or 128 + signal) when it did.
@@ -26,8 +26,7 @@ struct CommandResult {
     std::string output;
 };
 // Runs a program to its end (at most timeout_ms), its output captured.
-CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                          int timeout_ms);
+CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeout_ms);
 
 // An X server of our own on a display number it picks itself.
 class XServer {

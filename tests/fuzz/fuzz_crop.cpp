@@ -7,20 +7,25 @@
 #include <vector>
 
 #include "crop/cropfile.h"
-#include "state/croprecord.h"
 #include "fuzz/fuzzfile.h"
+#include "state/croprecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string in = fuzz_file("in.crp", data, size);
     const std::string out = std::string(fuzz_dir()) + "/out.crp";
-    if (read_crop_definition(in.c_str()) == 0) std::abort();
-    if (write_crop_definition(out.c_str()) != 1) std::abort();
+    if (read_crop_definition(in.c_str()) == 0)
+        std::abort();
+    if (write_crop_definition(out.c_str()) != 1)
+        std::abort();
     std::FILE* fp = std::fopen(out.c_str(), "rb");
-    if (fp == nullptr) std::abort();
+    if (fp == nullptr)
+        std::abort();
     std::vector<uint8_t> saved(CROPFILE_SIZE + 1);
     const size_t got = std::fread(saved.data(), 1, saved.size(), fp);
     std::fclose(fp);
-    if (got != CROPFILE_SIZE) std::abort();
-    if (size == CROPFILE_SIZE && std::memcmp(saved.data(), data, size) != 0) std::abort();
+    if (got != CROPFILE_SIZE)
+        std::abort();
+    if (size == CROPFILE_SIZE && std::memcmp(saved.data(), data, size) != 0)
+        std::abort();
     return 0;
 }

@@ -11,12 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Script script = parse_script(text);
         uint64_t steps = 0;
         for (size_t actions = 0; script.next_step([&actions](const ScriptAction&) { ++actions; }); actions = 0) {
-            if (actions == 0) std::abort();
+            if (actions == 0)
+                std::abort();
             ++steps;
         }
-        if (steps != script.steps_total()) std::abort();
+        if (steps != script.steps_total())
+            std::abort();
     } catch (const ScriptError& e) {
-        if (e.line < 0 || std::string(e.what()).size() > 400) std::abort();
+        if (e.line < 0 || std::string(e.what()).size() > 400)
+            std::abort();
     }
     return 0;
 }

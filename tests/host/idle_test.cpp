@@ -17,8 +17,7 @@ protected:
     WaitRule rule;
 };
 
-TEST_F(IdleTest, PollsWithNothingNewBecomeAWaitAfterAFew)
-{
+TEST_F(IdleTest, PollsWithNothingNewBecomeAWaitAfterAFew) {
     EXPECT_FALSE(rule.poll());  // the first look sees a picture it never saw
     for (uint32_t i = 1; i <= 300; ++i) {
         EXPECT_EQ(rule.poll(), i >= WaitRule::WAIT_POLLS) << i;
@@ -26,8 +25,7 @@ TEST_F(IdleTest, PollsWithNothingNewBecomeAWaitAfterAFew)
     }
 }
 
-TEST_F(IdleTest, ANewPictureOrDeliveredInputStartsTheCountAgain)
-{
+TEST_F(IdleTest, ANewPictureOrDeliveredInputStartsTheCountAgain) {
     for (int i = 0; i < 50; ++i)
         rule.poll();
     put(80 * 100 + 10, 0xFF);
@@ -45,8 +43,7 @@ TEST_F(IdleTest, ANewPictureOrDeliveredInputStartsTheCountAgain)
     EXPECT_EQ(rule.quiet(), 0u);
 }
 
-TEST_F(IdleTest, FlippingBetweenKnownPicturesIsStillWaiting)
-{
+TEST_F(IdleTest, FlippingBetweenKnownPicturesIsStillWaiting) {
     // As a loop that hides the cursor, plots the pixel it plotted before and
     // shows the cursor again, polling now and then: the screen changes all
     // the time, yet nothing new appears after the first pass.
@@ -62,8 +59,7 @@ TEST_F(IdleTest, FlippingBetweenKnownPicturesIsStillWaiting)
     EXPECT_GE(rule.quiet(), 190u);
 }
 
-TEST_F(IdleTest, WritesThatChangeNothingShownAreNotNew)
-{
+TEST_F(IdleTest, WritesThatChangeNothingShownAreNotNew) {
     rule.poll();
     put(0x9600, 0xAA);  // off-screen storage, behind the last shown row
     put(0x9600, 0x55);
@@ -73,8 +69,7 @@ TEST_F(IdleTest, WritesThatChangeNothingShownAreNotNew)
     EXPECT_EQ(rule.quiet(), 2u);
 }
 
-TEST_F(IdleTest, AChangedPaletteIsANewPicture)
-{
+TEST_F(IdleTest, AChangedPaletteIsANewPicture) {
     rule.poll();
     rule.poll();
     regs16 r;
@@ -85,8 +80,7 @@ TEST_F(IdleTest, AChangedPaletteIsANewPicture)
     EXPECT_EQ(rule.quiet(), 0u);
 }
 
-TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged)
-{
+TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged) {
     ShownFrame frame;
     EXPECT_TRUE(frame.is_new());
     EXPECT_EQ(frame.update().count(), 480);  // the first update converts everything

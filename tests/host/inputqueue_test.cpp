@@ -8,8 +8,7 @@ namespace {
 
 class InputQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kbd_clear();
         mousedrv_button(MOUSE_LEFT, false);
         mousedrv_move_to(0, 0);
@@ -18,8 +17,7 @@ protected:
     InputQueue q;
 };
 
-TEST_F(InputQueueTest, MovesGoInAtOnceAndUnseenMovesAreOne)
-{
+TEST_F(InputQueueTest, MovesGoInAtOnceAndUnseenMovesAreOne) {
     q.move(10, 20);
     q.move(30, 40);
     EXPECT_TRUE(q.deliver(0, false));  // the program is at work: moves go in all the same
@@ -31,8 +29,7 @@ TEST_F(InputQueueTest, MovesGoInAtOnceAndUnseenMovesAreOne)
 
 // A quick click made while the program works still reaches it as a press
 // and then a release, each at a wait of its own.
-TEST_F(InputQueueTest, APressAReleaseOrAKeyGoesInOnePerWait)
-{
+TEST_F(InputQueueTest, APressAReleaseOrAKeyGoesInOnePerWait) {
     q.move(100, 100);
     q.button(MOUSE_LEFT, true);
     q.move(120, 100);
@@ -57,8 +54,7 @@ TEST_F(InputQueueTest, APressAReleaseOrAKeyGoesInOnePerWait)
 }
 
 // Should the program never wait, input still flows after a while.
-TEST_F(InputQueueTest, APressGoesInWithoutAWaitOnlyAfterTheLongestAnswerTime)
-{
+TEST_F(InputQueueTest, APressGoesInWithoutAWaitOnlyAfterTheLongestAnswerTime) {
     q.button(MOUSE_RIGHT, true);
     EXPECT_FALSE(q.deliver(1000, false));
     EXPECT_FALSE(q.deliver(1000 + InputQueue::ANSWER_MAX_MS - 1, false));

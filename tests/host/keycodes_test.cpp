@@ -9,8 +9,7 @@ struct char_case {
     uint16_t code;
 };
 
-TEST(BiosKeys, PrintableCharactersOnAUsKeyboard)
-{
+TEST(BiosKeys, PrintableCharactersOnAUsKeyboard) {
     // clang-format off
     const char_case cases[] = {
         {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'Z', 0x2C5A}, {'1', 0x0231}, {'!', 0x0221},
@@ -24,8 +23,7 @@ TEST(BiosKeys, PrintableCharactersOnAUsKeyboard)
         EXPECT_EQ(bios_key_for_char(k.c), k.code) << "character " << char(k.c);
 }
 
-TEST(BiosKeys, EveryPrintableCharacterCarriesItselfAndAKeyOfTheMainBlock)
-{
+TEST(BiosKeys, EveryPrintableCharacterCarriesItselfAndAKeyOfTheMainBlock) {
     for (char32_t c = 0x20; c <= 0x7E; ++c) {
         const uint16_t code = bios_key_for_char(c);
         EXPECT_EQ(code & 0xFF, c);
@@ -37,15 +35,12 @@ TEST(BiosKeys, EveryPrintableCharacterCarriesItselfAndAKeyOfTheMainBlock)
         EXPECT_EQ(bios_key_for_char(c) >> 8, bios_key_for_char(c - 'a' + 'A') >> 8);
 }
 
-TEST(BiosKeys, NoCodeOutsidePrintableAscii)
-{
-    for (char32_t c : {char32_t(0), char32_t(0x0D), char32_t(0x1F), char32_t(0x7F), char32_t(0xE9),
-                       char32_t(0x20AC)})
+TEST(BiosKeys, NoCodeOutsidePrintableAscii) {
+    for (char32_t c : {char32_t(0), char32_t(0x0D), char32_t(0x1F), char32_t(0x7F), char32_t(0xE9), char32_t(0x20AC)})
         EXPECT_EQ(bios_key_for_char(c), 0) << uint32_t(c);
 }
 
-TEST(BiosKeys, NamedKeys)
-{
+TEST(BiosKeys, NamedKeys) {
     const struct {
         const char* name;
         uint16_t code;
@@ -62,8 +57,7 @@ TEST(BiosKeys, NamedKeys)
         EXPECT_EQ(bios_key_by_name(k.name), k.code) << '"' << k.name << '"';
 }
 
-TEST(BiosKeys, CtrlLetters)
-{
+TEST(BiosKeys, CtrlLetters) {
     EXPECT_EQ(bios_key_for_ctrl_letter('a'), 0x1E01);
     EXPECT_EQ(bios_key_for_ctrl_letter('Z'), 0x2C1A);
     EXPECT_EQ(bios_key_for_ctrl_letter('1'), 0);
@@ -75,8 +69,7 @@ TEST(BiosKeys, CtrlLetters)
     EXPECT_EQ(bios_key_for_undo_keys('c', false), 0) << "copy is the desktop's";
 }
 
-TEST(BiosKeys, KeysAsAWebPageHearsThem)
-{
+TEST(BiosKeys, KeysAsAWebPageHearsThem) {
     const struct {
         const char* key;
         bool modifier;

@@ -11,8 +11,7 @@ namespace {
 
 bool says(const ReplayResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 
-TEST(ReplayProgram, ScriptFaultsEndWithStatus3AndAMessage)
-{
+TEST(ReplayProgram, ScriptFaultsEndWithStatus3AndAMessage) {
     const struct {
         const char* script;
         const char* says;
@@ -29,8 +28,7 @@ TEST(ReplayProgram, ScriptFaultsEndWithStatus3AndAMessage)
     }
 }
 
-TEST(ReplayProgram, ASyntaxErrorStopsBeforeTheEditorRuns)
-{
+TEST(ReplayProgram, ASyntaxErrorStopsBeforeTheEditorRuns) {
     const std::string dir = make_temp_dir("replay");
     const ReplayResult r = run_replay(dir, "key x\nwiggle\nkey Esc\n", {"new.crp"});
     EXPECT_EQ(r.status, 3);
@@ -38,8 +36,7 @@ TEST(ReplayProgram, ASyntaxErrorStopsBeforeTheEditorRuns)
     EXPECT_FALSE(says(r, "vornel 1.0")) << "the editor started: " << r.output;
 }
 
-TEST(ReplayProgram, TheEditorsStatusComesBack)
-{
+TEST(ReplayProgram, TheEditorsStatusComesBack) {
     const std::string dir = make_temp_dir("replay");
     // The key leaves the title, the click closes the box that says the crop
     // is new, and Escape ends the main loop.
@@ -50,8 +47,7 @@ TEST(ReplayProgram, TheEditorsStatusComesBack)
     EXPECT_EQ(r.status, 1) << r.output;
 }
 
-TEST(ReplayProgram, SnapshotsGoToTheSnapDirAndRepeatExactly)
-{
+TEST(ReplayProgram, SnapshotsGoToTheSnapDirAndRepeatExactly) {
     const std::string script = "snap title.png\nkey x\nclick 210 60\nsnap main.png\nkey Esc\n";
     const std::string a = make_temp_dir("replay"), b = make_temp_dir("replay");
     for (const std::string& dir : {a, b}) {
@@ -71,8 +67,7 @@ TEST(ReplayProgram, SnapshotsGoToTheSnapDirAndRepeatExactly)
         ASSERT_LT(p, 16);
 }
 
-TEST(ReplayProgram, UsageAndUnreadableScript)
-{
+TEST(ReplayProgram, UsageAndUnreadableScript) {
     const std::string dir = make_temp_dir("replay");
     RunOptions merged;
     merged.merge_stderr = true;
@@ -104,8 +99,7 @@ TEST(ReplayProgram, UsageAndUnreadableScript)
     }
 }
 
-TEST(ReplayProgram, HelpAndVersionAreAnsweredAsByTheOtherPrograms)
-{
+TEST(ReplayProgram, HelpAndVersionAreAnsweredAsByTheOtherPrograms) {
     const std::string dir = make_temp_dir("replay");
     const ProgramResult help = run_program(dir, {VORNEL_REPLAY_BIN, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -125,8 +119,7 @@ TEST(ReplayProgram, HelpAndVersionAreAnsweredAsByTheOtherPrograms)
 // A script's steps are made as they run: 10,000 drags of 32,767 moves each
 // (327 million steps) are checked whole and run in far less memory than
 // storing them would take (some 30 GB). The first drag is run to its end.
-TEST(ReplayProgram, LongDragsRunInBoundedMemory)
-{
+TEST(ReplayProgram, LongDragsRunInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
 #endif
@@ -138,7 +131,8 @@ TEST(ReplayProgram, LongDragsRunInBoundedMemory)
     write_file(dir + "/drags.replay", std::vector<uint8_t>(script.begin(), script.end()));
     constexpr int LIMIT_KIB = 256 * 1024;
     const ProgramResult r = run_program(
-        dir, {"/bin/sh", "-c", "ulimit -v " + std::to_string(LIMIT_KIB) + " && exec " VORNEL_REPLAY_BIN " drags.replay w.crp"});
+        dir, {"/bin/sh", "-c",
+              "ulimit -v " + std::to_string(LIMIT_KIB) + " && exec " VORNEL_REPLAY_BIN " drags.replay w.crp"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const ProgramResult shown = run_program(dir, {VORNEL_CRP_BIN, "show", "w.crp"});
@@ -147,8 +141,7 @@ TEST(ReplayProgram, LongDragsRunInBoundedMemory)
 
 // Memory that runs out is one message and status 3, not an abort: a script
 // of 48 MiB of text to type cannot be held in 64 MiB of address space.
-TEST(ReplayProgram, MemoryThatRunsOutIsOneMessage)
-{
+TEST(ReplayProgram, MemoryThatRunsOutIsOneMessage) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
 #endif
@@ -165,8 +158,7 @@ TEST(ReplayProgram, MemoryThatRunsOutIsOneMessage)
 }
 
 // A script may come through a pipe, read as it comes.
-TEST(ReplayProgram, AScriptFromAPipeRuns)
-{
+TEST(ReplayProgram, AScriptFromAPipeRuns) {
     RunOptions piped;
     piped.input = "key x\nclick 620 0\nkey Esc\n";  // the click closes the new-crop box
     piped.merge_stderr = true;

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(ScreenFit, WholeScaleThatFitsTheDesktop)
-{
+TEST(ScreenFit, WholeScaleThatFitsTheDesktop) {
     const struct {
         int aw, ah, scale;
     } cases[] = {
@@ -16,18 +15,17 @@ TEST(ScreenFit, WholeScaleThatFitsTheDesktop)
         EXPECT_EQ(whole_scale_to_fit(640, 480, c.aw, c.ah), c.scale) << c.aw << "x" << c.ah;
 }
 
-TEST(ScreenFit, PictureCentredWithBlackBars)
-{
+TEST(ScreenFit, PictureCentredWithBlackBars) {
     const struct {
         int dw, dh;
         fit_rect r;
     } cases[] = {
-        {640, 480, {0, 0, 640, 480}},         // exact
-        {1280, 960, {0, 0, 1280, 960}},       // exact at 2
-        {1920, 1080, {320, 60, 1280, 960}},   // whole scale 2, bars all round
-        {1000, 480, {180, 0, 640, 480}},      // bars left and right
-        {640, 700, {0, 110, 640, 480}},       // bars above and below
-        {320, 480, {0, 120, 320, 240}},       // too small: shrunk, shape kept
+        {640, 480, {0, 0, 640, 480}},        // exact
+        {1280, 960, {0, 0, 1280, 960}},      // exact at 2
+        {1920, 1080, {320, 60, 1280, 960}},  // whole scale 2, bars all round
+        {1000, 480, {180, 0, 640, 480}},     // bars left and right
+        {640, 700, {0, 110, 640, 480}},      // bars above and below
+        {320, 480, {0, 120, 320, 240}},      // too small: shrunk, shape kept
         {640, 240, {160, 0, 320, 240}},
     };
     for (const auto& c : cases) {
@@ -39,8 +37,7 @@ TEST(ScreenFit, PictureCentredWithBlackBars)
     }
 }
 
-TEST(ScreenFit, PointsMapToTheScreenPixelUnderThem)
-{
+TEST(ScreenFit, PointsMapToTheScreenPixelUnderThem) {
     const fit_rect r = present_rect(640, 480, 1920, 1080);  // 320,60 at scale 2
     const struct {
         double px, py;

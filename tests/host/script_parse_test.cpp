@@ -8,8 +8,7 @@
 namespace {
 
 // The actions of every step, as the host is handed them.
-std::vector<std::vector<ScriptAction>> steps_of(Script script)
-{
+std::vector<std::vector<ScriptAction>> steps_of(Script script) {
     std::vector<std::vector<ScriptAction>> steps;
     std::vector<ScriptAction> step;
     while (script.next_step([&step](const ScriptAction& a) { step.push_back(a); }))
@@ -18,8 +17,7 @@ std::vector<std::vector<ScriptAction>> steps_of(Script script)
 }
 
 // One step per line of text: actions separated by spaces, e.g. "M10,20 P0 R0 K1E61 S(a.png)".
-std::string describe(const Script& script)
-{
+std::string describe(const Script& script) {
     std::ostringstream out;
     for (const auto& s : steps_of(script)) {
         bool first = true;
@@ -46,8 +44,7 @@ std::string describe(const Script& script)
     return out.str();
 }
 
-TEST(ScriptParse, EachStepAndWhatItDelivers)
-{
+TEST(ScriptParse, EachStepAndWhatItDelivers) {
     const struct {
         const char* script;
         const char* steps;
@@ -62,15 +59,15 @@ TEST(ScriptParse, EachStepAndWhatItDelivers)
         {"key a\nkey A\nkey 7\nkey Esc\nkey enter\nkey F10\nkey 0x3B00\nkey 0X1c0d\n",
          "K1E61\nK1E41\nK0837\nK011B\nK1C0D\nK4400\nK3B00\nK1C0D\n"},
         {"type Hi 2\n", "K2348\nK1769\nK3920\nK0332\n"},
-        {"type #1 x\n", "K0423\nK0231\nK3920\nK2D78\n"},   // type takes '#' as text
-        {"type  a \n", "K3920\nK1E61\nK3920\n"},           // rest of the line, blanks and all
+        {"type #1 x\n", "K0423\nK0231\nK3920\nK2D78\n"},  // type takes '#' as text
+        {"type  a \n", "K3920\nK1E61\nK3920\n"},          // rest of the line, blanks and all
         {"snap main.png\n", "S(main.png)\n"},
         {"key ctrl+z\nkey Ctrl+Y\nkey 0x2C1A\n", "K2C1A\nK1519\nK2C1A\n"},
         {"close save\nclose discard\nclose cancel\n", "C1\nC2\nC3\n"},
         {"title t.txt\n", "T(t.txt)\n"},
         {"burst\n  click 1 2\n  type ab\nend\nkey b\n", "M1,2 P0 R0 K1E61 K3062\nK3062\n"},
         {"# a comment\n\n   \nmove 1 1   # trailing comment\n  #indented\n", "M1,1\n"},
-        {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},     // CR LF line ends
+        {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},  // CR LF line ends
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -81,8 +78,7 @@ TEST(ScriptParse, EachStepAndWhatItDelivers)
     }
 }
 
-TEST(ScriptParse, ActionsKnowTheirLine)
-{
+TEST(ScriptParse, ActionsKnowTheirLine) {
     const auto steps = steps_of(parse_script("# x\nclick 1 1\n\nburst\nkey a\nkey b\nend\n"));
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0][0].line, 2);
@@ -91,8 +87,7 @@ TEST(ScriptParse, ActionsKnowTheirLine)
     EXPECT_EQ(steps[3][1].line, 6);
 }
 
-TEST(ScriptParse, ErrorsNameTheLine)
-{
+TEST(ScriptParse, ErrorsNameTheLine) {
     const struct {
         const char* script;
         int line;
@@ -139,15 +134,14 @@ TEST(ScriptParse, ErrorsNameTheLine)
             ADD_FAILURE() << "no error for:\n" << c.script;
         } catch (const ScriptError& e) {
             EXPECT_EQ(e.line, c.line) << c.script;
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
-                << "message \"" << e.what() << "\" for:\n" << c.script;
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << "message \"" << e.what() << "\" for:\n"
+                                                                             << c.script;
         }
     }
 }
 
 // A bad word is quoted up to 80 characters, however long it is.
-TEST(ScriptParse, ALongBadWordIsQuotedShort)
-{
+TEST(ScriptParse, ALongBadWordIsQuotedShort) {
     const std::string word(5000, 'z');
     for (const std::string& script : {"move 1 " + word + "\n", "key " + word + "\n", word + "\n"}) {
         try {
@@ -163,8 +157,7 @@ TEST(ScriptParse, ALongBadWordIsQuotedShort)
 
 // The stream is read as it comes and refused past the limit, also when it
 // is one line that never ends; within the limit it parses as the text does.
-TEST(ScriptParse, AStreamPastTheLimitIsRefused)
-{
+TEST(ScriptParse, AStreamPastTheLimitIsRefused) {
     const struct {
         std::string script;
         size_t limit;

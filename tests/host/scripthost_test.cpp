@@ -24,8 +24,7 @@ constexpr long MAX_PASSES = 20'000'000;  // far beyond any script here
 
 class ScriptHostTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = make_temp_dir("host");
         kbd_clear();
         regs16 r;
@@ -45,8 +44,7 @@ protected:
         wright = 639;
         wbottom = 479;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         host_install(nullptr);
         mouseinstalled = 0;
         mouselock = 0;
@@ -57,8 +55,7 @@ protected:
 
     // Installs a script host for `script` and runs `pass` until the host ends
     // the program; returns the status it ended with (-1: it never did).
-    int run(const std::string& script, const std::function<void()>& pass)
-    {
+    int run(const std::string& script, const std::function<void()>& pass) {
         ScriptHost host(parse_script(script), dir, "test.replay");
         host_install(&host);
         int status = -1;
@@ -73,8 +70,7 @@ protected:
     }
 
     // The mouse module's handler on the driver, as start-up hooks it.
-    static void hook_mouse()
-    {
+    static void hook_mouse() {
         setmouseint();
         mouseinstalled = 1;
     }
@@ -82,15 +78,13 @@ protected:
     std::string dir;
 };
 
-std::vector<uint8_t> shown_indices()
-{
+std::vector<uint8_t> shown_indices() {
     std::vector<uint8_t> px(640 * 480);
     vga_render_indices(px.data(), 480);
     return px;
 }
 
-std::vector<uint32_t> png_palette(const std::string& path)
-{
+std::vector<uint32_t> png_palette(const std::string& path) {
     std::vector<uint32_t> colours;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
@@ -111,8 +105,7 @@ std::vector<uint32_t> png_palette(const std::string& path)
     return colours;
 }
 
-TEST_F(ScriptHostTest, KeysReachTheKeyboardReaderAndTheSnapshotHoldsColourIndices)
-{
+TEST_F(ScriptHostTest, KeysReachTheKeyboardReaderAndTheSnapshotHoldsColourIndices) {
     // The palette of a running editor: indices show their own colour registers.
     uint8_t pal[48];
     for (int i = 0; i < 48; ++i)
@@ -157,8 +150,7 @@ TEST_F(ScriptHostTest, KeysReachTheKeyboardReaderAndTheSnapshotHoldsColourIndice
         EXPECT_EQ(colours[size_t(i)], vga_index_rgb(i)) << "colour " << i;
 }
 
-TEST_F(ScriptHostTest, APressIsHeldUntilTheReleaseComesAtTheNextWait)
-{
+TEST_F(ScriptHostTest, APressIsHeldUntilTheReleaseComesAtTheNextWait) {
     hook_mouse();
     struct state {
         uint16_t x, y, buttons;
@@ -197,8 +189,7 @@ TEST_F(ScriptHostTest, APressIsHeldUntilTheReleaseComesAtTheNextWait)
     EXPECT_EQ(eventq[1][2], 1);
 }
 
-TEST_F(ScriptHostTest, ADragReachesALoopThatRedrawsTheCursorAtEveryPass)
-{
+TEST_F(ScriptHostTest, ADragReachesALoopThatRedrawsTheCursorAtEveryPass) {
     // As painting does: while the button is held, hide the cursor, plot the
     // cell under it, show the cursor. The screen changes at every pass, so
     // only what is new on it may hold the next step back.
@@ -239,8 +230,7 @@ TEST_F(ScriptHostTest, ADragReachesALoopThatRedrawsTheCursorAtEveryPass)
     EXPECT_EQ(px[56 * 640 + 242], 0);
 }
 
-TEST_F(ScriptHostTest, ABurstGoesInAtOneWait)
-{
+TEST_F(ScriptHostTest, ABurstGoesInAtOneWait) {
     hook_mouse();
     int waiting_at_first = -1;
     uint16_t events_at_first = 0;
@@ -260,8 +250,7 @@ TEST_F(ScriptHostTest, ABurstGoesInAtOneWait)
     EXPECT_EQ(mousebtnstate.peek(), 0);
 }
 
-TEST_F(ScriptHostTest, WorkBetweenPollsNeverTakesAStep)
-{
+TEST_F(ScriptHostTest, WorkBetweenPollsNeverTakesAStep) {
     // As the fill's search does: thousands of routines that each end in sti,
     // and no picture change, between two polls. No step may go in during
     // them, however long they take; the next poll after the work may.
@@ -292,8 +281,7 @@ TEST_F(ScriptHostTest, WorkBetweenPollsNeverTakesAStep)
     EXPECT_EQ(host.steps_done(), host.steps_total());
 }
 
-TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped)
-{
+TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped) {
     // Polls with a new picture at every one never make a wait: the host
     // stops the run itself. Plain windows alone it cannot stop from inside;
     // it says it is stuck, for the watchdog.
@@ -331,8 +319,7 @@ TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped)
     host_install(nullptr);
 }
 
-TEST_F(ScriptHostTest, ScriptFaultsStopWithStatus3AndSaySo)
-{
+TEST_F(ScriptHostTest, ScriptFaultsStopWithStatus3AndSaySo) {
     const struct {
         const char* script;
         const char* says;
@@ -353,8 +340,7 @@ TEST_F(ScriptHostTest, ScriptFaultsStopWithStatus3AndSaySo)
     kbd_clear();
 }
 
-TEST_F(ScriptHostTest, TheSameScriptGivesTheSameSnapshot)
-{
+TEST_F(ScriptHostTest, TheSameScriptGivesTheSameSnapshot) {
     hook_mouse();
     mouselock = 1;
     freemouse();

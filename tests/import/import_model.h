@@ -18,16 +18,14 @@ struct picture_place {
     size_t at;         // first byte in the dump and in the crop file
 };
 
-inline std::vector<picture_place> picture_places()
-{
+inline std::vector<picture_place> picture_places() {
     std::vector<picture_place> p;
     for (int n = 0; n < 8; ++n)
-        p.push_back({"growth phase " + std::to_string(n), 16 * n, 0, 16, 16, 160 + 40 * n, 224,
-                     size_t(128 * n)});
+        p.push_back({"growth phase " + std::to_string(n), 16 * n, 0, 16, 16, 160 + 40 * n, 224, size_t(128 * n)});
     p.push_back({"big picture", 0, 16, 112, 64, 200, 56, 1024});
     for (int n = 0; n < 4; ++n)
-        p.push_back({"field " + std::to_string(n), 16 * n, 80, 16, 16, 72 + 32 * (n % 2),
-                     88 + 32 * (n / 2), size_t(4608 + 128 * n)});
+        p.push_back({"field " + std::to_string(n), 16 * n, 80, 16, 16, 72 + 32 * (n % 2), 88 + 32 * (n / 2),
+                     size_t(4608 + 128 * n)});
     p.push_back({"harvest", 0, 96, 16, 16, 512, 56, 5120});
     p.push_back({"seed", 16, 96, 16, 16, 512, 144, 5248});
     return p;
@@ -35,16 +33,14 @@ inline std::vector<picture_place> picture_places()
 
 constexpr size_t PICTURE_BYTES = 5376;
 
-inline bool in_a_picture(int x, int y)
-{
+inline bool in_a_picture(int x, int y) {
     for (const picture_place& p : picture_places())
         if (x >= p.ix && x < p.ix + p.w && y >= p.iy && y < p.iy + p.h)
             return true;
     return false;
 }
 
-inline bool on_a_picture_on_screen(int x, int y)
-{
+inline bool on_a_picture_on_screen(int x, int y) {
     for (const picture_place& p : picture_places())
         if (x >= p.sx && x < p.sx + 2 * p.w && y >= p.sy && y < p.sy + 2 * p.h)
             return true;
@@ -52,8 +48,7 @@ inline bool on_a_picture_on_screen(int x, int y)
 }
 
 // The 5376 picture bytes the image's top-left corner must give.
-inline std::vector<uint8_t> expected_pictures(const planar_image& img)
-{
+inline std::vector<uint8_t> expected_pictures(const planar_image& img) {
     std::vector<uint8_t> out(PICTURE_BYTES, 0);
     for (const picture_place& p : picture_places())
         for (int j = 0; j < p.h; ++j)
@@ -63,8 +58,7 @@ inline std::vector<uint8_t> expected_pictures(const planar_image& img)
 }
 
 // The first screen cell that does not show the image's pixel, or "".
-inline std::string pictures_shown_wrong(const IndexedImage& snap, const planar_image& img)
-{
+inline std::string pictures_shown_wrong(const IndexedImage& snap, const planar_image& img) {
     for (const picture_place& p : picture_places())
         for (int j = 0; j < p.h; ++j)
             for (int i = 0; i < p.w; ++i) {
@@ -74,9 +68,8 @@ inline std::string pictures_shown_wrong(const IndexedImage& snap, const planar_i
                         const int x = p.sx + 2 * i + a, y = p.sy + 2 * j + b;
                         if (snap.at(x, y) != want) {
                             std::ostringstream s;
-                            s << p.name << " pixel (" << i << ", " << j << "): screen (" << x
-                              << ", " << y << ") shows " << int(snap.at(x, y)) << ", not "
-                              << want;
+                            s << p.name << " pixel (" << i << ", " << j << "): screen (" << x << ", " << y << ") shows "
+                              << int(snap.at(x, y)) << ", not " << want;
                             return s.str();
                         }
                     }
@@ -85,8 +78,7 @@ inline std::string pictures_shown_wrong(const IndexedImage& snap, const planar_i
 }
 
 // Screen pixels that differ, outside the pictures only or everywhere.
-inline int screen_differences(const IndexedImage& a, const IndexedImage& b, bool outside_pictures)
-{
+inline int screen_differences(const IndexedImage& a, const IndexedImage& b, bool outside_pictures) {
     if (a.width != b.width || a.height != b.height)
         return -1;
     int n = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "state/croprecord.h"
 #include "import/import_model.h"
+#include "state/croprecord.h"
 
 namespace {
 
@@ -17,20 +17,17 @@ namespace fs = std::filesystem;
 const std::string PARK = "620 464";  // on no control and no picture
 
 // Steps that import NAME and take a snapshot once the editor waits again.
-std::string import_steps(const std::string& name, const std::string& snap)
-{
+std::string import_steps(const std::string& name, const std::string& snap) {
     return "click 300 320\ntype " + name + "\nkey Enter\nmove " + PARK + "\nsnap " + snap + "\n";
 }
 
 // Closes the message box and takes a snapshot of the screen it leaves.
-std::string close_box_steps(const std::string& snap)
-{
+std::string close_box_steps(const std::string& snap) {
     return "click " + PARK + "\nmove " + PARK + "\nsnap " + snap + "\n";
 }
 
 // A crop file whose pictures are a pattern no import gives by chance.
-std::vector<uint8_t> pattern_crop()
-{
+std::vector<uint8_t> pattern_crop() {
     std::vector<uint8_t> f(CROPFILE_SIZE, 0);
     for (size_t i = 0; i < PICTURE_BYTES; ++i)
         f[i] = uint8_t(i * 37 + 11);
@@ -39,8 +36,7 @@ std::vector<uint8_t> pattern_crop()
 
 // The template with colour 0 in the fifteen pictures but for a few marker
 // pixels, and the colours 1 to 15 everywhere no picture takes.
-planar_image marker_image()
-{
+planar_image marker_image() {
     planar_image img(480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
@@ -49,8 +45,8 @@ planar_image marker_image()
     struct marker {
         int x, y, colour;
     };
-    for (const marker& m : {marker{0, 0, 5}, marker{16, 0, 1}, marker{0, 16, 2},
-                            marker{111, 79, 3}, marker{48, 80, 4}, marker{16, 96, 6}})
+    for (const marker& m : {marker{0, 0, 5}, marker{16, 0, 1}, marker{0, 16, 2}, marker{111, 79, 3}, marker{48, 80, 4},
+                            marker{16, 96, 6}})
         img.set(m.x, m.y, m.colour);
     return img;
 }
@@ -62,8 +58,7 @@ protected:
 
     pcx_import() { write_file(path("crop.crp"), old_crop); }
 
-    ~pcx_import() override
-    {
+    ~pcx_import() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -72,31 +67,27 @@ protected:
 
     // Leaves the title screen, snapshots the editing screen as before.png,
     // runs STEPS, then saves and quits.
-    void run(const std::string& steps)
-    {
-        const std::string script = "key Enter\nmove " + PARK + "\nsnap before.png\n" + steps +
-                                   "click 584 436\nkey Esc\n";
+    void run(const std::string& steps) {
+        const std::string script =
+            "key Enter\nmove " + PARK + "\nsnap before.png\n" + steps + "click 584 436\nkey Esc\n";
         const ReplayResult r = run_replay(dir, script, {"crop.crp"});
         ASSERT_EQ(r.status, 0) << r.output;
     }
 
     IndexedImage snap(const std::string& name) const { return read_snapshot(path(name)); }
 
-    std::vector<uint8_t> saved_pictures() const
-    {
+    std::vector<uint8_t> saved_pictures() const {
         std::vector<uint8_t> f = read_file(path("crop.crp"));
         f.resize(PICTURE_BYTES);
         return f;
     }
 
-    std::vector<uint8_t> old_pictures() const
-    {
+    std::vector<uint8_t> old_pictures() const {
         return std::vector<uint8_t>(old_crop.begin(), old_crop.begin() + PICTURE_BYTES);
     }
 };
 
-TEST_F(pcx_import, the_fifteen_pictures_come_from_their_rectangles_and_nowhere_else)
-{
+TEST_F(pcx_import, the_fifteen_pictures_come_from_their_rectangles_and_nowhere_else) {
     const planar_image img = marker_image();
     write_file(path("img.pcx"), img.pcx());
     run(import_steps("img.pcx", "after.png"));
@@ -116,8 +107,7 @@ TEST_F(pcx_import, the_fifteen_pictures_come_from_their_rectangles_and_nowhere_e
     EXPECT_EQ(read_file(path("eapicout.raw")), want) << "the dump is the crop file's pictures";
 }
 
-TEST_F(pcx_import, an_image_written_by_ppmtopcx_gives_the_pictures_drawn)
-{
+TEST_F(pcx_import, an_image_written_by_ppmtopcx_gives_the_pictures_drawn) {
     if (std::system("command -v ppmtopcx >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ppmtopcx (netpbm) is not installed";
 
@@ -139,8 +129,7 @@ TEST_F(pcx_import, an_image_written_by_ppmtopcx_gives_the_pictures_drawn)
     for (int c : drawn)
         ppm.append(reinterpret_cast<const char*>(rgb[c]), 3);
     write_file(path("drawn.ppm"), std::vector<uint8_t>(ppm.begin(), ppm.end()));
-    ASSERT_EQ(std::system(("ppmtopcx '" + path("drawn.ppm") + "' > '" + path("drawn.pcx") +
-                           "' 2>/dev/null").c_str()),
+    ASSERT_EQ(std::system(("ppmtopcx '" + path("drawn.ppm") + "' > '" + path("drawn.pcx") + "' 2>/dev/null").c_str()),
               0);
 
     // ppmtopcx orders its palette as it likes: the import takes indices,
@@ -168,8 +157,7 @@ TEST_F(pcx_import, an_image_written_by_ppmtopcx_gives_the_pictures_drawn)
     EXPECT_EQ(saved_pictures(), expected_pictures(img));
 }
 
-TEST_F(pcx_import, a_cancelled_prompt_changes_nothing)
-{
+TEST_F(pcx_import, a_cancelled_prompt_changes_nothing) {
     write_file(path("img.pcx"), marker_image().pcx());
     const std::vector<uint8_t> old_dump = {'o', 'l', 'd'};
     write_file(path("eapicout.raw"), old_dump);
@@ -180,8 +168,7 @@ TEST_F(pcx_import, a_cancelled_prompt_changes_nothing)
     EXPECT_EQ(saved_pictures(), old_pictures());
 }
 
-TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says_so)
-{
+TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says_so) {
     const planar_image img = marker_image();
     const std::vector<uint8_t> whole = img.pcx();
 
@@ -216,12 +203,9 @@ TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says
         std::vector<uint8_t> bytes;  // none: no such file
     };
     const bad cases[] = {
-        {"missing.pcx", {}},
-        {"junk.pcx", std::vector<uint8_t>(4000, 0x55)},
-        {"short.pcx", ends_early},
-        {"plain.pcx", not_rle},
-        {"vga.pcx", vga_file},
-        {"four.pcx", four_file},
+        {"missing.pcx", {}},       {"junk.pcx", std::vector<uint8_t>(4000, 0x55)},
+        {"short.pcx", ends_early}, {"plain.pcx", not_rle},
+        {"vga.pcx", vga_file},     {"four.pcx", four_file},
         {"thin.pcx", narrow_file},
     };
     std::string steps;
@@ -236,11 +220,9 @@ TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says
     const IndexedImage before = snap("before.png");
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].name);
-        EXPECT_GT(screen_differences(before, snap("box" + std::to_string(k) + ".png"), false),
-                  2000)
+        EXPECT_GT(screen_differences(before, snap("box" + std::to_string(k) + ".png"), false), 2000)
             << "a message box is shown";
-        EXPECT_EQ(screen_differences(before, snap("closed" + std::to_string(k) + ".png"), false),
-                  0)
+        EXPECT_EQ(screen_differences(before, snap("closed" + std::to_string(k) + ".png"), false), 0)
             << "the box is gone and the pictures are the old ones";
     }
 
@@ -248,8 +230,7 @@ TEST_F(pcx_import, an_image_that_cannot_be_imported_leaves_the_pictures_and_says
     EXPECT_EQ(saved_pictures(), old_pictures());
 }
 
-TEST_F(pcx_import, a_dump_that_cannot_be_written_still_imports_and_says_so)
-{
+TEST_F(pcx_import, a_dump_that_cannot_be_written_still_imports_and_says_so) {
     const planar_image img = marker_image();
     write_file(path("img.pcx"), img.pcx());
     fs::create_directory(path("eapicout.raw"));  // no file can be made by that name
@@ -265,8 +246,7 @@ TEST_F(pcx_import, a_dump_that_cannot_be_written_still_imports_and_says_so)
 
 // The dump is written as a crop is saved: a link of its name is replaced,
 // so the import cannot overwrite the file the link names.
-TEST_F(pcx_import, a_link_named_like_the_dump_leaves_its_target_untouched)
-{
+TEST_F(pcx_import, a_link_named_like_the_dump_leaves_its_target_untouched) {
     const planar_image img = marker_image();
     write_file(path("img.pcx"), img.pcx());
     const std::vector<uint8_t> precious(777, 0x42);

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 const std::string PARK = "620 464";
 
-std::string import_steps(const std::string& name, const std::string& snap)
-{
+std::string import_steps(const std::string& name, const std::string& snap) {
     return "click 300 320\ntype " + name + "\nkey Enter\nmove " + PARK + "\nsnap " + snap + "\n";
 }
 
@@ -27,8 +26,7 @@ protected:
     std::vector<uint8_t> old_crop = std::vector<uint8_t>(5890, 0);
     std::vector<uint8_t> source = std::vector<uint8_t>(5890, 0);
 
-    png_import()
-    {
+    png_import() {
         std::mt19937 rng(77);
         for (auto& b : old_crop)
             b = uint8_t(rng());
@@ -37,15 +35,13 @@ protected:
         write_file(path("crop.crp"), old_crop);
         write_file(path("from.crp"), source);
     }
-    ~png_import() override
-    {
+    ~png_import() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
-    void crp(const std::vector<std::string>& args) const
-    {
+    void crp(const std::vector<std::string>& args) const {
         std::vector<std::string> argv = {VORNEL_CRP_BIN};
         argv.insert(argv.end(), args.begin(), args.end());
         const ProgramResult r = run_program(dir, argv);
@@ -53,24 +49,21 @@ protected:
     }
 
     // Imports NAME, saves, leaves; returns the saved pictures.
-    std::vector<uint8_t> import_and_save(const std::string& steps)
-    {
-        const ReplayResult r = run_replay(dir, "key Enter\nmove " + PARK + "\n" + steps + "click 584 436\nkey Esc\n",
-                                          {"crop.crp"});
+    std::vector<uint8_t> import_and_save(const std::string& steps) {
+        const ReplayResult r =
+            run_replay(dir, "key Enter\nmove " + PARK + "\n" + steps + "click 584 436\nkey Esc\n", {"crop.crp"});
         EXPECT_EQ(r.status, 0) << r.output;
         std::vector<uint8_t> f = read_file(path("crop.crp"));
         f.resize(PICTURE_BYTES);
         return f;
     }
 
-    std::vector<uint8_t> pictures_of(const std::vector<uint8_t>& crop) const
-    {
+    std::vector<uint8_t> pictures_of(const std::vector<uint8_t>& crop) const {
         return std::vector<uint8_t>(crop.begin(), crop.begin() + PICTURE_BYTES);
     }
 };
 
-TEST_F(png_import, the_template_of_a_crop_imports_as_its_pictures_whatever_the_name)
-{
+TEST_F(png_import, the_template_of_a_crop_imports_as_its_pictures_whatever_the_name) {
     crp({"template", "from.crp", "t.png"});
     fs::copy_file(path("t.png"), path("t.pcx"));  // known by its signature, not its name
     for (const char* name : {"t.png", "t.pcx"}) {
@@ -81,8 +74,7 @@ TEST_F(png_import, the_template_of_a_crop_imports_as_its_pictures_whatever_the_n
     }
 }
 
-TEST_F(png_import, a_pcx_template_and_a_true_colour_png_import_the_same)
-{
+TEST_F(png_import, a_pcx_template_and_a_true_colour_png_import_the_same) {
     crp({"template", "from.crp", "t.pcx"});
     EXPECT_EQ(import_and_save(import_steps("t.pcx", "a.png")), pictures_of(source));
     if (std::system("command -v pngtopnm >/dev/null 2>&1 && command -v pnmtopng >/dev/null 2>&1") != 0)
@@ -93,8 +85,7 @@ TEST_F(png_import, a_pcx_template_and_a_true_colour_png_import_the_same)
     EXPECT_EQ(import_and_save(import_steps("rgb.png", "b.png")), pictures_of(source));
 }
 
-TEST_F(png_import, a_png_that_does_not_fit_changes_nothing_and_says_so)
-{
+TEST_F(png_import, a_png_that_does_not_fit_changes_nothing_and_says_so) {
     crp({"template", "from.crp", "t.png"});
     const std::vector<uint8_t> good = read_file(path("t.png"));
     png_decoded t;
@@ -131,8 +122,7 @@ TEST_F(png_import, a_png_that_does_not_fit_changes_nothing_and_says_so)
     }
 }
 
-TEST_F(png_import, pictures_from_a_paint_program_import_by_colour_or_not_at_all)
-{
+TEST_F(png_import, pictures_from_a_paint_program_import_by_colour_or_not_at_all) {
     if (std::system("command -v convert >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
     crp({"template", "from.crp", "t.png"});
@@ -145,8 +135,8 @@ TEST_F(png_import, pictures_from_a_paint_program_import_by_colour_or_not_at_all)
         EXPECT_EQ(import_and_save(import_steps(name, "after.png")), pictures_of(source));
     }
     // One rectangle in a red that is not the game's: refused, nothing changes.
-    ASSERT_EQ(std::system(("convert " + t + " -fill '#ff0000' -draw 'rectangle 40,2 60,12' " + path("red.png")).c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("convert " + t + " -fill '#ff0000' -draw 'rectangle 40,2 60,12' " + path("red.png")).c_str()), 0);
     write_file(path("crop.crp"), old_crop);
     fs::remove(path("eapicout.raw"));
     EXPECT_EQ(import_and_save("snap before.png\n" + import_steps("red.png", "box.png") + "click " + PARK + "\n"),

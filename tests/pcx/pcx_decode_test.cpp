@@ -10,16 +10,14 @@ namespace {
 
 class pcx_block_test : public pcx_files {
 protected:
-    pcx_workblk* open(const std::vector<uint8_t>& bytes)
-    {
+    pcx_workblk* open(const std::vector<uint8_t>& bytes) {
         pcx_workblk* wbp = pcx_open(file("t.pcx", bytes).c_str(), 0);
         EXPECT_NE(wbp, nullptr);
         return wbp;
     }
 };
 
-TEST_F(pcx_block_test, run_length_lines_decode_and_stop_at_the_line_end)
-{
+TEST_F(pcx_block_test, run_length_lines_decode_and_stop_at_the_line_end) {
     struct line_case {
         const char* what;
         std::vector<uint8_t> file;
@@ -51,15 +49,13 @@ TEST_F(pcx_block_test, run_length_lines_decode_and_stop_at_the_line_end)
         if (c.result == 1) {
             EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + c.bpline), c.line);
         }
-        EXPECT_EQ(std::vector<uint8_t>(buf.begin() + c.bpline, buf.end()),
-                  std::vector<uint8_t>(8, 0xEE));
+        EXPECT_EQ(std::vector<uint8_t>(buf.begin() + c.bpline, buf.end()), std::vector<uint8_t>(8, 0xEE));
         EXPECT_EQ(std::ftell(wbp->fp), c.consumed);
         EXPECT_EQ(pcx_close(wbp), 1);
     }
 }
 
-TEST_F(pcx_block_test, the_header_is_read_little_endian_field_by_field)
-{
+TEST_F(pcx_block_test, the_header_is_read_little_endian_field_by_field) {
     std::vector<uint8_t> h(128);
     for (size_t i = 0; i < h.size(); ++i)
         h[i] = uint8_t(i + 1);
@@ -91,8 +87,7 @@ TEST_F(pcx_block_test, the_header_is_read_little_endian_field_by_field)
     EXPECT_EQ(pcx_close(wbp), 1);
 }
 
-TEST_F(pcx_block_test, display_parameters_follow_the_video_mode)
-{
+TEST_F(pcx_block_test, display_parameters_follow_the_video_mode) {
     struct mode_case {
         int16_t vmode;
         uint16_t xul, xlr;
@@ -103,21 +98,21 @@ TEST_F(pcx_block_test, display_parameters_follow_the_video_mode)
     };
     const mode_case cases[] = {
         {18, 0, 639, 0, 1, 80, 0xFF, 0},
-        {18, 0, 99, 0, 1, 13, 0xF0, 0},      // 100 pixels: 4 left over
-        {18, 0, 999, 0, 1, 80, 0xFF, 0},     // limited to 640
-        {18, 10, 5, 0, 1, 80, 0xFF, 0},      // the width wraps in 16 bits, then the limit
-        {18, 100, 100, 0, 1, 1, 0x80, 0},    // one pixel
-        {17, 0, 638, 3, 1, 80, 0xFE, 0},     // no pages in 480-line modes
+        {18, 0, 99, 0, 1, 13, 0xF0, 0},    // 100 pixels: 4 left over
+        {18, 0, 999, 0, 1, 80, 0xFF, 0},   // limited to 640
+        {18, 10, 5, 0, 1, 80, 0xFF, 0},    // the width wraps in 16 bits, then the limit
+        {18, 100, 100, 0, 1, 1, 0x80, 0},  // one pixel
+        {17, 0, 638, 3, 1, 80, 0xFE, 0},   // no pages in 480-line modes
         {4, 0, 319, 0, 1, 80, 0xFF, 0},
-        {4, 0, 6, 0, 1, 2, 0xFC, 0},         // 3 pixels of 2 bits left over
+        {4, 0, 6, 0, 1, 2, 0xFC, 0},  // 3 pixels of 2 bits left over
         {5, 0, 4, 0, 1, 2, 0xC0, 0},
-        {5, 0, 400, 0, 1, 80, 0xFF, 0},      // limited to 320
+        {5, 0, 400, 0, 1, 80, 0xFF, 0},  // limited to 320
         {6, 0, 632, 0, 1, 80, 0x80, 0},
         {13, 0, 319, 1, 1, 40, 0xFF, 0x02000000},
         {14, 0, 639, 2, 1, 80, 0xFF, 0x08000000},
         {15, 0, 639, 1, 1, 80, 0xFF, 0x08000000},
         {16, 0, 639, 2, 1, 80, 0xFF, 0x10000000},
-        {15, 0, 639, 32, 1, 80, 0xFF, 0},    // 32 x 800h wraps to 0 in 16 bits
+        {15, 0, 639, 32, 1, 80, 0xFF, 0},  // 32 x 800h wraps to 0 in 16 bits
         {19, 0, 299, 0, 1, 300, 0, 0},
         {19, 0, 639, 0, 1, 320, 0, 0},
         {255, 0, 719, 1, 1, 90, 0xFF, 0x08000000},
@@ -132,8 +127,8 @@ TEST_F(pcx_block_test, display_parameters_follow_the_video_mode)
         {-1, 0, 639, 0, 0, 0, 0, 0},
     };
     for (const mode_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.vmode << ", " << c.xul << " to " << c.xlr
-                                        << ", page " << c.page);
+        SCOPED_TRACE(testing::Message() << "mode " << c.vmode << ", " << c.xul << " to " << c.xlr << ", page "
+                                        << c.page);
         pcx_desc d;
         d.version = 3;
         d.xul = c.xul;
@@ -155,8 +150,7 @@ TEST_F(pcx_block_test, display_parameters_follow_the_video_mode)
     }
 }
 
-TEST_F(pcx_block_test, the_256_colour_palette_is_read_for_mode_19_version_5_only)
-{
+TEST_F(pcx_block_test, the_256_colour_palette_is_read_for_mode_19_version_5_only) {
     auto with_palette = [](uint8_t version, uint8_t mark, size_t data_bytes) {
         pcx_desc d;
         d.version = version;
@@ -206,8 +200,7 @@ TEST_F(pcx_block_test, the_256_colour_palette_is_read_for_mode_19_version_5_only
     }
 }
 
-TEST_F(pcx_block_test, a_block_initialised_twice_keeps_no_stale_palette)
-{
+TEST_F(pcx_block_test, a_block_initialised_twice_keeps_no_stale_palette) {
     pcx_desc d;
     std::vector<uint8_t> f = pcx_header_bytes(d);
     f.push_back(0x0C);
@@ -222,8 +215,7 @@ TEST_F(pcx_block_test, a_block_initialised_twice_keeps_no_stale_palette)
     EXPECT_EQ(pcx_close(wbp), 1);
 }
 
-TEST_F(pcx_block_test, open_fails_cleanly_and_writes_on_request)
-{
+TEST_F(pcx_block_test, open_fails_cleanly_and_writes_on_request) {
     EXPECT_EQ(pcx_open((dir + "/none/x.pcx").c_str(), 0), nullptr);
     EXPECT_STREQ(pcx_error, "cannot open the file");
     EXPECT_EQ(pcx_close(nullptr), 0);

@@ -19,14 +19,12 @@ struct pcx_desc {
     std::array<uint8_t, 48> palette{};
 };
 
-inline void put16(std::vector<uint8_t>& v, size_t at, uint16_t value)
-{
+inline void put16(std::vector<uint8_t>& v, size_t at, uint16_t value) {
     v[at] = uint8_t(value & 0xFF);
     v[at + 1] = uint8_t(value >> 8);
 }
 
-inline std::vector<uint8_t> pcx_header_bytes(const pcx_desc& d)
-{
+inline std::vector<uint8_t> pcx_header_bytes(const pcx_desc& d) {
     std::vector<uint8_t> h(128, 0);
     h[0] = d.pcx_id;
     h[1] = d.version;
@@ -45,8 +43,7 @@ inline std::vector<uint8_t> pcx_header_bytes(const pcx_desc& d)
 
 // The usual encoding: runs of up to 63, a lone byte of 0xC0 or more as a
 // run of one; runs end at the line's end.
-inline void append_rle(std::vector<uint8_t>& out, const uint8_t* line, size_t n)
-{
+inline void append_rle(std::vector<uint8_t>& out, const uint8_t* line, size_t n) {
     for (size_t i = 0; i < n;) {
         size_t run = 1;
         while (i + run < n && run < 63 && line[i + run] == line[i])
@@ -71,8 +68,7 @@ struct planar_image {
 
     int colour(int x, int y) const { return interleaved_pixel(lines.data(), x, y); }
 
-    std::vector<uint8_t> pcx() const
-    {
+    std::vector<uint8_t> pcx() const {
         pcx_desc d;
         d.ylr = uint16_t(height - 1);
         std::vector<uint8_t> file = pcx_header_bytes(d);
@@ -94,14 +90,12 @@ class pcx_files : public ::testing::Test {
 protected:
     std::string dir = make_temp_dir("pcx");
 
-    ~pcx_files() override
-    {
+    ~pcx_files() override {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
-    std::string file(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
+    std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir + "/" + name;
         write_file(path, bytes);
         return path;

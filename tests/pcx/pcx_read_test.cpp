@@ -10,14 +10,12 @@ constexpr uint8_t UNTOUCHED = 0xEE;
 
 class pcx_read_test : public pcx_files {
 protected:
-    pcx_read_test()
-    {
+    pcx_read_test() {
         std::memset(image_buffer, UNTOUCHED, sizeof image_buffer);
         ibuf_offset = 0xBEEF;
     }
 
-    static bool untouched_from(size_t from)
-    {
+    static bool untouched_from(size_t from) {
         for (size_t i = from; i < sizeof image_buffer; ++i)
             if (image_buffer[i] != UNTOUCHED)
                 return false;
@@ -27,8 +25,7 @@ protected:
 
 // Every byte value turns up, the ones of 0xC0 and more too, and runs of
 // all lengths.
-planar_image patterned(int height)
-{
+planar_image patterned(int height) {
     planar_image img(height);
     for (size_t i = 0; i < img.lines.size(); ++i) {
         const size_t y = i / planar_image::line_bytes, x = i % planar_image::line_bytes;
@@ -37,8 +34,7 @@ planar_image patterned(int height)
     return img;
 }
 
-TEST_F(pcx_read_test, a_640_by_480_image_fills_112_lines_of_320_bytes)
-{
+TEST_F(pcx_read_test, a_640_by_480_image_fills_112_lines_of_320_bytes) {
     const planar_image img = patterned(480);
     ASSERT_EQ(pcx_read(file("big.pcx", img.pcx()).c_str(), 18, 0), 1);
     EXPECT_EQ(ibuf_offset, 112 * 320);
@@ -47,8 +43,7 @@ TEST_F(pcx_read_test, a_640_by_480_image_fills_112_lines_of_320_bytes)
     EXPECT_EQ(pcx_error, nullptr);
 }
 
-TEST_F(pcx_read_test, a_short_image_is_followed_by_what_the_file_holds_after_it)
-{
+TEST_F(pcx_read_test, a_short_image_is_followed_by_what_the_file_holds_after_it) {
     // 100 lines of image, then 12 lines' worth of anything else: all 112
     // are decoded.
     planar_image img = patterned(112);
@@ -62,18 +57,16 @@ TEST_F(pcx_read_test, a_short_image_is_followed_by_what_the_file_holds_after_it)
     EXPECT_EQ(std::memcmp(image_buffer, img.lines.data(), 112 * 320), 0);
 }
 
-TEST_F(pcx_read_test, a_file_that_ends_early_keeps_the_lines_before)
-{
+TEST_F(pcx_read_test, a_file_that_ends_early_keeps_the_lines_before) {
     const planar_image img = patterned(112);
     struct ending {
         const char* what;
-        int whole_lines;    // lines in the file
-        size_t extra_bytes; // of the encoded line after them
+        int whole_lines;     // lines in the file
+        size_t extra_bytes;  // of the encoded line after them
     };
-    for (const ending& e : {ending{"a 640 x 100 image with nothing after it", 100, 0},
-                            ending{"inside line 50", 50, 7},
-                            ending{"between a run's count and its data", 3, 1},
-                            ending{"right after the header", 0, 0}}) {
+    for (const ending& e :
+         {ending{"a 640 x 100 image with nothing after it", 100, 0}, ending{"inside line 50", 50, 7},
+          ending{"between a run's count and its data", 3, 1}, ending{"right after the header", 0, 0}}) {
         SCOPED_TRACE(e.what);
         std::memset(image_buffer, UNTOUCHED, sizeof image_buffer);
         pcx_desc d;
@@ -95,8 +88,7 @@ TEST_F(pcx_read_test, a_file_that_ends_early_keeps_the_lines_before)
     }
 }
 
-TEST_F(pcx_read_test, files_that_are_not_run_length_pcx_are_refused_untouched)
-{
+TEST_F(pcx_read_test, files_that_are_not_run_length_pcx_are_refused_untouched) {
     struct bad {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -134,17 +126,15 @@ TEST_F(pcx_read_test, files_that_are_not_run_length_pcx_are_refused_untouched)
     EXPECT_STREQ(pcx_error, "cannot open the file");
 }
 
-TEST_F(pcx_read_test, a_line_length_that_cannot_fill_the_buffer_safely_is_refused)
-{
+TEST_F(pcx_read_test, a_line_length_that_cannot_fill_the_buffer_safely_is_refused) {
     struct length {
         uint8_t nplanes;
         uint16_t bppscan;
         bool accepted;
     };
-    for (const length& l : {length{0, 80, false}, length{4, 0, false},
-                            length{4, 81, false},      // 112 x 324 > 36000
-                            length{255, 65535, false}, // past any 16-bit product
-                            length{3, 107, true},      // 321, the longest that fits
+    for (const length& l : {length{0, 80, false}, length{4, 0, false}, length{4, 81, false},  // 112 x 324 > 36000
+                            length{255, 65535, false},                                        // past any 16-bit product
+                            length{3, 107, true},  // 321, the longest that fits
                             length{1, 1, true}}) {
         SCOPED_TRACE(testing::Message() << int(l.nplanes) << " x " << l.bppscan);
         std::memset(image_buffer, UNTOUCHED, sizeof image_buffer);
@@ -166,8 +156,7 @@ TEST_F(pcx_read_test, a_line_length_that_cannot_fill_the_buffer_safely_is_refuse
     }
 }
 
-TEST_F(pcx_read_test, a_run_across_a_line_end_is_cut_and_the_next_line_starts_after_it)
-{
+TEST_F(pcx_read_test, a_run_across_a_line_end_is_cut_and_the_next_line_starts_after_it) {
     // Lines of 4 bytes: line 0 is a run of 6 (two too many), line 1 the
     // literal bytes right after the run, the rest runs of 4.
     pcx_desc d;
@@ -187,8 +176,7 @@ TEST_F(pcx_read_test, a_run_across_a_line_end_is_cut_and_the_next_line_starts_af
     EXPECT_TRUE(untouched_from(112 * 4));
 }
 
-TEST_F(pcx_read_test, the_256_colour_palette_of_a_mode_19_file_is_read_and_released)
-{
+TEST_F(pcx_read_test, the_256_colour_palette_of_a_mode_19_file_is_read_and_released) {
     // Runs under the leak checker: the palette must not outlive the read.
     pcx_desc d;
     d.nplanes = 1;

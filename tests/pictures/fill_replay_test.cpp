@@ -52,14 +52,14 @@ TEST_P(FillReplay, TheStepAfterTheClickSeesTheFinishedFill) {
     const std::string dir = make_temp_dir("fill");
     write_file(dir + "/test.crp", crop_with(big));
     const ReplayResult r = run_replay(dir,
-                                      "click 620 10\n"           // past the title screen
-                                      "click 452 324\n"          // the fill tool
-                                      "key 9\n"                  // colour 9
+                                      "click 620 10\n"   // past the title screen
+                                      "click 452 324\n"  // the fill tool
+                                      "key 9\n"          // colour 9
                                       "move 600 10\nsnap before.png\n"
-                                      "click 200 56\n"           // the fill, at cell (0, 0)
+                                      "click 200 56\n"  // the fill, at cell (0, 0)
                                       "snap after.png\n"
                                       "key 5\n"
-                                      "click 580 436\n"          // Save
+                                      "click 580 436\n"  // Save
                                       "key Esc\n",
                                       {"test.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -96,14 +96,14 @@ TEST_P(FillReplay, TheStepAfterTheClickSeesTheFinishedFill) {
     EXPECT_EQ(big_of(saved), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, FillReplay,
-    ::testing::Values(fillcase{"plain", [] { return filled_with(OPEN); }, true},
-                      fillcase{"serpentine", serpentine, true},
-                      fillcase{"comb_joined_left", [] { return comb(true); }, true},
-                      fillcase{"comb_joined_right", [] { return comb(false); }, true},
-                      fillcase{"vertical_maze", vertical_maze, true},
-                      fillcase{"random_two_colours", [] { return random_two_colours(2024); }, false}),
-    [](const ::testing::TestParamInfo<fillcase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, FillReplay,
+                         ::testing::Values(fillcase{"plain", [] { return filled_with(OPEN); }, true},
+                                           fillcase{"serpentine", serpentine, true},
+                                           fillcase{"comb_joined_left", [] { return comb(true); }, true},
+                                           fillcase{"comb_joined_right", [] { return comb(false); }, true},
+                                           fillcase{"vertical_maze", vertical_maze, true},
+                                           fillcase{"random_two_colours", [] { return random_two_colours(2024); },
+                                                    false}),
+                         [](const ::testing::TestParamInfo<fillcase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -39,15 +39,21 @@ struct recursivefill {
     bool fillable(int x, int y) const { return read(x, y) == base && read(x, y) != value; }
 
     void hline(int16_t x1, int16_t x2, int16_t y, int16_t c) {
-        if (x2 < wl || x1 > wr || y < wt || y >= wb) return;
-        if (x2 > wr) x2 = wr;
-        if (x1 < wl) x1 = wl;
-        if (x2 < x1) std::swap(x1, x2);
-        for (int x = x1; x < x2; ++x) px[size_t(y) * 640 + x] = uint8_t(c);
+        if (x2 < wl || x1 > wr || y < wt || y >= wb)
+            return;
+        if (x2 > wr)
+            x2 = wr;
+        if (x1 < wl)
+            x1 = wl;
+        if (x2 < x1)
+            std::swap(x1, x2);
+        for (int x = x1; x < x2; ++x)
+            px[size_t(y) * 640 + x] = uint8_t(c);
     }
     void scanleft(int16_t& x, int16_t y) {
         for (;;) {
-            if (outside(x, y)) return;
+            if (outside(x, y))
+                return;
             --x;
             if (!fillable(x, y)) {
                 ++x;
@@ -57,9 +63,11 @@ struct recursivefill {
     }
     void scanright(int16_t& x, int16_t y) {
         for (;;) {
-            if (outside(x, y)) return;
+            if (outside(x, y))
+                return;
             ++x;
-            if (!fillable(x, y)) return;
+            if (!fillable(x, y))
+                return;
         }
     }
     int16_t lineadjfill(int16_t seedx, int16_t seedy, int16_t d, int16_t prevxl, int16_t prevxr) {
@@ -69,7 +77,8 @@ struct recursivefill {
         runs.push_back({xl, xr, y});
         hline(xl, xr, y, value);
         for (int16_t x = xl; x <= xr; ++x)
-            if (!outside(x, y + d) && fillable(x, y + d)) x = lineadjfill(x, int16_t(y + d), d, xl, xr);
+            if (!outside(x, y + d) && fillable(x, y + d))
+                x = lineadjfill(x, int16_t(y + d), d, xl, xr);
         for (int16_t x = xl; x < prevxl; ++x)
             if (!outside(x, y - d) && fillable(x, y - d))
                 x = lineadjfill(x, int16_t(y - d), int16_t(-d), xl, xr);
@@ -78,10 +87,10 @@ struct recursivefill {
                 x = lineadjfill(x, int16_t(y - d), int16_t(-d), xl, xr);
         return xr;
     }
-    void fill(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t mx, int16_t my,
-              uint8_t color) {
+    void fill(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t mx, int16_t my, uint8_t color) {
         wl = xloc, wr = int16_t(xloc + xsize), wt = yloc, wb = int16_t(yloc + ysize);
-        if (mx < wl || mx >= wr || my < wt || my >= wb) return;
+        if (mx < wl || mx >= wr || my < wt || my >= wb)
+            return;
         base = read(mx, my);
         value = color;
         int16_t xl = mx, xr = mx;
@@ -130,20 +139,20 @@ void paintcells(int x, int y, const std::vector<std::string>& rows) {
 
 // Colour 0 for about two in three, so that its regions wind far; the other
 // colours share the rest.
-uint8_t randomcolor(std::mt19937& rng, int colors) {
-    return rng() % 100 < 65 ? 0 : uint8_t(1 + rng() % (colors - 1));
-}
+uint8_t randomcolor(std::mt19937& rng, int colors) { return rng() % 100 < 65 ? 0 : uint8_t(1 + rng() % (colors - 1)); }
 
 void randomcells(const area& a, unsigned seed, int colors) {
     std::mt19937 rng(seed);
     for (int j = 0; j < a.h / 2; ++j)
-        for (int i = 0; i < a.w / 2; ++i) paintrect(a.x + 2 * i, a.y + 2 * j, 2, 2, randomcolor(rng, colors));
+        for (int i = 0; i < a.w / 2; ++i)
+            paintrect(a.x + 2 * i, a.y + 2 * j, 2, 2, randomcolor(rng, colors));
 }
 
 void randompixels(int x, int y, int w, int h, unsigned seed, int colors) {
     std::mt19937 rng(seed);
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) paintrect(i, j, 1, 1, randomcolor(rng, colors));
+        for (int i = x; i < x + w; ++i)
+            paintrect(i, j, 1, 1, randomcolor(rng, colors));
 }
 
 // Corridors one cell wide in the even cell columns, joined alternately at
@@ -154,7 +163,8 @@ void maze(const area& a) {
     for (int i = 1; i < cols; i += 2) {
         int gap = (i / 2) % 2 == 0 ? rows - 1 : 0;
         for (int j = 0; j < rows; ++j)
-            if (j != gap) paintrect(a.x + 2 * i, a.y + 2 * j, 2, 2, 1);
+            if (j != gap)
+                paintrect(a.x + 2 * i, a.y + 2 * j, 2, 2, 1);
     }
 }
 
@@ -202,13 +212,14 @@ const std::vector<fillcase>& fillcases() {
          },
          536, 58, 4},
         {"random cells, big", BIG, [] { randomcells(BIG, 1, 2), paintrect(310, 120, 2, 2, 0); }, 310, 120, 8},
-        {"random cells, three colours", BIG, [] { randomcells(BIG, 5, 3), paintrect(300, 120, 2, 2, 0); },
-         300, 120, 8},
+        {"random cells, three colours", BIG, [] { randomcells(BIG, 5, 3), paintrect(300, 120, 2, 2, 0); }, 300, 120, 8},
         {"random cells, growth phase", area{280, 224, 32, 32},
-         [] { randomcells(area{280, 224, 32, 32}, 3, 2); }, 290, 240, 12},
+         [] {
+             randomcells(area{280, 224, 32, 32}, 3, 2);
+         },
+         290, 240, 12},
         {"random pixels", BIG, [] { randompixels(190, 50, 244, 140, 5, 2); }, 301, 101, 3},
-        {"random pixels at the window's edges", HARVEST,
-         [] { randompixels(500, 40, 60, 60, 9, 2); }, 512, 87, 3},
+        {"random pixels at the window's edges", HARVEST, [] { randompixels(500, 40, 60, 60, 9, 2); }, 512, 87, 3},
         {"maze", BIG, [] { maze(BIG); }, 200, 56, 2},
     };
     return cases;
@@ -240,7 +251,8 @@ TEST_P(FloodFill, PaintsTheRunsOfTheRecursiveFillInItsOrder) {
     fillrunwatch = nullptr;
 
     ASSERT_EQ(runs.size(), ref.runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], ref.runs[i]) << "run " << i;
+    for (size_t i = 0; i < runs.size(); ++i)
+        ASSERT_EQ(runs[i], ref.runs[i]) << "run " << i;
     const std::vector<uint8_t> after = screenpixels();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
@@ -256,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Contents, FloodFill, ::testing::Range(size_t(0), fillca
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              std::string n = fillcases()[info.param].name;
                              for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
                              return n;
                          });
 
@@ -274,7 +287,8 @@ protected:
                     for (int aa = 0; aa < 2; ++aa)
                         EXPECT_EQ(screenat(px, a.x + 2 * i + aa, a.y + 2 * j + b), v)
                             << "cell " << i << "," << j << " is not whole";
-                if (v == c) cells.insert({i, j});
+                if (v == c)
+                    cells.insert({i, j});
             }
         return cells;
     }
@@ -335,13 +349,15 @@ TEST_F(FloodFillResult, CrossesBetweenTheFieldPictures) {
     paintrect(FIELDS.x, FIELDS.y, FIELDS.w, FIELDS.h, 1);
     // An L of colour 0 from field 0 into field 1, and down into field 3.
     std::vector<std::string> l{"00000000000"};
-    for (int j = 0; j < 10; ++j) l.push_back("..........0");
+    for (int j = 0; j < 10; ++j)
+        l.push_back("..........0");
     paintcells(FIELDS.x + 20, FIELDS.y + 20, l);
-    floodfill(FIELDS.x, FIELDS.y, FIELDS.w, FIELDS.h, int16_t(FIELDS.x + 20), int16_t(FIELDS.y + 20),
-              6);
+    floodfill(FIELDS.x, FIELDS.y, FIELDS.w, FIELDS.h, int16_t(FIELDS.x + 20), int16_t(FIELDS.y + 20), 6);
     std::set<std::pair<int, int>> want;
-    for (int i = 10; i <= 20; ++i) want.insert({i, 10});
-    for (int j = 11; j <= 20; ++j) want.insert({20, j});
+    for (int i = 10; i <= 20; ++i)
+        want.insert({i, 10});
+    for (int j = 11; j <= 20; ++j)
+        want.insert({20, j});
     EXPECT_EQ(cellsof(FIELDS, 6), want);
 }
 
@@ -352,10 +368,13 @@ TEST_F(FloodFillResult, TheColumnRightOfTheAreaJoinsButIsNotPainted) {
     paintcells(HARVEST.x + 20, HARVEST.y + 20, {"000000", "000000"});
     floodfill(HARVEST.x, HARVEST.y, HARVEST.w, HARVEST.h, int16_t(HARVEST.x + 24), HARVEST.y, 4);
     std::set<std::pair<int, int>> want;
-    for (int i = 12; i < 16; ++i) want.insert({i, 0}), want.insert({i, 1});
-    for (int i = 10; i < 16; ++i) want.insert({i, 10}), want.insert({i, 11});
+    for (int i = 12; i < 16; ++i)
+        want.insert({i, 0}), want.insert({i, 1});
+    for (int i = 10; i < 16; ++i)
+        want.insert({i, 10}), want.insert({i, 11});
     EXPECT_EQ(cellsof(HARVEST, 4), want);
-    for (int y = 40; y < 100; ++y) ASSERT_EQ(readpoint(int16_t(HARVEST.x + HARVEST.w), int16_t(y)), 0);
+    for (int y = 40; y < 100; ++y)
+        ASSERT_EQ(readpoint(int16_t(HARVEST.x + HARVEST.w), int16_t(y)), 0);
 }
 
 TEST_F(FloodFillResult, AMazeIsFilledToItsEnd) {
@@ -368,9 +387,10 @@ TEST_F(FloodFillResult, AMazeIsFilledToItsEnd) {
 TEST_F(FloodFillResult, AClickOutsideTheAreaPaintsNothing) {
     paintrect(0, 0, 640, 480, 0);
     const std::vector<uint8_t> before = screenpixels();
-    const std::pair<int16_t, int16_t> clicks[] = {
-        {int16_t(HARVEST.x + HARVEST.w), HARVEST.y}, {int16_t(HARVEST.x - 2), HARVEST.y},
-        {HARVEST.x, int16_t(HARVEST.y + HARVEST.h)}, {HARVEST.x, int16_t(HARVEST.y - 2)}};
+    const std::pair<int16_t, int16_t> clicks[] = {{int16_t(HARVEST.x + HARVEST.w), HARVEST.y},
+                                                  {int16_t(HARVEST.x - 2), HARVEST.y},
+                                                  {HARVEST.x, int16_t(HARVEST.y + HARVEST.h)},
+                                                  {HARVEST.x, int16_t(HARVEST.y - 2)}};
     for (auto [mx, my] : clicks) {
         floodfill(HARVEST.x, HARVEST.y, HARVEST.w, HARVEST.h, mx, my, 5);
         EXPECT_EQ(screenpixels(), before) << mx << "," << my;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "crop/hotboxes.h"
+#include "mouse/sprite.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "screen.h"
-#include "crop/hotboxes.h"
 #include "shell/vornel.h"
 #include "state/globals.h"
-#include "mouse/sprite.h"
 
 namespace {
 
@@ -84,16 +84,15 @@ TEST_F(PaintTools, ThePointToolPaintsTheCellUnderThePointerOnlyInsideItsArea) {
     // In the big picture, out to its left, back in, on its last cell, just
     // past its right edge, and on into the harvest picture with the button
     // still held.
-    MouseHand hand({{210, 60, 1}, {180, 60, 1}, {214, 60, 1}, {422, 60, 1}, {424, 60, 1}, {520, 60, 1},
-                    {520, 60, 0}});
+    MouseHand hand({{210, 60, 1}, {180, 60, 1}, {214, 60, 1}, {422, 60, 1}, {424, 60, 1}, {520, 60, 1}, {520, 60, 0}});
     const std::vector<uint8_t> before = screenpixels();
     drawinarea(BIGAREA.x, BIGAREA.y, BIGAREA.w, BIGAREA.h, 3);
 
     const std::vector<uint8_t> after = screenpixels();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            bool painted = (x == 210 || x == 211 || x == 214 || x == 215 || x == 422 || x == 423) &&
-                           (y == 60 || y == 61);
+            bool painted =
+                (x == 210 || x == 211 || x == 214 || x == 215 || x == 422 || x == 423) && (y == 60 || y == 61);
             ASSERT_EQ(screenat(after, x, y), painted ? 9 : screenat(before, x, y)) << x << "," << y;
         }
     expectfullwindow();
@@ -115,13 +114,16 @@ TEST_F(PaintTools, TheLastCellOfAnAreaStaysInside) {
 TEST_F(PaintTools, AStrokeReachesTheBuffersWhenTheAreaIsLeft) {
     currentcolor = 12;
     std::vector<mousestate> stroke;
-    for (uint16_t x = 200; x < 424; x += 16) stroke.push_back({x, 100, 1});
+    for (uint16_t x = 200; x < 424; x += 16)
+        stroke.push_back({x, 100, 1});
     stroke.push_back({422, 100, 0});
     MouseHand hand(stroke);
     drawinarea(BIGAREA.x, BIGAREA.y, BIGAREA.w, BIGAREA.h, 3);
     refreshcroppics();  // as Save, Load and the dialogs do
-    for (int i = 0; i < 112; i += 8) EXPECT_EQ(planar_pixel(bigpicture, 112, 64, i, 22), 12) << i;
-    for (int x = 200; x < 424; x += 16) EXPECT_EQ(readpoint(int16_t(x), 100), 12) << x;
+    for (int i = 0; i < 112; i += 8)
+        EXPECT_EQ(planar_pixel(bigpicture, 112, 64, i, 22), 12) << i;
+    for (int x = 200; x < 424; x += 16)
+        EXPECT_EQ(readpoint(int16_t(x), 100), 12) << x;
 }
 
 TEST_F(PaintTools, TheFillToolFillsTheRegionUnderThePointer) {
@@ -131,7 +133,8 @@ TEST_F(PaintTools, TheFillToolFillsTheRegionUnderThePointer) {
     drawinarea(HARVESTAREA.x, HARVESTAREA.y, HARVESTAREA.w, HARVESTAREA.h, 4);
     expectfullwindow();
     for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(planar_pixel(harvestandseed, 16, 16, i, j), 5) << i << "," << j;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(planar_pixel(harvestandseed, 16, 16, i, j), 5) << i << "," << j;
     EXPECT_EQ(planar_pixel(harvestandseed + 128, 16, 16, 0, 0), 0) << "the seed picture is another area";
 }
 
@@ -141,8 +144,7 @@ TEST_F(PaintTools, NothingIsPaintedByAnotherToolOrAReleasedButton) {
         uint8_t tool;
         uint16_t buttons;
     };
-    const toolcase cases[] = {
-        {"unknown tool", 2, 1}, {"point tool, released", 0, 0}, {"fill tool, released", 1, 0}};
+    const toolcase cases[] = {{"unknown tool", 2, 1}, {"point tool, released", 0, 0}, {"fill tool, released", 1, 0}};
     for (const toolcase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> before = screenpixels();
@@ -201,7 +203,8 @@ protected:
         PaintTools::SetUp();
         random_pictures(3);
         uint8_t* record = reinterpret_cast<uint8_t*>(&workcropdata);
-        for (size_t i = 0; i < sizeof workcropdata; ++i) record[i] = uint8_t(i + 1);
+        for (size_t i = 0; i < sizeof workcropdata; ++i)
+            record[i] = uint8_t(i + 1);
         std::memcpy(workcropdata.cropname, "WHEAT\0\0\0\0\0\0\0\0\0\0\0", 16);
         std::memset(worktextdata, 'x', sizeof worktextdata);
         hboxlist[14].bgvalue = 77;
@@ -224,14 +227,19 @@ TEST_F(ClearAndUndo, ClearBlanksPicturesTextsAndNameAndKeepsTheRest) {
     cursorptr = &fillcursor;
     clearbutton(504, 320, 48, 24, 30);
 
-    for (uint8_t b : growphasespics) ASSERT_EQ(b, 0);
-    for (uint8_t b : bigpicture) ASSERT_EQ(b, 0);
-    for (uint8_t b : fieldpicture) ASSERT_EQ(b, 0);
-    for (uint8_t b : harvestandseed) ASSERT_EQ(b, 0);
-    for (uint8_t b : worktextdata) ASSERT_EQ(b, ' ');
+    for (uint8_t b : growphasespics)
+        ASSERT_EQ(b, 0);
+    for (uint8_t b : bigpicture)
+        ASSERT_EQ(b, 0);
+    for (uint8_t b : fieldpicture)
+        ASSERT_EQ(b, 0);
+    for (uint8_t b : harvestandseed)
+        ASSERT_EQ(b, 0);
+    for (uint8_t b : worktextdata)
+        ASSERT_EQ(b, ' ');
     EXPECT_EQ(std::string(workcropdata.cropname, 16), std::string(16, ' '));
-    EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(&workcropdata) + 16,
-                          reinterpret_cast<uint8_t*>(&record) + 16, sizeof record - 16),
+    EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(&workcropdata) + 16, reinterpret_cast<uint8_t*>(&record) + 16,
+                          sizeof record - 16),
               0);
     EXPECT_EQ(hboxlist[14].bgvalue, 77);
     EXPECT_EQ(hboxlist[34].bgvalue, 1);

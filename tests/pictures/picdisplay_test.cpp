@@ -47,12 +47,14 @@ const std::vector<placement>& placements() {
 
 void fillpicture(const placement& p, uint8_t color) {
     size_t plane = size_t(p.w) * p.h / 8;
-    for (int k = 0; k < 4; ++k) std::memset(p.pic() + k * plane, (color >> k) & 1 ? 0xFF : 0x00, plane);
+    for (int k = 0; k < 4; ++k)
+        std::memset(p.pic() + k * plane, (color >> k) & 1 ? 0xFF : 0x00, plane);
 }
 
 bool inanypicture(int x, int y) {
     for (const placement& p : placements())
-        if (x >= p.x && x < p.x + 2 * p.w && y >= p.y && y < p.y + 2 * p.h) return true;
+        if (x >= p.x && x < p.x + 2 * p.w && y >= p.y && y < p.y + 2 * p.h)
+            return true;
     return false;
 }
 
@@ -68,7 +70,7 @@ TEST_F(PictureDisplay, ZeroBuffersShowFifteenRectanglesOfColourZero) {
     const std::vector<uint8_t> px = screenpixels();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(screenat(px, x, y), inanypicture(x, y)  ? 0
+            ASSERT_EQ(screenat(px, x, y), inanypicture(x, y)   ? 0
                                           : intitlestrip(x, y) ? TITLE_PLATE_COLOR
                                           : innamebox(x, y)    ? NAME_BOX_COLOR
                                                                : 7)
@@ -87,7 +89,8 @@ TEST_F(PictureDisplay, OneBitShowsAsOneCell) {
 
 TEST_F(PictureDisplay, EveryPictureShowsInItsOwnPlace) {
     paintrect(0, 0, 640, 480, 0);
-    for (size_t n = 0; n < placements().size(); ++n) fillpicture(placements()[n], uint8_t(n + 1));
+    for (size_t n = 0; n < placements().size(); ++n)
+        fillpicture(placements()[n], uint8_t(n + 1));
     refreshcroppics();
     const std::vector<uint8_t> px = screenpixels();
     for (size_t n = 0; n < placements().size(); ++n) {
@@ -135,8 +138,8 @@ TEST_F(PictureDisplay, OnlyTheSamplePixelOfACellReachesThePicture) {
         const std::pair<int, int> cells[] = {{0, 0}, {p.w - 1, p.h - 1}, {3, 1}};
         for (const pixelcase& c : pixels)
             for (auto [i, j] : cells) {
-                SCOPED_TRACE(std::string(p.name) + ", " + c.name + ", cell " + std::to_string(i) +
-                             "," + std::to_string(j));
+                SCOPED_TRACE(std::string(p.name) + ", " + c.name + ", cell " + std::to_string(i) + "," +
+                             std::to_string(j));
                 clear_crop_buffers();
                 refreshcroppics();
                 setpoint(int16_t(p.x + 2 * i + c.dx), int16_t(p.y + 2 * j + c.dy), 11);
@@ -199,13 +202,17 @@ TEST_F(CropName, IsCentredOnTheTitleLineAndLeftInTheNameBox) {
         for (int y = 45; y < 53; ++y)
             for (int x = 200; x < 440; ++x) {
                 bool inname = x >= c.titlex && x < c.titlex + 8 * c.length;
-                ASSERT_EQ(screenat(px, x, y), inname ? 15 : intitlestrip(x, y) ? TITLE_PLATE_COLOR : 7)
+                ASSERT_EQ(screenat(px, x, y), inname               ? 15
+                                              : intitlestrip(x, y) ? TITLE_PLATE_COLOR
+                                                                   : 7)
                     << "title line at " << x << "," << y;
             }
         for (int y = 280; y < 288; ++y)
             for (int x = 232; x < 400; ++x) {
                 bool inname = x >= 248 && x < 248 + 8 * c.length;
-                ASSERT_EQ(screenat(px, x, y), inname ? 0 : innamebox(x, y) ? NAME_BOX_COLOR : 7)
+                ASSERT_EQ(screenat(px, x, y), inname            ? 0
+                                              : innamebox(x, y) ? NAME_BOX_COLOR
+                                                                : 7)
                     << "name box at " << x << "," << y;
             }
     }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "crop/bargraph.h"
+#include "crop/hotboxes.h"
 #include "host/common/idle.h"
+#include "mouse/sprite.h"
 #include "pictures/picdisplay.h"
 #include "platform/mousedrv.h"
 #include "screen.h"
-#include "crop/hotboxes.h"
 #include "shell/dispatch.h"
-#include "mouse/sprite.h"
 
 namespace {
 

@@ -48,10 +48,13 @@ std::vector<uint8_t> fixturecrop() {
     std::vector<uint8_t> file(FILE_SIZE, 0);
     for (int n = 0; n < 15; ++n)
         for (int j = 0; j < SLOTS[n].h; ++j)
-            for (int i = 0; i < SLOTS[n].w; ++i) setpixelof(file, SLOTS[n], i, j, i == 0 ? 0 : uint8_t(n + 1));
+            for (int i = 0; i < SLOTS[n].w; ++i)
+                setpixelof(file, SLOTS[n], i, j, i == 0 ? 0 : uint8_t(n + 1));
     std::memcpy(&file[RECORD_AT], "TESTCROP", 8);
-    for (size_t i = 16; i < 128; ++i) file[RECORD_AT + i] = uint8_t(i * 7);
-    for (size_t i = 0; i < 386; ++i) file[TEXTS_AT + i] = uint8_t('a' + i % 26);
+    for (size_t i = 16; i < 128; ++i)
+        file[RECORD_AT + i] = uint8_t(i * 7);
+    for (size_t i = 0; i < 386; ++i)
+        file[TEXTS_AT + i] = uint8_t('a' + i % 26);
     return file;
 }
 
@@ -92,7 +95,8 @@ struct change {
 };
 void expectpictures(const std::vector<uint8_t>& saved, const std::vector<change>& changes) {
     std::vector<uint8_t> want = fixturecrop();
-    for (const change& c : changes) setpixelof(want, SLOTS[c.slot], c.i, c.j, c.color);
+    for (const change& c : changes)
+        setpixelof(want, SLOTS[c.slot], c.i, c.j, c.color);
     for (int n = 0; n < 15; ++n)
         for (int j = 0; j < SLOTS[n].h; ++j)
             for (int i = 0; i < SLOTS[n].w; ++i)
@@ -100,13 +104,9 @@ void expectpictures(const std::vector<uint8_t>& saved, const std::vector<change>
                     << "picture " << n << " pixel " << i << "," << j;
 }
 
-TEST_F(PaintReplay, APointClickPaintsOnePicturePixel) {
-    expectpictures(run("click 200 56\n"), {{0, 0, 0, 15}});
-}
+TEST_F(PaintReplay, APointClickPaintsOnePicturePixel) { expectpictures(run("click 200 56\n"), {{0, 0, 0, 15}}); }
 
-TEST_F(PaintReplay, TheLastCellOfASmallAreaStaysInside) {
-    expectpictures(run("click 542 86\n"), {{1, 15, 15, 15}});
-}
+TEST_F(PaintReplay, TheLastCellOfASmallAreaStaysInside) { expectpictures(run("click 542 86\n"), {{1, 15, 15, 15}}); }
 
 TEST_F(PaintReplay, ThePaletteBoxPicksAndShowsTheColour) {
     run("click 600 400\nmove 300 450\nsnap a.png\n"
@@ -117,16 +117,18 @@ TEST_F(PaintReplay, ThePaletteBoxPicksAndShowsTheColour) {
     for (auto [name, color] : swatches) {
         IndexedImage img = snapshot(name);
         for (int y = 372; y < 396; ++y)
-            for (int x = 400; x < 424; ++x) ASSERT_EQ(img.at(x, y), color) << name << " at " << x << "," << y;
+            for (int x = 400; x < 424; ++x)
+                ASSERT_EQ(img.at(x, y), color) << name << " at " << x << "," << y;
     }
 }
 
 TEST_F(PaintReplay, SwitchingToolsChangesTheCursorAndKeepsTheColour) {
-    std::vector<uint8_t> saved = run("click 456 384\n"   // colour 9
-                                     "move 600 10\nsnap bare.png\n"
-                                     "click 452 324\nmove 300 300\nsnap fill.png\n"
-                                     "click 436 324\nmove 300 300\nsnap point.png\n"
-                                     "click 210 60\n");
+    std::vector<uint8_t> saved =
+        run("click 456 384\n"  // colour 9
+            "move 600 10\nsnap bare.png\n"
+            "click 452 324\nmove 300 300\nsnap fill.png\n"
+            "click 436 324\nmove 300 300\nsnap point.png\n"
+            "click 210 60\n");
     expectpictures(saved, {{0, 5, 2, 9}});
     // Pixels where only one of the two shapes draws, in its own colours;
     // the other shows the screen there as it is without a pointer.
@@ -142,22 +144,27 @@ TEST_F(PaintReplay, SwitchingToolsChangesTheCursorAndKeepsTheColour) {
 }
 
 TEST_F(PaintReplay, DraggingOutAndBackPaintsOnlyInsideTheFirstArea) {
-    std::vector<uint8_t> saved = run("move 210 60\npress left\nmove 180 60\nmove 214 60\n"
-                                     "move 520 60\nmove 520 100\nrelease left\n");
+    std::vector<uint8_t> saved =
+        run("move 210 60\npress left\nmove 180 60\nmove 214 60\n"
+            "move 520 60\nmove 520 100\nrelease left\n");
     expectpictures(saved, {{0, 5, 2, 15}, {0, 7, 2, 15}});
 }
 
 TEST_F(PaintReplay, ClearBlanksPicturesTextsAndNameAndKeepsTheRest) {
     const std::vector<uint8_t> plain = plainsave();
     std::vector<uint8_t> saved = run("click 520 330\nmove 300 450\nsnap clear.png\n");
-    for (size_t i = 0; i < PICTURES_SIZE; ++i) ASSERT_EQ(saved[i], 0) << "picture byte " << i;
+    for (size_t i = 0; i < PICTURES_SIZE; ++i)
+        ASSERT_EQ(saved[i], 0) << "picture byte " << i;
     EXPECT_EQ(std::string(saved.begin() + RECORD_AT, saved.begin() + RECORD_AT + 16), std::string(16, ' '));
-    for (size_t i = 16; i < 128; ++i) ASSERT_EQ(saved[RECORD_AT + i], plain[RECORD_AT + i]) << "record byte " << i;
-    for (size_t i = TEXTS_AT; i < FILE_SIZE; ++i) ASSERT_EQ(saved[i], ' ') << "text byte " << i - TEXTS_AT;
+    for (size_t i = 16; i < 128; ++i)
+        ASSERT_EQ(saved[RECORD_AT + i], plain[RECORD_AT + i]) << "record byte " << i;
+    for (size_t i = TEXTS_AT; i < FILE_SIZE; ++i)
+        ASSERT_EQ(saved[i], ' ') << "text byte " << i - TEXTS_AT;
     IndexedImage img = snapshot("clear.png");
     for (const slot& s : SLOTS)
         for (int y = s.y; y < s.y + 2 * s.h; ++y)
-            for (int x = s.x; x < s.x + 2 * s.w; ++x) ASSERT_EQ(img.at(x, y), 0) << x << "," << y;
+            for (int x = s.x; x < s.x + 2 * s.w; ++x)
+                ASSERT_EQ(img.at(x, y), 0) << x << "," << y;
 }
 
 TEST_F(PaintReplay, UndoChangesNothing) {

@@ -1,5 +1,5 @@
-#include "machine.h"
 #include "platform/keyboard.h"
+#include "machine.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "machine.h"
 #include "platform/mousedrv.h"
+#include "machine.h"
 
 namespace {
 
@@ -71,8 +71,14 @@ TEST_F(MouseDriver, ResetFollowsTheShownRows) {
 TEST_F(MouseDriver, RangesClampPositionsFromTheHostAndFromTheProgram) {
     call(0x33, 0x0007, 0, 600, 16);  // given the wrong way round
     call(0x33, 0x0008, 0, 8, 464);
-    const struct { int x, y; int want_x, want_y; } moves[] = {
-        {0, 0, 16, 8}, {700, 500, 600, 464}, {300, 200, 300, 200}, {-40, 470, 16, 464},
+    const struct {
+        int x, y;
+        int want_x, want_y;
+    } moves[] = {
+        {0, 0, 16, 8},
+        {700, 500, 600, 464},
+        {300, 200, 300, 200},
+        {-40, 470, 16, 464},
     };
     for (const auto& m : moves) {
         mousedrv_move_to(m.x, m.y);
@@ -94,8 +100,12 @@ TEST_F(MouseDriver, RangesClampPositionsFromTheHostAndFromTheProgram) {
 
 TEST_F(MouseDriver, ButtonsGiveConditionBitsAndState) {
     install(0x7F);
-    const struct { mouse_button b; bool down; uint16_t condition, buttons; } steps[] = {
-        {MOUSE_LEFT, true, 0x02, 0x1},  {MOUSE_RIGHT, true, 0x08, 0x3}, {MOUSE_MIDDLE, true, 0x20, 0x7},
+    const struct {
+        mouse_button b;
+        bool down;
+        uint16_t condition, buttons;
+    } steps[] = {
+        {MOUSE_LEFT, true, 0x02, 0x1},  {MOUSE_RIGHT, true, 0x08, 0x3},  {MOUSE_MIDDLE, true, 0x20, 0x7},
         {MOUSE_LEFT, false, 0x04, 0x6}, {MOUSE_RIGHT, false, 0x10, 0x4}, {MOUSE_MIDDLE, false, 0x40, 0x0},
     };
     for (const auto& s : steps) {
@@ -117,14 +127,17 @@ TEST_F(MouseDriver, NoChangeMakesNoEvent) {
     mousedrv_button(MOUSE_RIGHT, false);  // releasing a free one
     mousedrv_move_to(320, 240);           // where it already is
     mousedrv_move_to(-10, 240);
-    mousedrv_move_to(-20, 240);           // clamped to the same place
+    mousedrv_move_to(-20, 240);  // clamped to the same place
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].condition, 0x02);
     EXPECT_EQ(events[1].condition, 0x01);
 }
 
 TEST_F(MouseDriver, EventMaskFilters) {
-    const struct { uint16_t mask; int calls; } cases[] = {
+    const struct {
+        uint16_t mask;
+        int calls;
+    } cases[] = {
         {0x7F, 3}, {0x01, 1}, {0x02, 1}, {0x06, 2}, {0x78, 0},
     };
     for (const auto& c : cases) {

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(Numbers, DecimalOrHexNothingElseAndTheRangeNamed)
-{
+TEST(Numbers, DecimalOrHexNothingElseAndTheRangeNamed) {
     const struct {
         const char* text;
         long lo, hi;
@@ -47,8 +46,7 @@ TEST(Numbers, DecimalOrHexNothingElseAndTheRangeNamed)
     }
 }
 
-TEST(Numbers, RefusalsSayWhatIsWrongAndTheRange)
-{
+TEST(Numbers, RefusalsSayWhatIsWrongAndTheRange) {
     EXPECT_EQ(number_fault_text(number_fault::too_large, 0, 255), "is too large; it takes 0 to 255");
     EXPECT_EQ(number_fault_text(number_fault::too_small, -128, 127), "is too small; it takes -128 to 127");
     EXPECT_EQ(number_fault_text(number_fault::not_a_number, 0, 1), "is not a whole number (decimal, or hex after 0x)");

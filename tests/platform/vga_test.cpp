@@ -74,7 +74,9 @@ TEST_F(Vga, WriteUsesTheLatchesOfTheLastReadAnywhere) {
 
 TEST_F(Vga, ReadReturnsThePlaneReadMapSelectNames) {
     put_planes(5, {0x10, 0x20, 0x30, 0x40});
-    const struct { uint8_t read_map, expected; } cases[] = {
+    const struct {
+        uint8_t read_map, expected;
+    } cases[] = {
         {0, 0x10}, {1, 0x20}, {2, 0x30}, {3, 0x40}, {4, 0x10}, {7, 0x40},
     };
     for (const auto& c : cases) {
@@ -117,9 +119,12 @@ TEST_F(Vga, RetraceBitComesAndGoes) {
     }
     // The three waits of a palette load end within a few reads.
     int reads = 0;
-    while (!(inp(0x3DA) & 0x08)) ASSERT_LT(++reads, 4);
-    while (inp(0x3DA) & 0x08) ASSERT_LT(++reads, 4);
-    while (!(inp(0x3DA) & 0x08)) ASSERT_LT(++reads, 4);
+    while (!(inp(0x3DA) & 0x08))
+        ASSERT_LT(++reads, 4);
+    while (inp(0x3DA) & 0x08)
+        ASSERT_LT(++reads, 4);
+    while (!(inp(0x3DA) & 0x08))
+        ASSERT_LT(++reads, 4);
 }
 
 struct RefusedMode {

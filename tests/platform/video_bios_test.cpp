@@ -29,7 +29,11 @@ TEST(VideoBiosStart, TheMachineStartsInTextMode3) {
 }
 
 TEST_F(VideoBios, QueryReportsTheModeSet) {
-    const struct { uint16_t ax; uint8_t mode; int rows; } cases[] = {
+    const struct {
+        uint16_t ax;
+        uint8_t mode;
+        int rows;
+    } cases[] = {
         {0x0010, 0x10, 350}, {0x0012, 0x12, 480}, {0x0003, 0x03, 0}, {0x0007, 0x07, 0}, {0x0092, 0x12, 480},
     };
     for (const auto& c : cases) {
@@ -72,8 +76,11 @@ void expect_mode_defaults() {
     EXPECT_EQ(vga.attr_mode, 0x01);
     EXPECT_EQ(vga.attr_color_select, 0);
     // The EGA colours: blue, green, red at 42, their secondaries at 21.
-    const struct { int i; uint8_t r, g, b; } dac[] = {
-        {0x00, 0, 0, 0}, {0x01, 0, 0, 42}, {0x03, 0, 42, 42}, {0x14, 42, 21, 0},
+    const struct {
+        int i;
+        uint8_t r, g, b;
+    } dac[] = {
+        {0x00, 0, 0, 0},    {0x01, 0, 0, 42},   {0x03, 0, 42, 42},  {0x14, 42, 21, 0},
         {0x07, 42, 42, 42}, {0x38, 21, 21, 21}, {0x3F, 63, 63, 63}, {0x20, 21, 0, 0},
     };
     for (const auto& d : dac) {
@@ -145,7 +152,10 @@ TEST_F(VideoBios, PaletteLoadShowsEachIndexWithItsOwnDacEntry) {
     EXPECT_EQ(vga.attr_mode, 0x81);
     for (int i = 0; i < 16; ++i) {
         const uint8_t* c = &table[i * 3];
-        auto s = [](uint8_t v) { v &= 0x3F; return uint32_t(v << 2 | v >> 4); };
+        auto s = [](uint8_t v) {
+            v &= 0x3F;
+            return uint32_t(v << 2 | v >> 4);
+        };
         EXPECT_EQ(vga_index_rgb(i), s(c[0]) << 16 | s(c[1]) << 8 | s(c[2])) << "colour " << i;
     }
 }
@@ -216,7 +226,11 @@ TEST_F(VideoBios, TheShownHashAndRowsChangeOnlyWhenAColourChanges) {
 }
 
 TEST_F(VideoBiosDeathTest, ServicesNotProvidedStop) {
-    const struct { uint8_t intno; uint16_t ax, bx, cx; const char* message; } cases[] = {
+    const struct {
+        uint8_t intno;
+        uint16_t ax, bx, cx;
+        const char* message;
+    } cases[] = {
         {0x21, 0x4C00, 0, 0, "interrupt 21h"},
         {0x10, 0x0B00, 0, 0, "function 0Bh"},
         {0x10, 0x0013, 0, 0, "video mode 13h"},

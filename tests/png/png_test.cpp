@@ -23,8 +23,7 @@ struct libpng_image {
     std::vector<png_color> palette;
 };
 
-int channels(int colour)
-{
+int channels(int colour) {
     switch (colour) {
     case PNG_COLOR_TYPE_GRAY: return 1;
     case PNG_COLOR_TYPE_RGB: return 3;
@@ -34,15 +33,13 @@ int channels(int colour)
     }
 }
 
-void to_memory(png_structp png, png_bytep data, png_size_t n)
-{
+void to_memory(png_structp png, png_bytep data, png_size_t n) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
 }
 void no_flush(png_structp) {}
 
-std::vector<uint8_t> libpng_write(const libpng_image& img, bool interlace)
-{
+std::vector<uint8_t> libpng_write(const libpng_image& img, bool interlace) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -84,8 +81,7 @@ std::vector<uint8_t> libpng_write(const libpng_image& img, bool interlace)
 }
 
 // Mostly flat with some noise, as pictures are: long matches and literals.
-libpng_image make_image(int colour, int depth, int w, int h, unsigned seed)
-{
+libpng_image make_image(int colour, int depth, int w, int h, unsigned seed) {
     libpng_image img{w, h, colour, depth, {}, {}};
     std::mt19937 rng(seed);
     const unsigned top = (1u << depth) - 1;
@@ -106,13 +102,12 @@ struct kind {
     int colour, depth;
 };
 
-TEST(PngRead, EveryKindLibpngWritesReadsBackToItsSamples)
-{
+TEST(PngRead, EveryKindLibpngWritesReadsBackToItsSamples) {
     const kind kinds[] = {
-        {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
-        {PNG_COLOR_TYPE_GRAY, 8},       {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_RGB, 8},
-        {PNG_COLOR_TYPE_RGB, 16},       {PNG_COLOR_TYPE_PALETTE, 1},    {PNG_COLOR_TYPE_PALETTE, 2},
-        {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},    {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},      {PNG_COLOR_TYPE_GRAY, 4},
+        {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},     {PNG_COLOR_TYPE_RGB, 8},
+        {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_PALETTE, 1},   {PNG_COLOR_TYPE_PALETTE, 2},
+        {PNG_COLOR_TYPE_PALETTE, 4},     {PNG_COLOR_TYPE_PALETTE, 8},   {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
         {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16},
     };
     const int sizes[][2] = {{1, 1}, {13, 7}, {130, 115}};
@@ -154,8 +149,7 @@ TEST(PngRead, EveryKindLibpngWritesReadsBackToItsSamples)
             }
 }
 
-png_indexed random_indexed(int w, int h, unsigned seed)
-{
+png_indexed random_indexed(int w, int h, unsigned seed) {
     png_indexed img{w, h, {}, {}};
     std::mt19937 rng(seed);
     for (int i = 0; i < w * h; ++i)
@@ -165,8 +159,7 @@ png_indexed random_indexed(int w, int h, unsigned seed)
     return img;
 }
 
-TEST(PngWrite, LibpngReadsWhatWeWrite)
-{
+TEST(PngWrite, LibpngReadsWhatWeWrite) {
     const int sizes[][2] = {{1, 1}, {16, 16}, {112, 64}, {640, 480}};
     for (const auto& size : sizes) {
         const png_indexed img = random_indexed(size[0], size[1], unsigned(size[0]));
@@ -192,8 +185,7 @@ TEST(PngWrite, LibpngReadsWhatWeWrite)
     }
 }
 
-TEST(PngRead, DamagedFilesAreRefusedWithAReason)
-{
+TEST(PngRead, DamagedFilesAreRefusedWithAReason) {
     const std::vector<uint8_t> good = png_encode(random_indexed(40, 30, 7));
     png_decoded out;
     ASSERT_EQ(png_decode(good, out), "");
@@ -236,8 +228,7 @@ TEST(PngRead, DamagedFilesAreRefusedWithAReason)
     }
 }
 
-TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash)
-{
+TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash) {
     // libpng's adaptive filters and dynamic codes, so damage hits every path.
     const std::vector<uint8_t> good = libpng_write(make_image(PNG_COLOR_TYPE_RGB_ALPHA, 8, 37, 23, 5), true);
     std::mt19937 rng(99);
@@ -248,7 +239,8 @@ TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash)
         // Mend the checksums half of the time, so the damage reaches the
         // header checks, the inflate and the filters, not only the checksum.
         for (size_t at = 8; round % 2 == 0 && at + 12 <= bad.size();) {
-            const uint32_t len = uint32_t(bad[at]) << 24 | uint32_t(bad[at + 1]) << 16 | uint32_t(bad[at + 2]) << 8 | bad[at + 3];
+            const uint32_t len =
+                uint32_t(bad[at]) << 24 | uint32_t(bad[at + 1]) << 16 | uint32_t(bad[at + 2]) << 8 | bad[at + 3];
             if (len > bad.size() - at - 12)
                 break;
             const uint32_t crc = uint32_t(crc32(0, &bad[at + 4], uInt(len + 4)));
@@ -266,8 +258,7 @@ TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash)
     }
 }
 
-TEST(Inflate, StreamsOfEveryBlockKindRoundTrip)
-{
+TEST(Inflate, StreamsOfEveryBlockKindRoundTrip) {
     std::mt19937 rng(3);
     std::vector<uint8_t> data;
     for (int i = 0; i < 200000; ++i)
@@ -301,8 +292,7 @@ TEST(Inflate, StreamsOfEveryBlockKindRoundTrip)
 namespace {
 
 // Data with matches near and far (up to past the 32 KiB window) and noise.
-std::vector<uint8_t> window_testing_data(size_t n)
-{
+std::vector<uint8_t> window_testing_data(size_t n) {
     std::mt19937 rng(5);
     std::vector<uint8_t> data;
     for (size_t i = 0; i < n; ++i) {
@@ -314,8 +304,7 @@ std::vector<uint8_t> window_testing_data(size_t n)
 
 }  // namespace
 
-TEST(Deflate, PackedAsItComesGivesTheSameStreamInAnyPieces)
-{
+TEST(Deflate, PackedAsItComesGivesTheSameStreamInAnyPieces) {
     const std::vector<uint8_t> data = window_testing_data(300000);
     const std::vector<uint8_t> whole = zlib_deflate(data);
     for (size_t piece : {size_t(1), size_t(257), size_t(40000)}) {
@@ -340,8 +329,7 @@ TEST(Deflate, PackedAsItComesGivesTheSameStreamInAnyPieces)
     }
 }
 
-TEST(PngWrite, APictureWrittenRowByRowReadsBackInLibpngAcrossManyDataChunks)
-{
+TEST(PngWrite, APictureWrittenRowByRowReadsBackInLibpngAcrossManyDataChunks) {
     const int w = 300, h = 4000;
     const png_indexed img = random_indexed(w, h, 8);
     png_row_writer out(w, h, img.palette);

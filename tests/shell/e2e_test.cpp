@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string BANNER = "vornel " VORNEL_VERSION " - crop definition editor\n"
+const std::string BANNER = "vornel " VORNEL_VERSION
+                           " - crop definition editor\n"
                            "Copyright (c) 2026 the vornel developers\n";
 const char* const USAGE = "Error you must supply a filename.\nUse: vornel cropname.crp\n";
 
@@ -175,7 +176,8 @@ TEST(StartUp, ANameAfterTwoDashesIsOpened) {
     fs::copy_file(sample_crop_path("wheat"), in_dir(dir, "-w.crp"));
     fs::copy_file(sample_crop_path("maize"), in_dir(dir, "maize.crp"));
     // Save writes what was read: the crop of that name, not a blank one.
-    const ReplayResult r = run_replay(dir, "key x\nclick 584 436\nmove 620 470\nkey Esc\n", {"--", "-w.crp", "maize.crp"});
+    const ReplayResult r =
+        run_replay(dir, "key x\nclick 584 436\nmove 620 470\nkey Esc\n", {"--", "-w.crp", "maize.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read_file(in_dir(dir, "-w.crp")), read_file(sample_crop_path("wheat")));
     EXPECT_EQ(read_file(in_dir(dir, "maize.crp")), read_file(sample_crop_path("maize")));
@@ -203,8 +205,8 @@ TEST(StartUp, AMissingOrShortDataFileIsNamed) {
                     write_file(in_dir(run, f), bytes);
                 }
             }
-            const ProgramResult r =
-                run_editor(run, {"any.crp"}, RunOptions{{"DISPLAY", "WAYLAND_DISPLAY"}, {{"VORNEL_DATA_DIR", ""}}, {}, false});
+            const ProgramResult r = run_editor(
+                run, {"any.crp"}, RunOptions{{"DISPLAY", "WAYLAND_DISPLAY"}, {{"VORNEL_DATA_DIR", ""}}, {}, false});
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, BANNER);
             EXPECT_EQ(r.err, "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
@@ -230,7 +232,7 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
         run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "none.replay", "any.crp"}, no_data_dir);
     EXPECT_EQ(without.status, 1);
     EXPECT_NE(without.out.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
-                                  "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
+                               "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
               std::string::npos)
         << without.out;
 
@@ -251,7 +253,8 @@ TEST(StartUp, AllDataFilesFromTheDataDirectoryStartTheEditor) {
     for (const char* f : DATAFILES)
         fs::copy_file(std::string(VORNEL_BUILD_DATA_DIR) + "/" + f, in_dir(data, f));
     DataDirEnv env(data);
-    const ReplayResult r = run_replay(run, "key x\nclick 620 0\nkey Esc\n", {"any.crp"});  // the click closes the new-crop box
+    const ReplayResult r =
+        run_replay(run, "key x\nclick 620 0\nkey Esc\n", {"any.crp"});  // the click closes the new-crop box
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
@@ -280,8 +283,8 @@ TEST(MainLoop, WhatLeavesTheTitleActsOnNothingElse) {
         const std::string dir = make_temp_dir("leave");
         copy_sample(dir, "wheat");
         const ReplayResult r = run_replay(dir,
-                                          "snap title.png\n" + c.leave + PARK +
-                                              "snap main.png\nclick 520 60\n" + PARK + "snap painted.png\nkey Esc\n",
+                                          "snap title.png\n" + c.leave + PARK + "snap main.png\nclick 520 60\n" + PARK +
+                                              "snap painted.png\nkey Esc\n",
                                           {"wheat.crp"});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_TRUE(file_exists(in_dir(dir, "main.png"))) << "the editor ended on the title's click";
@@ -316,13 +319,14 @@ TEST(MainLoop, DigitsAndTheRightButtonPickThePaintColour) {
     const std::string dir = make_temp_dir("colour");
     copy_sample(dir, "wheat");
     const std::string script = std::string("key x\nkey 3\n") +
-                               "click 520 60\n"          // harvest picture, point tool
+                               "click 520 60\n"  // harvest picture, point tool
                                "move 600 460\npress right\nrelease right\n"
                                "click 530 60\n"
                                "key 9\n"
                                "click 540 80\n" +
-                               PARK + "snap painted.png\n"
-                               "click 580 436\n"         // Save
+                               PARK +
+                               "snap painted.png\n"
+                               "click 580 436\n"  // Save
                                "key Esc\n";
     const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -365,8 +369,10 @@ TEST(HotBoxes, ExitEndsWithoutSaving) {
 TEST(HotBoxes, AboutOpensAndCloses) {
     const std::string dir = make_temp_dir("about");
     copy_sample(dir, "wheat");
-    const std::string script = std::string("key x\nclick 336 436\n") + PARK + "snap about.png\n"
-                               "click 100 20\n" + PARK + "snap closed.png\nkey Esc\n";
+    const std::string script = std::string("key x\nclick 336 436\n") + PARK +
+                               "snap about.png\n"
+                               "click 100 20\n" +
+                               PARK + "snap closed.png\nkey Esc\n";
     const ReplayResult r = run_replay(dir, script, {"wheat.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string plain = make_temp_dir("plain");
@@ -452,10 +458,10 @@ namespace {
 // status, wherever the editor was waiting, and no crash on the way out.
 TEST(StartUp, AScriptThatRunsOutStopsTheEditorCleanly) {
     const char* const scripts[] = {
-        "",                                   // on the title
-        "key x\n",                            // in the main loop
-        "key x\nclick 528 436\ntype ab\n",    // in the file-name prompt
-        "key x\nclick 336 436\n",             // in the About box
+        "",                                 // on the title
+        "key x\n",                          // in the main loop
+        "key x\nclick 528 436\ntype ab\n",  // in the file-name prompt
+        "key x\nclick 336 436\n",           // in the About box
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "state/croprecord.h"
 #include "crop/hotboxes.h"
-#include "shellscreen.h"
-#include "state/globals.h"
 #include "shell/dispatch.h"
+#include "shellscreen.h"
+#include "state/croprecord.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ int16_t recorder(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16
 }
 
 // Condition bits of an entry.
-constexpr uint16_t MOVED = 0x01, LPRESS = 0x02, LRELEASE = 0x04, RPRESS = 0x08, RRELEASE = 0x10,
-                   MPRESS = 0x20, MRELEASE = 0x40;
+constexpr uint16_t MOVED = 0x01, LPRESS = 0x02, LRELEASE = 0x04, RPRESS = 0x08, RRELEASE = 0x10, MPRESS = 0x20,
+                   MRELEASE = 0x40;
 
 class Dispatch : public ShellScreen {
 protected:
@@ -231,8 +231,8 @@ TEST_F(Dispatch, TheTableOfControls) {
         }
         for (int j = i + 1; j < numhotsdefined; ++j) {
             const hotboxes& b = hboxlist[j];
-            const bool overlap = a.xloc < b.xloc + b.xsize && b.xloc < a.xloc + a.xsize &&
-                                 a.yloc < b.yloc + b.ysize && b.yloc < a.yloc + a.ysize;
+            const bool overlap = a.xloc < b.xloc + b.xsize && b.xloc < a.xloc + a.xsize && a.yloc < b.yloc + b.ysize &&
+                                 b.yloc < a.yloc + a.ysize;
             EXPECT_FALSE(overlap) << i << " and " << j;
         }
     }

@@ -1,8 +1,8 @@
 // Kept changes end to end: every ending but a discard keeps what was not
 // saved, the next start offers it (restore, discard, keep for later), and
 // `--recover` lists and opens it; a second vornel on the same crop is told.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 const char* CHANGE = "click 16 216\ndrag 48 354 70 354\n";  // a toggle and a bar
 
 // Moves that change nothing, to keep an editor busy until it is stopped.
-std::string filler(int n)
-{
+std::string filler(int n) {
     std::string s;
     for (int i = 0; i < n; ++i)
         s += i % 2 ? "move 620 0\n" : "move 620 2\n";
@@ -41,26 +40,22 @@ protected:
     std::string state;
     const std::vector<uint8_t> original = a_crop(11);
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ReplayDir::SetUp();
         state = dir + "/.state";
         ::setenv("XDG_STATE_HOME", state.c_str(), 1);  // the editors started inherit it
         write_file(path("crop.crp"), original);
         write_file(path("b.crp"), a_crop(12));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         // Back to the test run's folder, as the next test expects it.
         ::setenv("XDG_STATE_HOME", VORNEL_TESTS_STATE, 1);
         ReplayDir::TearDown();
     }
-    ReplayResult replay(const std::string& script, std::vector<std::string> args = {"crop.crp"})
-    {
+    ReplayResult replay(const std::string& script, std::vector<std::string> args = {"crop.crp"}) {
         return run_replay(dir, script, args);
     }
-    size_t kept() const
-    {
+    size_t kept() const {
         size_t n = 0;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(state + "/vornel", ec))
@@ -68,8 +63,7 @@ protected:
         return n;
     }
     // What the crop's file holds once `steps` are made and saved.
-    std::vector<uint8_t> saved_after(const std::string& steps)
-    {
+    std::vector<uint8_t> saved_after(const std::string& steps) {
         write_file(path("ref.crp"), original);
         const ReplayResult r = replay(START + steps + SAVE + QUIT, {"ref.crp"});
         EXPECT_EQ(r.status, 0) << r.output;
@@ -78,29 +72,25 @@ protected:
         return bytes;
     }
     // Starts the editor on the crop, restores what the box offers, saves.
-    void restore_and_save()
-    {
+    void restore_and_save() {
         const ReplayResult r = replay(std::string(START) + AWAY + "snap offered.png\nkey r\n" + AWAY +
                                       "title restored.txt\n" + SAVE + QUIT);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(title_in(path("restored.txt")), "*vornel - crop.crp") << "restored changes are unsaved";
     }
-    IndexedImage plain_start()
-    {
+    IndexedImage plain_start() {
         write_file(path("plain.crp"), original);
         const ReplayResult r = replay(std::string(START) + AWAY + "snap plain.png\n" + QUIT, {"plain.crp"});
         EXPECT_EQ(r.status, 0) << r.output;
         return snap("plain.png");
     }
     // The message box's place on the screen.
-    bool boxshown(const IndexedImage& img, const IndexedImage& plain)
-    {
+    bool boxshown(const IndexedImage& img, const IndexedImage& plain) {
         return differing_in(img, plain, 184, 128, 568, 256) > 1000;
     }
 
     // An editor in the background on `crop`, its output dropped.
-    pid_t start(const std::string& script, const std::string& crop = "crop.crp")
-    {
+    pid_t start(const std::string& script, const std::string& crop = "crop.crp") {
         write_file(path("bg.replay"), std::vector<uint8_t>(script.begin(), script.end()));
         const pid_t pid = fork();
         if (pid == 0) {
@@ -115,8 +105,7 @@ protected:
         }
         return pid;
     }
-    static int finish(pid_t pid)
-    {
+    static int finish(pid_t pid) {
         int st = 0;
         while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
         }
@@ -124,8 +113,7 @@ protected:
     }
     // Waits for something the editor does (no time is measured: the limit
     // only stops a test that would hang).
-    static bool until(const std::function<bool()>& done)
-    {
+    static bool until(const std::function<bool()>& done) {
         for (int i = 0; i < 6000; ++i) {
             if (done())
                 return true;
@@ -135,8 +123,7 @@ protected:
     }
 };
 
-TEST_F(RecoveryReplay, EveryEndingKeepsTheChangesAndTheNextStartOffersThem)
-{
+TEST_F(RecoveryReplay, EveryEndingKeepsTheChangesAndTheNextStartOffersThem) {
     const std::vector<uint8_t> changed = saved_after(CHANGE);
     const IndexedImage plain = plain_start();
     const struct {
@@ -163,8 +150,7 @@ TEST_F(RecoveryReplay, EveryEndingKeepsTheChangesAndTheNextStartOffersThem)
     }
 }
 
-TEST_F(RecoveryReplay, ASignalEndsTheEditorKeepingWhatItHeld)
-{
+TEST_F(RecoveryReplay, ASignalEndsTheEditorKeepingWhatItHeld) {
     // One change: once it is kept, the editor holds it whole.
     const char* change = "click 16 216\n";
     const std::vector<uint8_t> changed = saved_after(change);
@@ -182,8 +168,7 @@ TEST_F(RecoveryReplay, ASignalEndsTheEditorKeepingWhatItHeld)
 
 // Killed at a random moment while changes come: what is offered is the
 // state after one of the changes made, the editor's own, whole.
-TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered)
-{
+TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered) {
     const char* changes[] = {"click 16 216\n", "click 16 232\n", "drag 48 354 70 354\n", "click 16 248\n",
                              "drag 230 80 330 150\n"};
     std::vector<std::vector<uint8_t>> states;
@@ -216,8 +201,7 @@ TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered)
 
 // The key that leaves the title screen is typed before the box comes: it
 // chooses nothing, not even D.
-TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing)
-{
+TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing) {
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     const ReplayResult r = replay("key d\nkey k\n" + std::string(QUIT));
     ASSERT_EQ(r.status, 0) << r.output;
@@ -225,8 +209,7 @@ TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing)
 }
 
 // Where nothing can be kept, the user hears of it once, and editing goes on.
-TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce)
-{
+TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce) {
     const IndexedImage plain = plain_start();
     write_file(path("notafolder"), {1});
     ::setenv("XDG_STATE_HOME", path("notafolder").c_str(), 1);
@@ -241,8 +224,7 @@ TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce)
     EXPECT_EQ(read_file(path("crop.crp")), both) << "editing went on";
 }
 
-TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem)
-{
+TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem) {
     const IndexedImage plain = plain_start();
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     // Later: the box comes again, and the crop shows as its file.
@@ -265,8 +247,7 @@ TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem)
 }
 
 // Kept for later, then edited again: both are kept, the newest offered first.
-TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes)
-{
+TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes) {
     const std::vector<uint8_t> first = saved_after("click 16 216\n");
     const std::vector<uint8_t> second = saved_after("click 16 232\n");
     ASSERT_EQ(replay(std::string(START) + "click 16 216\n" + QUIT).status, 0);
@@ -282,8 +263,7 @@ TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes)
 
 // Kept changes that the file holds by now (saved by another editor) are
 // nothing to offer: they go without a box.
-TEST_F(RecoveryReplay, ChangesTheFileHoldsByNowAreNotOffered)
-{
+TEST_F(RecoveryReplay, ChangesTheFileHoldsByNowAreNotOffered) {
     const std::vector<uint8_t> changed = saved_after(CHANGE);
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     ASSERT_EQ(kept(), 1u);
@@ -294,21 +274,19 @@ TEST_F(RecoveryReplay, ChangesTheFileHoldsByNowAreNotOffered)
     EXPECT_EQ(kept(), 0u);
 }
 
-TEST_F(RecoveryReplay, LoadOffersTheChangesKeptOfTheCropItReads)
-{
+TEST_F(RecoveryReplay, LoadOffersTheChangesKeptOfTheCropItReads) {
     const std::vector<uint8_t> changed = saved_after(CHANGE);
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     // Started on b.crp, then Load of crop.crp: the box at the Load.
-    const ReplayResult r = replay(std::string(START) + "click 528 436\ntype crop.crp\nkey Enter\nkey r\n" + SAVE + QUIT,
-                                  {"b.crp"});
+    const ReplayResult r =
+        replay(std::string(START) + "click 528 436\ntype crop.crp\nkey Enter\nkey r\n" + SAVE + QUIT, {"b.crp"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read_file(path("crop.crp")), changed);
     EXPECT_EQ(read_file(path("b.crp")), a_crop(12));
     EXPECT_EQ(kept(), 0u);
 }
 
-TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges)
-{
+TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges) {
     const std::vector<uint8_t> changed = saved_after(CHANGE);
     ProgramResult list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
     EXPECT_EQ(list.status, 0);
@@ -328,8 +306,7 @@ TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges)
     EXPECT_EQ(read_file(path("crop.crp")), changed);
 }
 
-TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad)
-{
+TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad) {
     const IndexedImage plain = plain_start();
     const pid_t other = start(std::string(START) + filler(200000));
     ASSERT_TRUE(until([&] {
@@ -339,12 +316,13 @@ TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad)
                 return true;
         return false;
     }));
-    ReplayResult r = replay(std::string(START) + AWAY + "snap told.png\nclick 300 200\n" + AWAY + "snap after.png\n" +
-                            QUIT);
+    ReplayResult r =
+        replay(std::string(START) + AWAY + "snap told.png\nclick 300 200\n" + AWAY + "snap after.png\n" + QUIT);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(boxshown(snap("told.png"), plain));
     EXPECT_TRUE(same_screen(snap("after.png"), plain)) << "the box closes and editing goes on";
-    r = replay(std::string(START) + "click 528 436\ntype crop.crp\nkey Enter\n" + AWAY + "snap atload.png\nclick 300 200\n" + QUIT,
+    r = replay(std::string(START) + "click 528 436\ntype crop.crp\nkey Enter\n" + AWAY +
+                   "snap atload.png\nclick 300 200\n" + QUIT,
                {"b.crp"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(boxshown(snap("atload.png"), plain));
@@ -357,8 +335,7 @@ TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad)
 
 // The close button with changes: Cancel stays, Don't save ends and keeps
 // nothing, Save saves and ends. Without changes it closes at once.
-TEST_F(RecoveryReplay, TheCloseQuestionAndItsAnswers)
-{
+TEST_F(RecoveryReplay, TheCloseQuestionAndItsAnswers) {
     const std::vector<uint8_t> changed = saved_after(CHANGE);
     ReplayResult r = replay(std::string(START) + "close cancel\n");
     EXPECT_EQ(r.status, 0) << "no changes: closed at once, no question";
@@ -382,8 +359,7 @@ TEST_F(RecoveryReplay, TheCloseQuestionAndItsAnswers)
 
 // A Save that fails in the close question leaves the editor running with its
 // message, and the changes kept.
-TEST_F(RecoveryReplay, ACloseWhoseSaveFailsStays)
-{
+TEST_F(RecoveryReplay, ACloseWhoseSaveFailsStays) {
     fs::create_directory(path("ro"));
     write_file(path("ro/crop.crp"), original);
     chmod(path("ro/crop.crp").c_str(), 0444);
@@ -396,7 +372,7 @@ TEST_F(RecoveryReplay, ACloseWhoseSaveFailsStays)
         asordinaryuser user;
         ASSERT_TRUE(user.ok());
         r = replay(std::string(START) + CHANGE + "close save\n" + "move 620 470\nsnap failed.png\n" +
-                   "click 620 470\n" + AWAY + "title t.txt\n" + QUIT,
+                       "click 620 470\n" + AWAY + "title t.txt\n" + QUIT,
                    {"ro/crop.crp"});
     }
     chmod(path("ro").c_str(), 0755);

@@ -18,8 +18,7 @@ inline const char* const QUIT = "key Esc\n";
 
 // Random pictures and bytes, with a name, texts and bars well inside their
 // ranges; each seed another crop.
-inline std::vector<uint8_t> a_crop(uint8_t seed)
-{
+inline std::vector<uint8_t> a_crop(uint8_t seed) {
     std::vector<uint8_t> f(CROPFILE_SIZE);
     std::mt19937 rng(seed);
     for (auto& b : f)
@@ -37,14 +36,12 @@ inline std::vector<uint8_t> a_crop(uint8_t seed)
     return f;
 }
 
-inline bool same_screen(const IndexedImage& a, const IndexedImage& b)
-{
+inline bool same_screen(const IndexedImage& a, const IndexedImage& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
 // Pixels that differ in a rectangle of two snapshots of one size.
-inline int differing_in(const IndexedImage& a, const IndexedImage& b, int x0, int y0, int x1, int y1)
-{
+inline int differing_in(const IndexedImage& a, const IndexedImage& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -53,8 +50,7 @@ inline int differing_in(const IndexedImage& a, const IndexedImage& b, int x0, in
 }
 
 // The first line of a file the replay step `title` wrote.
-inline std::string title_in(const std::string& path)
-{
+inline std::string title_in(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);

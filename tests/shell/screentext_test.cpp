@@ -172,11 +172,11 @@ int16_t prompt(TestHost& host, namebuffer& buffer, const std::string& text, cons
 
 struct PromptCase {
     const char* what;
-    std::string start;   // the buffer before
-    std::string text;    // typed first
+    std::string start;  // the buffer before
+    std::string text;   // typed first
     std::vector<uint16_t> then;
     int16_t result;
-    std::string after;   // the buffer after
+    std::string after;  // the buffer after
 };
 
 TEST_F(ScreenText, FileNamePrompt) {
@@ -262,8 +262,7 @@ TEST_F(ScreenText, FileNamePromptScrollsALongName) {
     } cases[] = {
         {"typing", "", "../crops/autumn/maize.crp", KEY_ESC, "utumn/maize.crp", true},
         {"typed and confirmed", "", "../crops/autumn/maize.crp", KEY_ENTER, "utumn/maize.crp", false},
-        {"a long name shown at the start", "../crops/autumn/winterwheat.crp", "", KEY_ENTER, "winterwheat.crp",
-         false},
+        {"a long name shown at the start", "../crops/autumn/winterwheat.crp", "", KEY_ENTER, "winterwheat.crp", false},
         {"fifteen characters need no scrolling", "", "abcdefghijklmno", KEY_ESC, "abcdefghijklmno", true},
     };
     for (const Case& c : cases) {

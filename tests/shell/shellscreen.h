@@ -12,8 +12,8 @@
 #include "platform/keyboard.h"
 #include "screen/repaint.h"
 #include "shell/vornel.h"
-#include "support/screen.h"
 #include "state/globals.h"
+#include "support/screen.h"
 
 // Glyph g carries its own number in its top row and nothing else, so a
 // cell on the screen tells which character was drawn there (a space, or no

@@ -8,8 +8,8 @@
 
 #include "platform/mousedrv.h"
 #include "shellscreen.h"
-#include "support/replay.h"
 #include "state/globals.h"
+#include "support/replay.h"
 
 namespace {
 

@@ -38,7 +38,7 @@ protected:
         install_mouse();
         eventcounter = 0;
         eventoutctr = 0;
-        mousedrv_move_to(600, 440);   // the cursor, away from the box
+        mousedrv_move_to(600, 440);         // the cursor, away from the box
         mousedrv_button(MOUSE_LEFT, true);  // the press that opened the box ...
         eventoutctr = eventcounter.peek();  // ... taken by the dispatcher
         host.on_window = [this] { step(); };

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "state/croprecord.h"
 #include "crop/replaydir.h"
 #include "shell/replaycrop.h"
+#include "state/croprecord.h"
 #include "support/replay.h"
 
 namespace {
@@ -22,15 +22,13 @@ const char* REDO = "key ctrl+y\n";
 
 class UndoReplay : public ReplayDir {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ReplayDir::SetUp();
         write_file(path("other.crp"), a_crop(99));
         const ProgramResult r = run_program(dir, {VORNEL_CRP_BIN, "template", "other.crp", "t.png"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    void run(const std::string& script)
-    {
+    void run(const std::string& script) {
         const ReplayResult r = run_replay(dir, script, {"crop.crp"});
         ASSERT_EQ(r.status, 0) << r.output;
     }
@@ -57,8 +55,7 @@ const changekind kinds[] = {
     {"bureau text", "", "click 540 260\ntype sown late\nkey Enter\n"},
 };
 
-TEST_F(UndoReplay, EachKindOfChangeUndoneAndRedone)
-{
+TEST_F(UndoReplay, EachKindOfChangeUndoneAndRedone) {
     const std::vector<uint8_t> original = a_crop(1);
     for (const changekind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -71,8 +68,7 @@ TEST_F(UndoReplay, EachKindOfChangeUndoneAndRedone)
 
         // Undone: the file's bytes, the screen and the title from before.
         write_file(path("crop.crp"), original);
-        run(lead + k.change + AWAY + "title t1.txt\n" + UNDO + AWAY + "snap undone.png\ntitle tu.txt\n" + SAVE +
-            QUIT);
+        run(lead + k.change + AWAY + "title t1.txt\n" + UNDO + AWAY + "snap undone.png\ntitle tu.txt\n" + SAVE + QUIT);
         EXPECT_EQ(read_file(path("crop.crp")), original);
         EXPECT_TRUE(same_screen(snap("undone.png"), snap("before.png")));
         EXPECT_EQ(title_in(path("t0.txt")), "vornel - crop.crp");
@@ -89,13 +85,12 @@ TEST_F(UndoReplay, EachKindOfChangeUndoneAndRedone)
 
 // Keys inside a text editor or a prompt stay text: Ctrl+Z there undoes
 // nothing (the editor ignores it as before), and the edit is one change.
-TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange)
-{
+TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange) {
     const std::vector<uint8_t> original = a_crop(2);
     write_file(path("crop.crp"), original);
-    run(std::string(START) + "click 16 216\n" +                         // a change before
-        "click 260 282\ntype Ry\nkey ctrl+z\ntype e\nkey Enter\n" +     // Ctrl+Z inside the name editor
-        UNDO + SAVE + QUIT);                                             // undoes the name as a whole
+    run(std::string(START) + "click 16 216\n" +                      // a change before
+        "click 260 282\ntype Ry\nkey ctrl+z\ntype e\nkey Enter\n" +  // Ctrl+Z inside the name editor
+        UNDO + SAVE + QUIT);                                         // undoes the name as a whole
     std::vector<uint8_t> toggled = original;
     toggled[5376 + offsetof(crop, replant_status)] ^= 0x01;
     EXPECT_EQ(read_file(path("crop.crp")), toggled);
@@ -103,8 +98,7 @@ TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange)
 
 // Nothing to undo or redo (at the start, after the last undo) does nothing,
 // and a new change after an undo drops the redo.
-TEST_F(UndoReplay, AtTheEndsOfTheHistoryTheKeysDoNothing)
-{
+TEST_F(UndoReplay, AtTheEndsOfTheHistoryTheKeysDoNothing) {
     const std::vector<uint8_t> original = a_crop(3);
     write_file(path("crop.crp"), original);
     run(std::string(START) + AWAY + "snap s0.png\n" + UNDO + REDO + AWAY + "snap s1.png\n" +  //
@@ -116,8 +110,7 @@ TEST_F(UndoReplay, AtTheEndsOfTheHistoryTheKeysDoNothing)
 }
 
 // Load starts a new history: an undo after it does not reach the crop before.
-TEST_F(UndoReplay, LoadStartsANewHistory)
-{
+TEST_F(UndoReplay, LoadStartsANewHistory) {
     write_file(path("crop.crp"), a_crop(4));
     write_file(path("b.crp"), a_crop(5));
     run(std::string(START) + "click 16 216\n" + SAVE + "click 528 436\ntype b.crp\nkey Enter\n" + UNDO + SAVE + QUIT);
@@ -126,8 +119,7 @@ TEST_F(UndoReplay, LoadStartsANewHistory)
 
 // Many random changes of every kind, then as many undos: the file's bytes
 // and no "*", as at the start.
-TEST_F(UndoReplay, AThousandRandomChangesUndoneEndAtTheFile)
-{
+TEST_F(UndoReplay, AThousandRandomChangesUndoneEndAtTheFile) {
     const std::vector<uint8_t> original = a_crop(6);
     write_file(path("crop.crp"), original);
     std::mt19937 rng(2026);
@@ -136,8 +128,10 @@ TEST_F(UndoReplay, AThousandRandomChangesUndoneEndAtTheFile)
     constexpr int CHANGES = 1000;
     for (int i = 0; i < CHANGES; ++i) {
         switch (rng() % 6) {
-        case 0: script += "key " + num(0, 9) + "\ndrag " + num(200, 420) + " " + num(56, 180) + " " + num(200, 420) +
-                          " " + num(56, 180) + " 2\n"; break;
+        case 0:
+            script += "key " + num(0, 9) + "\ndrag " + num(200, 420) + " " + num(56, 180) + " " + num(200, 420) + " " +
+                      num(56, 180) + " 2\n";
+            break;
         case 1: script += "drag " + num(16, 78) + " " + num(326, 332) + " " + num(0, 100) + " 330 2\n"; break;
         case 2: script += "click 16 " + num(208, 286) + "\n"; break;
         case 3: script += "click 300 " + num(60, 180) + "\n"; break;  // a dot in the big picture

@@ -8,8 +8,7 @@
 
 namespace {
 
-statebytes randomstate(std::mt19937& rng, size_t size = 5926)
-{
+statebytes randomstate(std::mt19937& rng, size_t size = 5926) {
     statebytes s(size);
     for (auto& b : s)
         b = uint8_t(rng());
@@ -17,8 +16,7 @@ statebytes randomstate(std::mt19937& rng, size_t size = 5926)
 }
 
 // A change of a few scattered bytes, of a run, or of everything.
-statebytes changed(const statebytes& from, std::mt19937& rng)
-{
+statebytes changed(const statebytes& from, std::mt19937& rng) {
     statebytes s = from;
     switch (rng() % 3) {
     case 0:
@@ -38,8 +36,7 @@ statebytes changed(const statebytes& from, std::mt19937& rng)
     return s;
 }
 
-TEST(EditHistory, UndoAndRedoWalkBackAndForthThroughEveryState)
-{
+TEST(EditHistory, UndoAndRedoWalkBackAndForthThroughEveryState) {
     std::mt19937 rng(5);
     std::vector<statebytes> states{randomstate(rng)};
     edithistory h;
@@ -61,8 +58,7 @@ TEST(EditHistory, UndoAndRedoWalkBackAndForthThroughEveryState)
     EXPECT_FALSE(h.redo(now));
 }
 
-TEST(EditHistory, AChangeAfterAnUndoDropsWhatCouldBeRedone)
-{
+TEST(EditHistory, AChangeAfterAnUndoDropsWhatCouldBeRedone) {
     const statebytes a(100, 1), b(100, 2), c(100, 3);
     edithistory h;
     h.push(a, b);
@@ -76,8 +72,7 @@ TEST(EditHistory, AChangeAfterAnUndoDropsWhatCouldBeRedone)
     EXPECT_EQ(now, a);
 }
 
-TEST(EditHistory, ChangesAtTheEdgesOfTheStateAndLongRunsComeBack)
-{
+TEST(EditHistory, ChangesAtTheEdgesOfTheStateAndLongRunsComeBack) {
     // Runs longer than a run header holds, and changes at the first and the
     // last byte.
     const struct {
@@ -98,8 +93,7 @@ TEST(EditHistory, ChangesAtTheEdgesOfTheStateAndLongRunsComeBack)
     }
 }
 
-TEST(EditHistory, ASmallChangeCostsLittleAndTheBoundKeepsTheNewest)
-{
+TEST(EditHistory, ASmallChangeCostsLittleAndTheBoundKeepsTheNewest) {
     std::mt19937 rng(9);
     statebytes a = randomstate(rng), b = a;
     b[100] ^= 0xFF;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "state/recovery.h"
@@ -22,13 +22,11 @@ protected:
     std::string dir = make_temp_dir("recovery");
     std::string state = dir + "/state";
     void SetUp() override { ::setenv("XDG_STATE_HOME", state.c_str(), 1); }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    size_t files_in_state() const
-    {
+    size_t files_in_state() const {
         size_t n = 0;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(state + "/vornel", ec)) {
@@ -39,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(Recovery, TheFolderFollowsTheEnvironment)
-{
+TEST_F(Recovery, TheFolderFollowsTheEnvironment) {
     const char* home = std::getenv("HOME");
     const std::string keep_home = home ? home : "";
     const struct {
@@ -63,8 +60,7 @@ TEST_F(Recovery, TheFolderFollowsTheEnvironment)
     ::setenv("HOME", keep_home.c_str(), 1);
 }
 
-TEST_F(Recovery, ACropIsKnownByItsAbsolutePathHoweverItIsNamed)
-{
+TEST_F(Recovery, ACropIsKnownByItsAbsolutePathHoweverItIsNamed) {
     fs::create_directories(dir + "/a/b");
     const std::string key = recovery_key((dir + "/a/b/c.crp").c_str());
     EXPECT_EQ(key, fs::canonical(dir).string() + "/a/b/c.crp");
@@ -75,8 +71,7 @@ TEST_F(Recovery, ACropIsKnownByItsAbsolutePathHoweverItIsNamed)
     fs::current_path(cwd);
 }
 
-TEST_F(Recovery, KeptChangesComeBackWholeAndGoWhenRemoved)
-{
+TEST_F(Recovery, KeptChangesComeBackWholeAndGoWhenRemoved) {
     statebytes s(5926);
     std::mt19937 rng(1);
     for (auto& b : s)
@@ -108,8 +103,7 @@ TEST_F(Recovery, KeptChangesComeBackWholeAndGoWhenRemoved)
     EXPECT_FALSE(recovery_read("/x/y/never.crp", k));
 }
 
-TEST_F(Recovery, ABrokenKeptFileIsNoKeptChange)
-{
+TEST_F(Recovery, ABrokenKeptFileIsNoKeptChange) {
     std::string why;
     ASSERT_TRUE(recovery_write("/c.crp", statebytes(100, 5), 10, &why));
     const std::string file = recovery_list().at(0).file;
@@ -122,8 +116,7 @@ TEST_F(Recovery, ABrokenKeptFileIsNoKeptChange)
     }
 }
 
-TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite)
-{
+TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite) {
     std::string why;
     ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 1), 100, &why));
     keptchanges k;
@@ -148,8 +141,7 @@ TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite)
     EXPECT_EQ(files_in_state(), 0u);
 }
 
-TEST_F(Recovery, TheHolderIsAnotherLiveVornelOnly)
-{
+TEST_F(Recovery, TheHolderIsAnotherLiveVornelOnly) {
     const std::string key = "/held.crp";
     EXPECT_EQ(recovery_other_holder(key), 0);
     recovery_hold(key);
@@ -172,8 +164,7 @@ TEST_F(Recovery, TheHolderIsAnotherLiveVornelOnly)
 // The editor's main loop passes at least every 250 ms while it waits and at
 // once after each change; a kill at any moment finds on file the state of
 // every change made 2 s before it or earlier.
-TEST(RecoveryPacer, AKillAtAnyMomentLosesAtMostTheLastTwoSeconds)
-{
+TEST(RecoveryPacer, AKillAtAnyMomentLosesAtMostTheLastTwoSeconds) {
     std::mt19937 rng(20);
     for (int run = 0; run < 200; ++run) {
         recoverypacer pacer;
@@ -206,8 +197,7 @@ TEST(RecoveryPacer, AKillAtAnyMomentLosesAtMostTheLastTwoSeconds)
     }
 }
 
-TEST(RecoveryPacer, NothingIsWrittenWhileNothingChanges)
-{
+TEST(RecoveryPacer, NothingIsWrittenWhileNothingChanges) {
     recoverypacer pacer;
     EXPECT_FALSE(pacer.due(0));
     pacer.changed();

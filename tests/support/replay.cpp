@@ -15,35 +15,30 @@
 
 namespace fs = std::filesystem;
 
-std::string make_temp_dir(const std::string& tag)
-{
+std::string make_temp_dir(const std::string& tag) {
     std::string pattern = (fs::temp_directory_path() / ("vornel-" + tag + "-XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
-        throw std::runtime_error("cannot make a temporary directory " + pattern + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot make a temporary directory " + pattern + ": " + std::strerror(errno));
     return buf.data();
 }
 
-std::vector<uint8_t> read_file(const std::string& path)
-{
+std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open " + path);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
 }
 
-bool file_exists(const std::string& path)
-{
+bool file_exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
 }
@@ -53,9 +48,8 @@ namespace {
 // Runs argv_s in dir as `options` say; stdout (and stderr too when err_path
 // is empty) comes back in `output`, stderr otherwise goes to the file
 // err_path. Returns the exit status, 128 + the signal for a killed child.
-int run_child(const std::string& dir, std::vector<std::string> argv_s, const std::string& err_path,
-              std::string& output, const RunOptions& options = {})
-{
+int run_child(const std::string& dir, std::vector<std::string> argv_s, const std::string& err_path, std::string& output,
+              const RunOptions& options = {}) {
     int pipefd[2], infd[2] = {-1, -1};
     if (pipe(pipefd) != 0 || (options.input && pipe(infd) != 0))
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -146,9 +140,7 @@ int run_child(const std::string& dir, std::vector<std::string> argv_s, const std
 
 }  // namespace
 
-ReplayResult run_replay(const std::string& dir, const std::string& script,
-                        const std::vector<std::string>& args)
-{
+ReplayResult run_replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args) {
     const std::string script_name = "test.replay";
     write_file(dir + "/" + script_name, std::vector<uint8_t>(script.begin(), script.end()));
     std::vector<std::string> argv_s = {VORNEL_REPLAY_BIN, "--snap-dir", dir, script_name};
@@ -158,8 +150,7 @@ ReplayResult run_replay(const std::string& dir, const std::string& script,
     return r;
 }
 
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv, const RunOptions& options)
-{
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv, const RunOptions& options) {
     ProgramResult r;
     if (options.merge_stderr) {
         r.status = run_child(dir, argv, "", r.out, options);
@@ -173,8 +164,7 @@ ProgramResult run_program(const std::string& dir, const std::vector<std::string>
     return r;
 }
 
-IndexedImage read_snapshot(const std::string& path)
-{
+IndexedImage read_snapshot(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         throw std::runtime_error("cannot open snapshot " + path);
@@ -216,7 +206,6 @@ IndexedImage read_snapshot(const std::string& path)
     return img;
 }
 
-std::string sample_crop_path(const std::string& name)
-{
+std::string sample_crop_path(const std::string& name) {
     return std::string(VORNEL_BUILD_DATA_DIR) + "/samples/" + name + ".crp";
 }

@@ -21,8 +21,7 @@ struct ReplayResult {
 
 // Writes `script` to DIR/test.replay and runs, in DIR,
 //   vornel-replay --snap-dir DIR test.replay ARGS...
-ReplayResult run_replay(const std::string& dir, const std::string& script,
-                        const std::vector<std::string>& args);
+ReplayResult run_replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args);
 
 struct ProgramResult {
     int status = -1;
@@ -30,15 +29,14 @@ struct ProgramResult {
 };
 // What a run is given besides its arguments.
 struct RunOptions {
-    std::vector<std::string> unset;                         // environment variables taken away
-    std::vector<std::pair<std::string, std::string>> set;   // and set (an empty value stays set)
-    std::optional<std::string> input;                       // its stdin (else the test's own)
-    bool merge_stderr = false;                              // stderr into `out`, in order
+    std::vector<std::string> unset;                        // environment variables taken away
+    std::vector<std::pair<std::string, std::string>> set;  // and set (an empty value stays set)
+    std::optional<std::string> input;                      // its stdin (else the test's own)
+    bool merge_stderr = false;                             // stderr into `out`, in order
 };
 // Runs argv (argv[0] a path to the program) in DIR. A program killed by a
 // signal has status 128 + the signal.
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv,
-                          const RunOptions& options = {});
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // A snapshot PNG as the replay host writes it: one colour index per pixel.
 struct IndexedImage {

@@ -88,15 +88,15 @@ TEST_F(Draw, EnewhlineFillsUpToButNotIncludingX2) {
         {START, 9, 17, 5, {9, 5, 17, 6}},  // two partial bytes, none between
         {inner, 30, 40, 60, NONE},         // y = wbottom
         {inner, 30, 40, 20, {30, 20, 40, 21}},
-        {inner, 30, 19, 19, NONE},          // y < wtop
+        {inner, 30, 19, 19, NONE},                // y < wtop
         {inner, 30, 200, 30, {30, 30, 100, 31}},  // last pixel wright - 1
-        {inner, 0, 40, 30, {16, 30, 40, 31}},    // starts at wleft
-        {inner, 0, 15, 30, NONE},                // x2 < wleft
-        {inner, 101, 120, 30, NONE},             // x1 > wright
-        {inner, 150, 10, 30, NONE},              // x1 > wright, before the swap
-        {inner, 50, 10, 30, {16, 30, 50, 31}},   // clipped, then swapped
-        {START, 0, 10, 480, NONE},               // no row 480
-        {{-16, 0, 700, 480}, -8, 650, 5, NONE},  // a window wider than the masks
+        {inner, 0, 40, 30, {16, 30, 40, 31}},     // starts at wleft
+        {inner, 0, 15, 30, NONE},                 // x2 < wleft
+        {inner, 101, 120, 30, NONE},              // x1 > wright
+        {inner, 150, 10, 30, NONE},               // x1 > wright, before the swap
+        {inner, 50, 10, 30, {16, 30, 50, 31}},    // clipped, then swapped
+        {START, 0, 10, 480, NONE},                // no row 480
+        {{-16, 0, 700, 480}, -8, 650, 5, NONE},   // a window wider than the masks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << ".." << c.x2 << " row " << c.y);
@@ -113,12 +113,12 @@ TEST_F(Draw, EclpclrblkFillsWholeBytesInsideTheWindow) {
         int16_t stx, sty, lenx, height;
         Rect filled;
     } cases[] = {
-        {START, 5, 0, 10, 1, {0, 0, 8, 1}},        // right end 15 cut back to 8
+        {START, 5, 0, 10, 1, {0, 0, 8, 1}},           // right end 15 cut back to 8
         {LAST, 600, 10, 100, 4, {600, 10, 632, 14}},  // reaching 639 leaves 632-639
         {START, 600, 10, 100, 4, {600, 10, 640, 14}},
-        {LAST, 639, 10, 8, 4, NONE},                // stx >= wright
-        {{100, 0, 640, 480}, 50, 10, 50, 4, NONE},  // ends at wleft
-        {{100, 0, 640, 480}, 50, 10, 51, 4, NONE},  // 100..101: no whole byte
+        {LAST, 639, 10, 8, 4, NONE},                             // stx >= wright
+        {{100, 0, 640, 480}, 50, 10, 50, 4, NONE},               // ends at wleft
+        {{100, 0, 640, 480}, 50, 10, 51, 4, NONE},               // 100..101: no whole byte
         {{100, 0, 640, 480}, 50, 10, 58, 4, {96, 10, 104, 14}},  // left edge back to its byte
         {{0, 30, 640, 60}, 0, 20, 16, 20, {0, 30, 16, 40}},      // top clipped
         {{0, 30, 640, 60}, 0, 50, 16, 20, {0, 50, 16, 60}},      // bottom exclusive
@@ -166,9 +166,8 @@ TEST_F(Draw, EhrinvertMapsEachColourToFifteenMinusIt) {
             setpixelat(16 + x, 40 + c, c);
     const Memory before;
     ehrinvert(13, 40, 16, 8, SCREEN_SEG);  // x 13 lies in byte 1: pixels 8 to 15
-    EXPECT_TRUE(screen_is(before, [&](int x, int y) {
-        return x >= 8 && x < 16 && y >= 40 && y < 56 ? 15 - before.pixel(x, y) : -1;
-    }));
+    EXPECT_TRUE(screen_is(
+        before, [&](int x, int y) { return x >= 8 && x < 16 && y >= 40 && y < 56 ? 15 - before.pixel(x, y) : -1; }));
     ehrinvert(16, 40, 16, 8, SCREEN_SEG);
     EXPECT_EQ(pixelat(16, 40), 15);
     EXPECT_EQ(pixelat(16, 45), 10);

@@ -1,7 +1,7 @@
 // What each routine leaves in the adapter's registers for the next one, and
 // that no routine opens an interrupt window while it runs.
-#include "video_fixture.h"
 #include "mouse/sprite.h"
+#include "video_fixture.h"
 
 using namespace vt;
 
@@ -27,14 +27,14 @@ void preset_registers() {
 
 ::testing::AssertionResult registers_are(const Regs& want) {
     const Regs before{0x00, 0x05, 0x0A, 0x5A, 0x06, 0x02, 0x0B};
-    const int got[] = {vga.mode, vga.enable_set_reset, vga.set_reset, vga.bit_mask,
-                       vga.map_mask, vga.read_map, vga.color_dont_care};
-    const int w[] = {want.mode, want.enable_set_reset, want.set_reset, want.bit_mask,
-                     want.map_mask, want.read_map, want.dont_care};
-    const int b[] = {before.mode, before.enable_set_reset, before.set_reset, before.bit_mask,
-                     before.map_mask, before.read_map, before.dont_care};
-    const char* names[] = {"Mode", "Enable Set/Reset", "Set/Reset", "Bit Mask", "Map Mask", "Read Map Select",
-                           "Color Don't Care"};
+    const int got[] = {vga.mode,     vga.enable_set_reset, vga.set_reset,      vga.bit_mask,
+                       vga.map_mask, vga.read_map,         vga.color_dont_care};
+    const int w[] = {want.mode,     want.enable_set_reset, want.set_reset, want.bit_mask,
+                     want.map_mask, want.read_map,         want.dont_care};
+    const int b[] = {before.mode,     before.enable_set_reset, before.set_reset, before.bit_mask,
+                     before.map_mask, before.read_map,         before.dont_care};
+    const char* names[] = {"Mode",     "Enable Set/Reset", "Set/Reset",       "Bit Mask",
+                           "Map Mask", "Read Map Select",  "Color Don't Care"};
     ::testing::AssertionResult r = ::testing::AssertionFailure();
     bool ok = vga.data_rotate == 0;
     if (!ok)
@@ -80,17 +80,15 @@ const std::vector<Routine>& routines() {
         {"eclearblk", [] { eclearblk(4, 0, 0, 64, 8, SCREEN_SEG); }, {0, 0x0F, 4, 0xFF, 0x0F, U, U}},
         {"ehrinvert", [] { ehrinvert(0, 0, 8, 8, SCREEN_SEG); }, {0, 0x00, U, 0xFF, 0x0F, U, U}},
         {"tile8x8", [] { tile8x8(2, 8, 1, glyphs().data(), SCREEN_SEG); }, {0, 0x00, U, 0x81, 0x08, U, U}},
-        {"ceclrmtile8x8", [] { ceclrmtile8x8(16, 8, 1, glyphs().data(), SCREEN_SEG, 12); },
+        {"ceclrmtile8x8",
+         [] { ceclrmtile8x8(16, 8, 1, glyphs().data(), SCREEN_SEG, 12); },
          {0, 0x0F, 12, 0x81, 0x08, U, U}},
         {"tile16x16", [] { tile16x16(16, 8, 0, block().data(), SCREEN_SEG); }, {0, 0x00, U, 0xFF, 0x08, U, U}},
-        {"exptile16X16", [] { exptile16X16(16, 8, 0, block().data(), SCREEN_SEG); },
-         {0, 0x00, U, 0xFF, 0x08, U, U}},
-        {"cetile112X64", [] { cetile112X64(200, 56, 0, block().data(), SCREEN_SEG); },
-         {0, 0x00, U, 0xFF, 0x08, 0, U}},
+        {"exptile16X16", [] { exptile16X16(16, 8, 0, block().data(), SCREEN_SEG); }, {0, 0x00, U, 0xFF, 0x08, U, U}},
+        {"cetile112X64", [] { cetile112X64(200, 56, 0, block().data(), SCREEN_SEG); }, {0, 0x00, U, 0xFF, 0x08, 0, U}},
         {"readshrinkblock", [] { readshrinkblock(200, 56, 224, 128, readback); }, {0, U, U, U, U, 4, U}},
         {"blit10lines", [] { blit10lines(block().data(), 20); }, {0, 0x00, U, 0xFF, 0x0F, U, U}},
-        {"cpyblkramtoega", [] { cpyblkramtoega(block().data(), 0xA0009600u, 32); },
-         {0, 0x00, U, 0xFF, 0x0F, U, U}},
+        {"cpyblkramtoega", [] { cpyblkramtoega(block().data(), 0xA0009600u, 32); }, {0, 0x00, U, 0xFF, 0x0F, U, U}},
         {"esavemouse", [] { esavemouse(); }, {0, U, U, U, U, 4, U}},
         {"bwblitter", [] { bwblitter(); }, {0x80, 0x00, U, 0x00, 0x0F, U, 0x00}},
         {"erestoremse", [] { erestoremse(); }, {0, 0x00, U, 0xFF, 0x10, U, U}},

@@ -1,6 +1,6 @@
 // The mouse cursor sprite: save, draw and restore.
-#include "video_fixture.h"
 #include "mouse/sprite.h"
+#include "video_fixture.h"
 
 using namespace vt;
 
@@ -57,7 +57,9 @@ TEST_F(Sprite, RowZeroOfTheArrowAtAnOddBitOffset) {
 TEST_F(Sprite, EachShapeIsDrawnInFifteenAndZeroAtEveryOffset) {
     for (const cursorshape* shape : {&cursor, &pointcursor, &fillcursor})
         for (uint16_t x : {96, 98, 100, 102, 103, 624}) {
-            SCOPED_TRACE(testing::Message() << (shape == &cursor ? "arrow" : shape == &pointcursor ? "point" : "fill")
+            SCOPED_TRACE(testing::Message() << (shape == &cursor        ? "arrow"
+                                                : shape == &pointcursor ? "point"
+                                                                        : "fill")
                                             << " at x " << x);
             pattern_memory(x);
             // Registers left set by other drawing must not colour the shape.
@@ -99,7 +101,8 @@ TEST_F(Sprite, TheSaveBufferIsPlaneMajorThreeBytesARow) {
     for (int p = 0; p < 4; ++p)
         for (int r = 0; r < 16; ++r)
             for (int b = 0; b < 3; ++b)
-                ASSERT_EQ(undrmousebuf[48 * p + 3 * r + b], vga.planes[p][(20 + r) * 80 + 5 + b]) << p << " " << r << " " << b;
+                ASSERT_EQ(undrmousebuf[48 * p + 3 * r + b], vga.planes[p][(20 + r) * 80 + 5 + b])
+                    << p << " " << r << " " << b;
 }
 
 TEST_F(Sprite, RestoreGoesWhereTheSaveWasWhereverThePointerIsNow) {

@@ -117,9 +117,12 @@ TEST_F(Tables, SetpaletteShowsEachIndexWithItsOwnColourRegister) {
     setpalette(pal);
     EXPECT_GE(uint8_t(vga.retrace_reads - reads), 3) << "waits for a retrace";
     for (int i = 0; i < 16; ++i) {
-        auto six_to_eight = [](uint8_t v) { v &= 0x3F; return uint32_t(v << 2 | v >> 4); };
-        const uint32_t want = six_to_eight(pal[3 * i]) << 16 | six_to_eight(pal[3 * i + 1]) << 8 |
-                              six_to_eight(pal[3 * i + 2]);
+        auto six_to_eight = [](uint8_t v) {
+            v &= 0x3F;
+            return uint32_t(v << 2 | v >> 4);
+        };
+        const uint32_t want =
+            six_to_eight(pal[3 * i]) << 16 | six_to_eight(pal[3 * i + 1]) << 8 | six_to_eight(pal[3 * i + 2]);
         EXPECT_EQ(vga_index_rgb(i), want) << "index " << i;
     }
     for (int n = 1; n <= 6; ++n)

@@ -58,8 +58,8 @@ inline ::testing::AssertionResult screen_is(const Memory& before, const std::fun
             const int want = want0 < 0 ? before.pixel(x, y) : want0;
             const int got = pixelat(x, y);
             if (got != want && bad++ < 8)
-                r << "(" << x << "," << y << ") is " << got << ", want " << want
-                  << (want0 < 0 ? " (unchanged)" : "") << "; ";
+                r << "(" << x << "," << y << ") is " << got << ", want " << want << (want0 < 0 ? " (unchanged)" : "")
+                  << "; ";
         }
     for (int p = 0; p < 4; ++p)
         for (int off = H * 80; off < 65536; ++off)

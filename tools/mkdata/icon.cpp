@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int SIDE = 32;        // pixels of the source
-constexpr int PNG_SCALE = 2;    // 64x64
-constexpr int CLEAR = 16;       // the see-through pixel, '.'
+constexpr int SIDE = 32;      // pixels of the source
+constexpr int PNG_SCALE = 2;  // 64x64
+constexpr int CLEAR = 16;     // the see-through pixel, '.'
 
 std::string svg_colour(const png_rgb& c) {
     char hex[8];
@@ -28,14 +28,16 @@ void build_icon(const SourceFile& src, const Bytes& palette, const std::string& 
             src.fail(src.lines[at].number, "the icon has " + std::to_string(SIDE) + " rows; this is one more");
 
     // One rectangle per run of a colour along a row keeps the file small.
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 32 32\" "
-                      "shape-rendering=\"crispEdges\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 32 32\" "
+        "shape-rendering=\"crispEdges\">\n";
     for (int y = 0; y < SIDE; ++y)
         for (int x = 0; x < SIDE;) {
             const uint8_t c = px[size_t(y * SIDE + x)];
             int run = 1;
-            while (x + run < SIDE && px[size_t(y * SIDE + x + run)] == c) ++run;
+            while (x + run < SIDE && px[size_t(y * SIDE + x + run)] == c)
+                ++run;
             if (c != CLEAR)
                 svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
                        std::to_string(run) + "\" height=\"1\" fill=\"" + svg_colour(colours[c]) + "\"/>\n";
@@ -46,7 +48,8 @@ void build_icon(const SourceFile& src, const Bytes& palette, const std::string& 
     std::ofstream out(svgpath, std::ios::trunc);
     out << svg;
     out.close();
-    if (!out) throw SourceError(svgpath + ": cannot be written");
+    if (!out)
+        throw SourceError(svgpath + ": cannot be written");
 
     png_indexed png;
     png.width = png.height = SIDE * PNG_SCALE;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "state/croprecord.h"
 #include "mkdata.h"
+#include "state/croprecord.h"
 
 namespace fs = std::filesystem;
 
@@ -15,12 +15,13 @@ namespace {
 
 void write_file(const fs::path& path, const Bytes& bytes, size_t size) {
     if (bytes.size() != size)
-        throw SourceError(path.string() + ": built " + std::to_string(bytes.size()) +
-                          " bytes where the editor reads " + std::to_string(size));
+        throw SourceError(path.string() + ": built " + std::to_string(bytes.size()) + " bytes where the editor reads " +
+                          std::to_string(size));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw SourceError(path.string() + ": cannot be written");
+    if (!out)
+        throw SourceError(path.string() + ": cannot be written");
 }
 
 int usage() {
@@ -31,10 +32,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) return usage();
+    if (argc != 3 && argc != 5)
+        return usage();
     fs::path srcdir = argv[1], outdir = argv[2], preview;
     if (argc == 5) {
-        if (std::string(argv[3]) != "--preview") return usage();
+        if (std::string(argv[3]) != "--preview")
+            return usage();
         preview = argv[4];
     }
     try {
@@ -48,8 +51,7 @@ int main(int argc, char** argv) {
         write_file(outdir / "egafont.fnt", font, GLYPH_COUNT * GLYPH_BYTES);
         write_file(outdir / "tiles.til", tiles, TILE_COUNT * TILE_BYTES);
 
-        static const char* const screens[2][2] = {{"title.txt", "title.int"},
-                                                  {"mainscreen.txt", "mainscrn.int"}};
+        static const char* const screens[2][2] = {{"title.txt", "title.int"}, {"mainscreen.txt", "mainscrn.int"}};
         for (const auto& s : screens) {
             Bytes chunks = build_screen(source(s[0]), font, palette);
             write_file(outdir / s[1], chunks, SCREEN_CHUNKS * CHUNK_BYTES);
@@ -65,8 +67,10 @@ int main(int argc, char** argv) {
         std::vector<fs::path> samples;
         if (fs::is_directory(srcdir / "samples"))
             for (const auto& e : fs::directory_iterator(srcdir / "samples"))
-                if (e.path().extension() == ".txt") samples.push_back(e.path());
-        if (samples.empty()) throw SourceError((srcdir / "samples").string() + ": no sample crops (*.txt)");
+                if (e.path().extension() == ".txt")
+                    samples.push_back(e.path());
+        if (samples.empty())
+            throw SourceError((srcdir / "samples").string() + ": no sample crops (*.txt)");
         for (const fs::path& p : samples) {
             Bytes crp = build_sample(load_source(p.string()));
             write_file(outdir / "samples" / p.filename().replace_extension(".crp"), crp, CROPFILE_SIZE);

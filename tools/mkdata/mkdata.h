@@ -24,8 +24,7 @@ Bytes pack_planar(const std::vector<uint8_t>& pixels, int w, int h);
 
 // Reads `h` rows of `w` hex digits starting at line index `*at` of `src`
 // (blank and comment lines skipped); leaves `*at` on the line after them.
-std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, int h,
-                                      int dot = -1);
+std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, int h, int dot = -1);
 
 Bytes build_palette(const SourceFile& src);  // "index r g b" lines -> 48 bytes
 Bytes build_font(const SourceFile& src);     // 94 glyphs of 8 rows -> 3008 bytes

@@ -7,11 +7,14 @@ Bytes build_palette(const SourceFile& src) {
     bool seen[16] = {};
     for (const SourceLine& line : src.lines) {
         std::string body = strip_comment(line.text);
-        if (body.empty()) continue;
+        if (body.empty())
+            continue;
         Words w = split_words(src, line, body);
-        if (w.size() != 4) src.fail(line.number, "expected \"index red green blue\"");
+        if (w.size() != 4)
+            src.fail(line.number, "expected \"index red green blue\"");
         int index = static_cast<int>(parse_number(src, line.number, w[0], 0, 15, "colour index"));
-        if (seen[index]) src.fail(line.number, "colour " + w[0] + " is given twice");
+        if (seen[index])
+            src.fail(line.number, "colour " + w[0] + " is given twice");
         seen[index] = true;
         static const char* const level[3] = {"red", "green", "blue"};
         for (int c = 0; c < 3; ++c)
@@ -19,6 +22,7 @@ Bytes build_palette(const SourceFile& src) {
                 static_cast<uint8_t>(parse_number(src, line.number, w[1 + c], 0, 63, level[c]));
     }
     for (int i = 0; i < 16; ++i)
-        if (!seen[i]) src.fail("colour " + std::to_string(i) + " is missing");
+        if (!seen[i])
+            src.fail("colour " + std::to_string(i) + " is missing");
     return pal;
 }

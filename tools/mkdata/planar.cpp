@@ -1,5 +1,5 @@
-#include "mkdata.h"
 #include "state/planar.h"
+#include "mkdata.h"
 
 #include <cctype>
 
@@ -18,8 +18,7 @@ std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, 
     int lastline = src.lines.empty() ? 0 : src.lines.back().number;
     while (rows < h) {
         if (*at >= src.lines.size())
-            src.fail(lastline, "the picture ends after " + std::to_string(rows) + " of " +
-                                   std::to_string(h) + " rows");
+            src.fail(lastline, "the picture ends after " + std::to_string(rows) + " of " + std::to_string(h) + " rows");
         const SourceLine& line = src.lines[*at];
         std::string body = strip_comment(line.text);
         if (body.empty()) {
@@ -27,8 +26,8 @@ std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, 
             continue;
         }
         if (!std::isxdigit(static_cast<unsigned char>(body[0])) && body[0] != '.')
-            src.fail(line.number, "the picture ends after " + std::to_string(rows) + " of " +
-                                      std::to_string(h) + " rows");
+            src.fail(line.number,
+                     "the picture ends after " + std::to_string(rows) + " of " + std::to_string(h) + " rows");
         std::vector<uint8_t> row = parse_hex_row(src, line, w, dot);
         pixels.insert(pixels.end(), row.begin(), row.end());
         ++rows;

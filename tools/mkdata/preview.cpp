@@ -16,8 +16,10 @@ void write_png(const std::string& path, const png_indexed& image) {
     const Bytes png = png_encode(image);
     FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) throw SourceError(path + ": cannot be written");
+    if (f && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        throw SourceError(path + ": cannot be written");
 }
 
 void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette) {
@@ -28,7 +30,8 @@ void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes
         for (int x = 0; x < image.width; ++x) {
             int c = 0;
             for (int p = 0; p < 4; ++p)
-                if (chunks[static_cast<size_t>(y * 320 + p * 80 + x / 8)] & (0x80 >> (x % 8))) c |= 1 << p;
+                if (chunks[static_cast<size_t>(y * 320 + p * 80 + x / 8)] & (0x80 >> (x % 8)))
+                    c |= 1 << p;
             image.pixels.push_back(static_cast<uint8_t>(c));
         }
     image.palette = png_palette(palette);

@@ -18,12 +18,18 @@ struct PictureSlot {
 };
 
 bool picture_slot(const std::string& kind, int n, PictureSlot* slot) {
-    if (kind == "growth" && n >= 0 && n < 8) *slot = {size_t(128 * n), 16, 16};
-    else if (kind == "big" && n == -1) *slot = {1024, 112, 64};
-    else if (kind == "field" && n >= 0 && n < 4) *slot = {size_t(4608 + 128 * n), 16, 16};
-    else if (kind == "harvest" && n == -1) *slot = {5120, 16, 16};
-    else if (kind == "seed" && n == -1) *slot = {5248, 16, 16};
-    else return false;
+    if (kind == "growth" && n >= 0 && n < 8)
+        *slot = {size_t(128 * n), 16, 16};
+    else if (kind == "big" && n == -1)
+        *slot = {1024, 112, 64};
+    else if (kind == "field" && n >= 0 && n < 4)
+        *slot = {size_t(4608 + 128 * n), 16, 16};
+    else if (kind == "harvest" && n == -1)
+        *slot = {5120, 16, 16};
+    else if (kind == "seed" && n == -1)
+        *slot = {5248, 16, 16};
+    else
+        return false;
     return true;
 }
 
@@ -34,14 +40,17 @@ void read_text(const SourceFile& src, size_t* at, int width, uint8_t* cells) {
     while (*at < src.lines.size()) {
         const SourceLine& line = src.lines[*at];
         size_t b = line.text.find_first_not_of(" \t");
-        if (b == std::string::npos || line.text[b] != '|') break;
+        if (b == std::string::npos || line.text[b] != '|')
+            break;
         size_t e = line.text.find_last_of('|');
-        if (e == b) src.fail(line.number, "a text line is framed by '|' on both sides");
+        if (e == b)
+            src.fail(line.number, "a text line is framed by '|' on both sides");
         std::string t = line.text.substr(b + 1, e - b - 1);
-        if (row == 8) src.fail(line.number, "a text has eight lines at most");
+        if (row == 8)
+            src.fail(line.number, "a text has eight lines at most");
         if (static_cast<int>(t.size()) > width)
-            src.fail(line.number, "this text line is " + std::to_string(t.size()) +
-                                      " characters long; the box holds " + std::to_string(width));
+            src.fail(line.number, "this text line is " + std::to_string(t.size()) + " characters long; the box holds " +
+                                      std::to_string(width));
         for (size_t c = 0; c < t.size(); ++c) {
             unsigned char ch = static_cast<unsigned char>(t[c]);
             if (ch < 32 || ch > 126)
@@ -78,38 +87,48 @@ Bytes build_sample(const SourceFile& src) {
         Words w = split_words(src, line, body);
         const std::string& key = w[0];
         if (key == "name") {
-            if (w.size() != 2) src.fail(line.number, "expected name \"Crop name\"");
+            if (w.size() != 2)
+                src.fail(line.number, "expected name \"Crop name\"");
             const std::string& name = w[1];
             if (name.size() > sizeof rec.cropname)
                 src.fail(line.number, "a crop name has 16 characters at most");
             for (char c : name)
                 if (!cropname_char_ok(c))
-                    src.fail(line.number, "a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
+                    src.fail(
+                        line.number,
+                        "a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
             once("name", line.number);
             std::memcpy(rec.cropname, name.data(), name.size());
             ++i;
         } else if (key == "buy" || key == "bureau") {
-            if (w.size() != 1) src.fail(line.number, "the text follows on the lines below \"" + key + "\"");
+            if (w.size() != 1)
+                src.fail(line.number, "the text follows on the lines below \"" + key + "\"");
             once(key, line.number);
             ++i;
-            if (key == "buy") read_text(src, &i, 16, &file[5504]);
-            else read_text(src, &i, 32, &file[5632]);
+            if (key == "buy")
+                read_text(src, &i, 16, &file[5504]);
+            else
+                read_text(src, &i, 32, &file[5632]);
         } else if (key == "picture") {
             int n = -1;
-            if (w.size() == 3) n = static_cast<int>(parse_number(src, line.number, w[2], 0, 7, "picture number"));
-            else if (w.size() != 2) src.fail(line.number, "expected picture growth N, big, field N, harvest or seed");
+            if (w.size() == 3)
+                n = static_cast<int>(parse_number(src, line.number, w[2], 0, 7, "picture number"));
+            else if (w.size() != 2)
+                src.fail(line.number, "expected picture growth N, big, field N, harvest or seed");
             PictureSlot slot;
             if (!picture_slot(w[1], n, &slot))
-                src.fail(line.number, "there is no picture \"" + body.substr(8) +
-                                          "\" (growth 0-7, big, field 0-3, harvest, seed)");
+                src.fail(line.number,
+                         "there is no picture \"" + body.substr(8) + "\" (growth 0-7, big, field 0-3, harvest, seed)");
             once("picture " + body.substr(8), line.number);
             ++i;
             Bytes planar = pack_planar(read_hex_picture(src, &i, slot.w, slot.h), slot.w, slot.h);
             std::copy(planar.begin(), planar.end(), file.begin() + static_cast<long>(slot.offset));
         } else {
             const cropfield* f = find_cropfield(key);
-            if (!f) src.fail(line.number, "\"" + key + "\" is not a field of the crop record");
-            if (w.size() != 2) src.fail(line.number, "expected \"" + key + " VALUE\"");
+            if (!f)
+                src.fail(line.number, "\"" + key + "\" is not a field of the crop record");
+            if (w.size() != 2)
+                src.fail(line.number, "expected \"" + key + " VALUE\"");
             long lo = 0, hi = 0;
             cropfield_range(f->kind, lo, hi);
             once(key, line.number);

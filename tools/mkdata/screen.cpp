@@ -26,10 +26,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mkdata.h"
-#include "platform/vga.h"
 #include "crop/hotboxes.h"
 #include "cropdata/controllabels.h"
+#include "mkdata.h"
+#include "platform/vga.h"
 #include "video/ega.h"
 
 namespace {
@@ -38,10 +38,18 @@ namespace {
 // on them, so their labels may sit inside.
 bool is_button_face(int16_t type) {
     switch (type) {
-    case 2: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 19: case 20: case 21:
-        return true;
-    default:
-        return false;
+    case 2:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 19:
+    case 20:
+    case 21: return true;
+    default: return false;
     }
 }
 
@@ -63,22 +71,23 @@ private:
     int line_ = 0;
 
     long num(const Words& w, size_t i, long lo, long hi, const char* what) const {
-        if (i >= w.size()) src_.fail(line_, std::string("missing ") + what);
+        if (i >= w.size())
+            src_.fail(line_, std::string("missing ") + what);
         return parse_number(src_, line_, w[i], lo, hi, what);
     }
     long coord(const Words& w, size_t i, const char* what) const { return num(w, i, -640, 1280, what); }
-    uint8_t colour(const Words& w, size_t i) const {
-        return static_cast<uint8_t>(num(w, i, 0, 15, "colour"));
-    }
+    uint8_t colour(const Words& w, size_t i) const { return static_cast<uint8_t>(num(w, i, 0, 15, "colour")); }
     // A quoted text, or @N: the label the program gives hot box N.
     std::string str(const Words& w, size_t i) const {
         if (i < w.size() && !w.quoted[i] && w[i].size() > 1 && w[i][0] == '@') {
             const char* label = control_label(static_cast<int16_t>(
                 parse_number(src_, line_, w[i].substr(1), 0, numhotsdefined - 1, "hot box number")));
-            if (label == nullptr) src_.fail(line_, "hot box " + w[i].substr(1) + " has no label of its own");
+            if (label == nullptr)
+                src_.fail(line_, "hot box " + w[i].substr(1) + " has no label of its own");
             return label;
         }
-        if (i >= w.size() || !w.quoted[i]) src_.fail(line_, "missing a quoted text (or @N, the label of hot box N)");
+        if (i >= w.size() || !w.quoted[i])
+            src_.fail(line_, "missing a quoted text (or @N, the label of hot box N)");
         return w[i];
     }
     const hotboxes& hotbox(const Words& w, size_t i) const {
@@ -92,7 +101,8 @@ private:
 
     void fill(int x, int y, int w, int h, uint8_t c) {
         for (int r = y; r < y + h; ++r)
-            if (r >= 0 && r < 480) enewhline(static_cast<int16_t>(x), static_cast<int16_t>(x + w), static_cast<int16_t>(r), c);
+            if (r >= 0 && r < 480)
+                enewhline(static_cast<int16_t>(x), static_cast<int16_t>(x + w), static_cast<int16_t>(r), c);
     }
     void frame(int x, int y, int w, int h, uint8_t c) {
         fill(x, y, w, 1, c);
@@ -101,7 +111,8 @@ private:
         fill(x + w - 1, y, 1, h, c);
     }
     void point(int x, int y, uint8_t c) {
-        if (x >= 0 && x < 640 && y >= 0 && y < 480) setpoint(static_cast<int16_t>(x), static_cast<int16_t>(y), c);
+        if (x >= 0 && x < 640 && y >= 0 && y < 480)
+            setpoint(static_cast<int16_t>(x), static_cast<int16_t>(y), c);
     }
     void check_clear(int x, int y) const {
         for (const Rect& r : keepclear_)
@@ -112,29 +123,34 @@ private:
     void glyphs(int x, int y, int scale, uint8_t c, const std::string& s) {
         for (size_t k = 0; k < s.size(); ++k) {
             int code = static_cast<unsigned char>(s[k]);
-            if (code < 32 || code > 125) src_.fail(line_, "the font has no glyph for this character");
+            if (code < 32 || code > 125)
+                src_.fail(line_, "the font has no glyph for this character");
             const uint8_t* g = &font_[static_cast<size_t>(GLYPH_BYTES * (code - 32))];
             int gx = x + 8 * scale * static_cast<int>(k);
             for (int r = 0; r < 8; ++r)
                 for (int b = 0; b < 8; ++b)
                     if (g[r] & (0x80 >> b))
                         for (int sy = 0; sy < scale; ++sy)
-                            for (int sx = 0; sx < scale; ++sx) check_clear(gx + b * scale + sx, y + r * scale + sy);
+                            for (int sx = 0; sx < scale; ++sx)
+                                check_clear(gx + b * scale + sx, y + r * scale + sy);
             if (scale == 1 && gx % 8 == 0) {
                 // The program's own way of writing text.
-                ceclrmtile8x8(static_cast<uint16_t>(gx), static_cast<uint16_t>(y), static_cast<uint16_t>(code - 32), font_.data(), SCREEN_SEG, c);
+                ceclrmtile8x8(static_cast<uint16_t>(gx), static_cast<uint16_t>(y), static_cast<uint16_t>(code - 32),
+                              font_.data(), SCREEN_SEG, c);
                 continue;
             }
             for (int r = 0; r < 8; ++r)
                 for (int b = 0; b < 8; ++b)
-                    if (g[r] & (0x80 >> b)) fill(gx + b * scale, y + r * scale, scale, scale, c);
+                    if (g[r] & (0x80 >> b))
+                        fill(gx + b * scale, y + r * scale, scale, scale, c);
         }
     }
     void text_lines(int cx, int cy, uint8_t c, const std::string& s) {
         // Lines split at '|', centred on (cx, cy).
         std::vector<std::string> lines;
         size_t b = 0;
-        for (size_t e; (e = s.find('|', b)) != std::string::npos; b = e + 1) lines.push_back(s.substr(b, e - b));
+        for (size_t e; (e = s.find('|', b)) != std::string::npos; b = e + 1)
+            lines.push_back(s.substr(b, e - b));
         lines.push_back(s.substr(b));
         int top = cy - 5 * static_cast<int>(lines.size()) + 1;
         for (size_t k = 0; k < lines.size(); ++k)
@@ -148,7 +164,8 @@ private:
             double fy = y + 0.5;
             for (size_t k = 0; k < n; ++k) {
                 double x1 = xs[k], y1 = ys[k], x2 = xs[(k + 1) % n], y2 = ys[(k + 1) % n];
-                if ((y1 <= fy && y2 > fy) || (y2 <= fy && y1 > fy)) cuts.push_back(x1 + (fy - y1) * (x2 - x1) / (y2 - y1));
+                if ((y1 <= fy && y2 > fy) || (y2 <= fy && y1 > fy))
+                    cuts.push_back(x1 + (fy - y1) * (x2 - x1) / (y2 - y1));
             }
             std::sort(cuts.begin(), cuts.end());
             for (size_t k = 0; k + 1 < cuts.size(); k += 2) {
@@ -186,31 +203,36 @@ private:
 void Painter::pixelart(int x, int y, int scale, size_t* at) {
     int width = -1, row = 0;
     for (;; ++*at) {
-        if (*at >= src_.lines.size()) src_.fail(line_, "pixelart needs an \"end\" line");
+        if (*at >= src_.lines.size())
+            src_.fail(line_, "pixelart needs an \"end\" line");
         const SourceLine& l = src_.lines[*at];
         std::string body = strip_comment(l.text);
-        if (body.empty()) continue;
-        if (body == "end") break;
-        if (width < 0) width = static_cast<int>(body.size());
+        if (body.empty())
+            continue;
+        if (body == "end")
+            break;
+        if (width < 0)
+            width = static_cast<int>(body.size());
         std::vector<uint8_t> px = parse_hex_row(src_, l, width, 16);
         for (int k = 0; k < width; ++k)
-            if (px[k] < 16) fill(x + k * scale, y + row * scale, scale, scale, px[k]);
+            if (px[k] < 16)
+                fill(x + k * scale, y + row * scale, scale, scale, px[k]);
         ++row;
     }
 }
 
 // The commands of a layout, by name, each with the routine that draws it.
 const Painter::CommandEntry Painter::commands_[] = {
-    {"clear", &Painter::cmd_clear},       {"fill", &Painter::cmd_box},
-    {"frame", &Painter::cmd_box},         {"dither", &Painter::cmd_box},
-    {"bevel", &Painter::cmd_bevel},       {"hline", &Painter::cmd_line},
-    {"vline", &Painter::cmd_line},        {"point", &Painter::cmd_point},
-    {"disc", &Painter::cmd_disc},         {"poly", &Painter::cmd_poly},
-    {"text", &Painter::cmd_text},         {"ctext", &Painter::cmd_text},
-    {"bigtext", &Painter::cmd_bigtext},   {"cbigtext", &Painter::cmd_bigtext},
-    {"pixelart", &Painter::cmd_pixelart}, {"around", &Painter::cmd_boxface},
-    {"paint", &Painter::cmd_boxface},     {"button", &Painter::cmd_button},
-    {"label", &Painter::cmd_label},       {"palettebox", &Painter::cmd_palettebox},
+    {"clear", &Painter::cmd_clear},         {"fill", &Painter::cmd_box},
+    {"frame", &Painter::cmd_box},           {"dither", &Painter::cmd_box},
+    {"bevel", &Painter::cmd_bevel},         {"hline", &Painter::cmd_line},
+    {"vline", &Painter::cmd_line},          {"point", &Painter::cmd_point},
+    {"disc", &Painter::cmd_disc},           {"poly", &Painter::cmd_poly},
+    {"text", &Painter::cmd_text},           {"ctext", &Painter::cmd_text},
+    {"bigtext", &Painter::cmd_bigtext},     {"cbigtext", &Painter::cmd_bigtext},
+    {"pixelart", &Painter::cmd_pixelart},   {"around", &Painter::cmd_boxface},
+    {"paint", &Painter::cmd_boxface},       {"button", &Painter::cmd_button},
+    {"label", &Painter::cmd_label},         {"palettebox", &Painter::cmd_palettebox},
     {"keepclear", &Painter::cmd_keepclear},
 };
 
@@ -233,12 +255,15 @@ void Painter::cmd_box(const Words& w, size_t*) {
     const std::string& op = w[0];
     arity(w, op == "dither" ? 7 : 6);
     int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 0, 640, "width"), h = num(w, 4, 0, 480, "height");
-    if (op == "fill") fill(x, y, ww, h, colour(w, 5));
-    else if (op == "frame") frame(x, y, ww, h, colour(w, 5));
+    if (op == "fill")
+        fill(x, y, ww, h, colour(w, 5));
+    else if (op == "frame")
+        frame(x, y, ww, h, colour(w, 5));
     else {
         uint8_t c1 = colour(w, 5), c2 = colour(w, 6);
         for (int r = 0; r < h; ++r)
-            for (int k = 0; k < ww; ++k) point(x + k, y + r, ((k + r) & 1) ? c2 : c1);
+            for (int k = 0; k < ww; ++k)
+                point(x + k, y + r, ((k + r) & 1) ? c2 : c1);
     }
 }
 
@@ -255,8 +280,10 @@ void Painter::cmd_bevel(const Words& w, size_t*) {
 void Painter::cmd_line(const Words& w, size_t*) {
     arity(w, 5);
     int x = coord(w, 1, "x"), y = coord(w, 2, "y"), len = num(w, 3, 0, 640, "length");
-    if (w[0] == "hline") fill(x, y, len, 1, colour(w, 4));
-    else fill(x, y, 1, len, colour(w, 4));
+    if (w[0] == "hline")
+        fill(x, y, len, 1, colour(w, 4));
+    else
+        fill(x, y, 1, len, colour(w, 4));
 }
 
 void Painter::cmd_point(const Words& w, size_t*) {
@@ -270,13 +297,15 @@ void Painter::cmd_disc(const Words& w, size_t*) {
     uint8_t c = colour(w, 4);
     for (int dy = -r; dy <= r; ++dy) {
         int dx = 0;
-        while ((dx + 1) * (dx + 1) + dy * dy <= r * r) ++dx;
+        while ((dx + 1) * (dx + 1) + dy * dy <= r * r)
+            ++dx;
         fill(cx - dx, cy + dy, 2 * dx + 1, 1, c);
     }
 }
 
 void Painter::cmd_poly(const Words& w, size_t*) {
-    if (w.size() < 8 || (w.size() - 2) % 2) src_.fail(line_, "poly takes a colour and three or more x y corners");
+    if (w.size() < 8 || (w.size() - 2) % 2)
+        src_.fail(line_, "poly takes a colour and three or more x y corners");
     std::vector<int> xs, ys;
     for (size_t k = 2; k < w.size(); k += 2) {
         xs.push_back(coord(w, k, "x"));
@@ -289,7 +318,8 @@ void Painter::cmd_text(const Words& w, size_t*) {
     arity(w, 5);
     const std::string s = str(w, 4);
     int x = coord(w, 1, "x");
-    if (w[0] == "ctext") x -= 4 * static_cast<int>(s.size());
+    if (w[0] == "ctext")
+        x -= 4 * static_cast<int>(s.size());
     glyphs(x, coord(w, 2, "y"), 1, colour(w, 3), s);
 }
 
@@ -298,7 +328,8 @@ void Painter::cmd_bigtext(const Words& w, size_t*) {
     const std::string s = str(w, 5);
     int scale = num(w, 3, 1, 16, "scale");
     int x = coord(w, 1, "x");
-    if (w[0] == "cbigtext") x -= 4 * scale * static_cast<int>(s.size());
+    if (w[0] == "cbigtext")
+        x -= 4 * scale * static_cast<int>(s.size());
     glyphs(x, coord(w, 2, "y"), scale, colour(w, 4), s);
 }
 
@@ -313,14 +344,17 @@ void Painter::cmd_pixelart(const Words& w, size_t* at) {
 void Painter::cmd_boxface(const Words& w, size_t*) {
     arity(w, 3);
     const hotboxes& hb = hotbox(w, 1);
-    if (w[0] == "around") frame(hb.xloc - 1, hb.yloc - 1, hb.xsize + 2, hb.ysize + 2, colour(w, 2));
-    else fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, colour(w, 2));
+    if (w[0] == "around")
+        frame(hb.xloc - 1, hb.yloc - 1, hb.xsize + 2, hb.ysize + 2, colour(w, 2));
+    else
+        fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, colour(w, 2));
 }
 
 void Painter::cmd_button(const Words& w, size_t*) {
     arity(w, 3);
     const hotboxes& hb = hotbox(w, 1);
-    if (!is_button_face(hb.type)) src_.fail(line_, "hot box " + w[1] + " is painted by the program; it cannot be a button face");
+    if (!is_button_face(hb.type))
+        src_.fail(line_, "hot box " + w[1] + " is painted by the program; it cannot be a button face");
     fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 12);
     frame(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 0);
     fill(hb.xloc + 1, hb.yloc + 1, hb.xsize - 2, 1, 15);
@@ -336,18 +370,28 @@ void Painter::cmd_label(const Words& w, size_t*) {
     const std::string& side = w[2];
     const std::string s = str(w, 4);
     int len = 8 * static_cast<int>(s.size()), x, y;
-    if (side == "above") { x = hb.xloc; y = hb.yloc - 11; }
-    else if (side == "below") { x = hb.xloc; y = hb.yloc + hb.ysize + 3; }
-    else if (side == "left") { x = hb.xloc - 4 - len; y = hb.yloc + hb.ysize / 2 - 4; }
-    else if (side == "right") { x = hb.xloc + hb.xsize + 4; y = hb.yloc + hb.ysize / 2 - 4; }
-    else src_.fail(line_, "a label goes above, below, left or right of its hot box");
+    if (side == "above") {
+        x = hb.xloc;
+        y = hb.yloc - 11;
+    } else if (side == "below") {
+        x = hb.xloc;
+        y = hb.yloc + hb.ysize + 3;
+    } else if (side == "left") {
+        x = hb.xloc - 4 - len;
+        y = hb.yloc + hb.ysize / 2 - 4;
+    } else if (side == "right") {
+        x = hb.xloc + hb.xsize + 4;
+        y = hb.yloc + hb.ysize / 2 - 4;
+    } else
+        src_.fail(line_, "a label goes above, below, left or right of its hot box");
     glyphs(x, y, 1, colour(w, 3), s);
 }
 
 void Painter::cmd_palettebox(const Words& w, size_t*) {
     arity(w, 2);
     const hotboxes& hb = hotbox(w, 1);
-    for (int k = 0; k < 16; ++k) fill(hb.xloc + 24 * (k % 8), hb.yloc + 24 * (k / 8), 24, 24, static_cast<uint8_t>(k));
+    for (int k = 0; k < 16; ++k)
+        fill(hb.xloc + 24 * (k % 8), hb.yloc + 24 * (k / 8), 24, 24, static_cast<uint8_t>(k));
 }
 
 void Painter::cmd_keepclear(const Words& w, size_t*) {
@@ -360,7 +404,8 @@ void Painter::cmd_keepclear(const Words& w, size_t*) {
     } else {
         arity(w, 6);
         keepclear_.push_back({static_cast<int>(coord(w, 1, "x")), static_cast<int>(coord(w, 2, "y")),
-                              static_cast<int>(num(w, 3, 0, 640, "width")), static_cast<int>(num(w, 4, 0, 480, "height")), str(w, 5)});
+                              static_cast<int>(num(w, 3, 0, 640, "width")),
+                              static_cast<int>(num(w, 4, 0, 480, "height")), str(w, 5)});
     }
 }
 
@@ -368,7 +413,8 @@ void Painter::run() {
     for (size_t i = 0; i < src_.lines.size(); ++i) {
         const SourceLine& l = src_.lines[i];
         std::string body = strip_comment(l.text);
-        if (body.empty()) continue;
+        if (body.empty())
+            continue;
         line_ = l.number;
         command(split_words(src_, l, body), &i);
     }

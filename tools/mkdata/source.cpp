@@ -11,13 +11,15 @@ void SourceFile::fail(const std::string& what) const { throw SourceError(path + 
 
 SourceFile load_source(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw SourceError(path + ": cannot be opened");
+    if (!in)
+        throw SourceError(path + ": cannot be opened");
     SourceFile src{path, {}};
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
-        if (!text.empty() && text.back() == '\r') text.pop_back();  // sources edited on DOS
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();  // sources edited on DOS
         src.lines.push_back({number, text});
     }
     return src;
@@ -38,8 +40,10 @@ std::string strip_comment(const std::string& text) {
         }
     }
     size_t b = 0;
-    while (b < end && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (end > b && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    while (b < end && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (end > b && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
     return text.substr(b, end - b);
 }
 
@@ -67,7 +71,8 @@ Words split_words(const SourceFile& src, const SourceLine& line, const std::stri
                     word += d;
                 }
             }
-            if (!closed) src.fail(line.number, "a quoted text is not closed with \"");
+            if (!closed)
+                src.fail(line.number, "a quoted text is not closed with \"");
             out.w.push_back(word);
             out.quoted.push_back(true);
         } else {
@@ -80,8 +85,7 @@ Words split_words(const SourceFile& src, const SourceLine& line, const std::stri
     return out;
 }
 
-long parse_number(const SourceFile& src, int line, const std::string& word, long lo, long hi,
-                  const std::string& what) {
+long parse_number(const SourceFile& src, int line, const std::string& word, long lo, long hi, const std::string& what) {
     size_t used = 0;
     long v = 0;
     try {
@@ -92,17 +96,15 @@ long parse_number(const SourceFile& src, int line, const std::string& word, long
     if (used == 0 || used != word.size())
         src.fail(line, what + ": \"" + word + "\" is not a number");
     if (v < lo || v > hi)
-        src.fail(line, what + " " + word + " is out of range " + std::to_string(lo) + " to " +
-                           std::to_string(hi));
+        src.fail(line, what + " " + word + " is out of range " + std::to_string(lo) + " to " + std::to_string(hi));
     return v;
 }
 
-std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line, int width,
-                                   int dot) {
+std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line, int width, int dot) {
     std::string row = strip_comment(line.text);
     if (static_cast<int>(row.size()) != width)
-        src.fail(line.number, "a picture row needs " + std::to_string(width) +
-                                  " hex digits, this one has " + std::to_string(row.size()));
+        src.fail(line.number, "a picture row needs " + std::to_string(width) + " hex digits, this one has " +
+                                  std::to_string(row.size()));
     std::vector<uint8_t> px(width);
     for (int x = 0; x < width; ++x) {
         char c = row[x];
@@ -111,8 +113,8 @@ std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line
         } else if (std::isxdigit(static_cast<unsigned char>(c))) {
             px[x] = static_cast<uint8_t>(std::stoi(std::string(1, c), nullptr, 16));
         } else {
-            src.fail(line.number, std::string("'") + c + "' in column " + std::to_string(x + 1) +
-                                      " is not a hex digit (0-9, a-f)");
+            src.fail(line.number,
+                     std::string("'") + c + "' in column " + std::to_string(x + 1) + " is not a hex digit (0-9, a-f)");
         }
     }
     return px;

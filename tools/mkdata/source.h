@@ -41,11 +41,9 @@ struct Words {
 Words split_words(const SourceFile& src, const SourceLine& line, const std::string& text);
 
 // A decimal number (or 0x hex) in [lo, hi]; `what` names it in the error.
-long parse_number(const SourceFile& src, int line, const std::string& word, long lo, long hi,
-                  const std::string& what);
+long parse_number(const SourceFile& src, int line, const std::string& word, long lo, long hi, const std::string& what);
 
 // A row of hex digits, one colour index per pixel, exactly `width` of them.
 // '.' stands for colour 0 where `dot` is not -1 (pixel art with a see-through
 // colour passes its own value).
-std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line, int width,
-                                   int dot = -1);
+std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line, int width, int dot = -1);

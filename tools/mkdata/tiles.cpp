@@ -15,15 +15,18 @@ Bytes build_tiles(const SourceFile& src) {
             continue;
         }
         Words w = split_words(src, line, body);
-        if (w.size() != 2 || w[0] != "tile") src.fail(line.number, "expected \"tile N\"");
+        if (w.size() != 2 || w[0] != "tile")
+            src.fail(line.number, "expected \"tile N\"");
         int n = static_cast<int>(parse_number(src, line.number, w[1], 0, TILE_COUNT - 1, "tile number"));
-        if (seen[n]) src.fail(line.number, "tile " + w[1] + " is given twice");
+        if (seen[n])
+            src.fail(line.number, "tile " + w[1] + " is given twice");
         seen[n] = true;
         ++i;
         Bytes planar = pack_planar(read_hex_picture(src, &i, 16, 16), 16, 16);
         std::copy(planar.begin(), planar.end(), out.begin() + TILE_BYTES * n);
     }
     for (int n = 0; n < TILE_COUNT; ++n)
-        if (!seen[n]) src.fail("tile " + std::to_string(n) + " is missing");
+        if (!seen[n])
+            src.fail("tile " + std::to_string(n) + " is missing");
     return out;
 }

@@ -6,8 +6,7 @@
 #include "platform/host.h"
 
 template <class Ask>
-void close_window_asking(Ask ask)
-{
+void close_window_asking(Ask ask) {
     if (!host_unsaved())
         throw host_quit{0};
     const close_answer a = ask();

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-bool WaitRule::seen_before(uint64_t hash)
-{
+bool WaitRule::seen_before(uint64_t hash) {
     for (size_t i = 0; i < seen_count_; ++i)
         if (seen_[i] == hash)
             return true;
@@ -14,8 +13,7 @@ bool WaitRule::seen_before(uint64_t hash)
     return false;
 }
 
-bool WaitRule::poll()
-{
+bool WaitRule::poll() {
     const bool known = seen_before(vga_shown_hash());
     if (input_ || !known) {
         input_ = false;
@@ -27,16 +25,14 @@ bool WaitRule::poll()
     return quiet_ >= WAIT_POLLS;
 }
 
-void WaitRule::input_delivered()
-{
+void WaitRule::input_delivered() {
     input_ = true;
     quiet_ = 0;
     seen_count_ = 0;
     seen_next_ = 0;
 }
 
-vga_row_set ShownFrame::rows_that_differ(const vga_row_set& marked)
-{
+vga_row_set ShownFrame::rows_that_differ(const vga_row_set& marked) {
     constexpr size_t ROW_BYTES = 80;
     vga_row_set differ;
     marked.for_each_span([&](int first, int last) {
@@ -57,8 +53,7 @@ vga_row_set ShownFrame::rows_that_differ(const vga_row_set& marked)
     return differ;
 }
 
-vga_row_set ShownFrame::update()
-{
+vga_row_set ShownFrame::update() {
     const int rows = vga_shown_rows();
     vga_row_set changed = vga_take_changed_rows();
     marked_ = changed;

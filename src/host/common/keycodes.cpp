@@ -37,15 +37,13 @@ constexpr named_key named_keys[] = {
 
 }  // namespace
 
-uint16_t bios_key_for_char(char32_t c)
-{
+uint16_t bios_key_for_char(char32_t c) {
     if (c < 0x20 || c > 0x7E)
         return 0;
     return uint16_t(scan_of_char[c - 0x20] << 8 | c);
 }
 
-uint16_t bios_key_for_ctrl_letter(char32_t c)
-{
+uint16_t bios_key_for_ctrl_letter(char32_t c) {
     if (c >= 'A' && c <= 'Z')
         c += 'a' - 'A';
     if (c < 'a' || c > 'z')
@@ -53,8 +51,7 @@ uint16_t bios_key_for_ctrl_letter(char32_t c)
     return uint16_t((bios_key_for_char(c) & 0xFF00) | (c - 'a' + 1));
 }
 
-uint16_t bios_key_by_name(std::string_view name)
-{
+uint16_t bios_key_by_name(std::string_view name) {
     std::string lower;
     for (char ch : name)
         lower += char(std::tolower(static_cast<unsigned char>(ch)));
@@ -78,8 +75,7 @@ uint16_t bios_key_by_name(std::string_view name)
     return 0;
 }
 
-uint16_t bios_key_for_undo_keys(char32_t letter, bool shift)
-{
+uint16_t bios_key_for_undo_keys(char32_t letter, bool shift) {
     if (letter == 'z' || letter == 'Z')
         return bios_key_for_ctrl_letter(shift ? 'y' : 'z');  // Ctrl+Shift+Z redoes, as Ctrl+Y does
     if (letter == 'y' || letter == 'Y')
@@ -87,8 +83,7 @@ uint16_t bios_key_for_undo_keys(char32_t letter, bool shift)
     return 0;
 }
 
-uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta)
-{
+uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta) {
     // Undo and redo are the editor's; every other held key is the browser's.
     if (ctrl_alt_or_meta && key.size() == 1) {
         const char32_t c = static_cast<unsigned char>(key[0]);

@@ -10,8 +10,7 @@ namespace {
 
 constexpr int DRAG_MOVES = 8;
 
-std::vector<std::string> split_words(const std::string& s)
-{
+std::vector<std::string> split_words(const std::string& s) {
     std::vector<std::string> words;
     std::istringstream in(s);
     std::string w;
@@ -24,8 +23,7 @@ std::vector<std::string> split_words(const std::string& s)
 }
 
 // A bad word as an error line quotes it: at most 80 characters of it.
-std::string quoted(const std::string& w)
-{
+std::string quoted(const std::string& w) {
     constexpr size_t MAX_QUOTED = 80;
     if (w.size() <= MAX_QUOTED)
         return "\"" + w + "\"";
@@ -38,18 +36,16 @@ struct line_parser {
 
     [[noreturn]] void fail(const std::string& what) const { throw ScriptError(line, what); }
 
-    void want_args(size_t lo, size_t hi) const
-    {
+    void want_args(size_t lo, size_t hi) const {
         const size_t n = words.size() - 1;
         if (n < lo || n > hi) {
             std::string count = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-            fail(quoted(words[0]) + " takes " + count + " argument" + (hi == 1 ? "" : "s") +
-                 ", not " + std::to_string(n));
+            fail(quoted(words[0]) + " takes " + count + " argument" + (hi == 1 ? "" : "s") + ", not " +
+                 std::to_string(n));
         }
     }
 
-    int number(size_t i) const
-    {
+    int number(size_t i) const {
         constexpr long LO = -32768, HI = 32767;
         long v = 0;
         const number_fault fault = read_number(words[i], LO, HI, v);
@@ -58,8 +54,7 @@ struct line_parser {
         return int(v);
     }
 
-    mouse_button button(size_t i) const
-    {
+    mouse_button button(size_t i) const {
         const std::string& w = words[i];
         if (w == "left")
             return MOUSE_LEFT;
@@ -70,8 +65,7 @@ struct line_parser {
         fail(quoted(w) + " is not a button (left, right or middle)");
     }
 
-    uint16_t key(const std::string& w) const
-    {
+    uint16_t key(const std::string& w) const {
         if (w.size() == 1) {
             if (uint16_t code = bios_key_for_char(static_cast<unsigned char>(w[0])))
                 return code;
@@ -84,13 +78,11 @@ struct line_parser {
         }
         fail(quoted(w) + " is not a key");
     }
-
 };
 
 // The text of a `type` line: everything after the one blank that follows
 // the word.
-std::string type_text(const std::string& raw)
-{
+std::string type_text(const std::string& raw) {
     size_t p = raw.find_first_not_of(" \t");
     p += 4;  // "type"
     if (p < raw.size())
@@ -100,8 +92,7 @@ std::string type_text(const std::string& raw)
 
 }  // namespace
 
-ScriptLine parse_line(int line, const std::string& raw)
-{
+ScriptLine parse_line(int line, const std::string& raw) {
     const line_parser lp{line, split_words(raw)};
     ScriptLine out;
     out.line = line;
@@ -177,8 +168,7 @@ ScriptLine parse_line(int line, const std::string& raw)
     return out;
 }
 
-ScriptAction line_action(const ScriptLine& l, size_t k)
-{
+ScriptAction line_action(const ScriptLine& l, size_t k) {
     ScriptAction a;
     a.line = l.line;
     auto move = [&a](int x, int y) {
@@ -239,8 +229,7 @@ ScriptAction line_action(const ScriptLine& l, size_t k)
     return a;
 }
 
-bool Script::next_line()
-{
+bool Script::next_line() {
     while (at_ < text_.size()) {
         const size_t nl = text_.find('\n', at_);
         const size_t end = nl == std::string::npos ? text_.size() : nl;
@@ -259,8 +248,7 @@ bool Script::next_line()
     return false;
 }
 
-Script parse_script(std::istream& in, size_t limit)
-{
+Script parse_script(std::istream& in, size_t limit) {
     std::string text;
     uint64_t steps = 0;
     int line = 0;
@@ -296,8 +284,8 @@ Script parse_script(std::istream& in, size_t limit)
             const size_t got = size_t(in.gcount());
             total += got;
             if (total > limit)
-                throw ScriptError(line + 1, "the script is longer than " + std::to_string(limit >> 20) +
-                                                " MiB; refused");
+                throw ScriptError(line + 1,
+                                  "the script is longer than " + std::to_string(limit >> 20) + " MiB; refused");
             pending.append(block, got);
             if (got < sizeof block)
                 ended = true;
@@ -339,8 +327,7 @@ Script parse_script(std::istream& in, size_t limit)
     return Script(std::move(text), steps);
 }
 
-Script parse_script(const std::string& text)
-{
+Script parse_script(const std::string& text) {
     std::istringstream in(text);
     return parse_script(in, text.size());
 }

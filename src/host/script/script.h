@@ -32,12 +32,12 @@
 
 struct ScriptAction {
     enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE } kind = MOVE;
-    int line = 0;          // where it stands in the script
-    int x = 0, y = 0;      // MOVE
-    mouse_button button = MOUSE_LEFT;  // BUTTON
-    bool down = false;     // BUTTON
-    uint16_t code = 0;     // KEY
-    std::string file;      // SNAP, TITLE
+    int line = 0;                                // where it stands in the script
+    int x = 0, y = 0;                            // MOVE
+    mouse_button button = MOUSE_LEFT;            // BUTTON
+    bool down = false;                           // BUTTON
+    uint16_t code = 0;                           // KEY
+    std::string file;                            // SNAP, TITLE
     close_answer answer = close_answer::cancel;  // CLOSE
 };
 
@@ -52,11 +52,11 @@ struct ScriptLine {
     enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE } kind = NONE;
     int line = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all
-    mouse_button button = MOUSE_LEFT;             // PRESS, RELEASE
-    uint16_t code = 0;                            // KEY
-    std::string text;                             // TYPE: the keys' characters; SNAP, TITLE: the file
-    close_answer answer = close_answer::cancel;   // CLOSE
-    size_t actions = 0;                           // how many it makes
+    mouse_button button = MOUSE_LEFT;               // PRESS, RELEASE
+    uint16_t code = 0;                              // KEY
+    std::string text;                               // TYPE: the keys' characters; SNAP, TITLE: the file
+    close_answer answer = close_answer::cancel;     // CLOSE
+    size_t actions = 0;                             // how many it makes
 };
 // Throws ScriptError when the line is not a valid step.
 ScriptLine parse_line(int line, const std::string& raw);
@@ -102,8 +102,7 @@ Script parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
 Script parse_script(const std::string& text);
 
 template <typename Each>
-bool Script::next_step(Each&& each)
-{
+bool Script::next_step(Each&& each) {
     if (next_action_ < current_.actions) {
         each(line_action(current_, next_action_++));
         return true;

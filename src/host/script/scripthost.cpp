@@ -11,14 +11,14 @@
 #include "platform/safewrite.h"
 
 ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
-    : script_(std::move(script)), snap_dir_(std::move(snap_dir)), name_(std::move(name)),
-      windows_at_wait_(irq_windows_opened())
-{
+    : script_(std::move(script)),
+      snap_dir_(std::move(snap_dir)),
+      name_(std::move(name)),
+      windows_at_wait_(irq_windows_opened()) {
     hears_plain_windows_ = false;
 }
 
-void ScriptHost::fail(int line, const std::string& what)
-{
+void ScriptHost::fail(int line, const std::string& what) {
     if (line > 0)
         std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", name_.c_str(), line, what.c_str());
     else
@@ -28,15 +28,10 @@ void ScriptHost::fail(int line, const std::string& what)
     throw host_quit{REPLAY_FAILED};
 }
 
-void ScriptHost::deliver(const ScriptAction& a)
-{
+void ScriptHost::deliver(const ScriptAction& a) {
     switch (a.kind) {
-    case ScriptAction::MOVE:
-        mousedrv_move_to(a.x, a.y);
-        break;
-    case ScriptAction::BUTTON:
-        mousedrv_button(a.button, a.down);
-        break;
+    case ScriptAction::MOVE: mousedrv_move_to(a.x, a.y); break;
+    case ScriptAction::BUTTON: mousedrv_button(a.button, a.down); break;
     case ScriptAction::KEY:
         if (!kbd_push(a.code)) {
             char code[8];
@@ -44,9 +39,7 @@ void ScriptHost::deliver(const ScriptAction& a)
             fail(a.line, std::string("key ") + code + "h refused: the key buffer is full");
         }
         break;
-    case ScriptAction::CLOSE:
-        close_window_asking([&] { return a.answer; });
-        break;
+    case ScriptAction::CLOSE: close_window_asking([&] { return a.answer; }); break;
     case ScriptAction::TITLE: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
         const std::string line = title_ + "\n";
@@ -65,19 +58,15 @@ void ScriptHost::deliver(const ScriptAction& a)
     }
 }
 
-bool ScriptHost::stuck() const
-{
+bool ScriptHost::stuck() const {
     return irq_windows_opened() - windows_at_wait_.load(std::memory_order_relaxed) >= stuck_windows_;
 }
 
-std::string ScriptHost::stuck_message() const
-{
-    return "the editor has not waited for input in " + std::to_string(stuck_windows_) +
-           " interrupt windows; stopped";
+std::string ScriptHost::stuck_message() const {
+    return "the editor has not waited for input in " + std::to_string(stuck_windows_) + " interrupt windows; stopped";
 }
 
-void ScriptHost::poll()
-{
+void ScriptHost::poll() {
     if (stopped_)
         return;  // shutting down: its last windows get nothing
     if (!rule_.poll()) {

@@ -10,12 +10,9 @@
 #include "host/script/scripthost.h"
 
 Watchdog::Watchdog(std::function<uint64_t()> progress, std::string what, std::function<std::string()> fault)
-    : progress_(std::move(progress)), what_(std::move(what)), fault_(std::move(fault)), thread_([this] { run(); })
-{
-}
+    : progress_(std::move(progress)), what_(std::move(what)), fault_(std::move(fault)), thread_([this] { run(); }) {}
 
-Watchdog::~Watchdog()
-{
+Watchdog::~Watchdog() {
     {
         std::lock_guard<std::mutex> lock(m_);
         stop_ = true;
@@ -24,8 +21,7 @@ Watchdog::~Watchdog()
     thread_.join();
 }
 
-void Watchdog::run()
-{
+void Watchdog::run() {
     std::unique_lock<std::mutex> lock(m_);
     uint64_t seen = progress_();
     auto since = std::chrono::steady_clock::now();
@@ -51,8 +47,7 @@ void Watchdog::run()
     }
 }
 
-countingbuf::int_type countingbuf::underflow()
-{
+countingbuf::int_type countingbuf::underflow() {
     ssize_t n;
     do
         n = read(fd_, buf_, sizeof buf_);

@@ -26,8 +26,7 @@ constexpr uint64_t LOOK_MS = 1;
 // time one frame took, so that presenting never starves the drawing.
 constexpr uint64_t WORK_PER_FRAME = 3;
 
-int rows_of_mode(uint8_t mode)
-{
+int rows_of_mode(uint8_t mode) {
     switch (mode) {
     case 0x12: return 480;
     case 0x10: return 350;
@@ -39,8 +38,7 @@ int rows_of_mode(uint8_t mode)
 // SDL falls back to drivers that show nothing when no desktop answers; a
 // window there would leave the user staring at an empty terminal. They are
 // fine when asked for by name (SDL_VIDEODRIVER).
-bool shows_on_a_desktop()
-{
+bool shows_on_a_desktop() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver)
         return false;
@@ -56,8 +54,7 @@ bool shows_on_a_desktop()
 
 // Where Linux has no render node, no GPU draws: any OpenGL is a software
 // rasterizer.
-bool has_gpu_render_node()
-{
+bool has_gpu_render_node() {
 #ifdef __linux__
     DIR* d = opendir("/dev/dri");
     if (!d)
@@ -72,16 +69,14 @@ bool has_gpu_render_node()
 #endif
 }
 
-bool asked(const char* variable, const char* value)
-{
+bool asked(const char* variable, const char* value) {
     const char* v = SDL_getenv(variable);
     return v && SDL_strcasecmp(v, value) == 0;
 }
 
 // Whether a renderer draws on the processor: SDL's own software renderer,
 // or OpenGL through a rasterizer in software (Mesa's, Windows' GDI one).
-bool draws_in_software(SDL_Renderer* ren)
-{
+bool draws_in_software(SDL_Renderer* ren) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(ren, &info) != 0)
         return false;
@@ -101,8 +96,7 @@ bool draws_in_software(SDL_Renderer* ren)
     return false;
 }
 
-bool set_in_env(const char* name)
-{
+bool set_in_env(const char* name) {
     const char* v = SDL_getenv(name);
     return v != nullptr && v[0] != '\0';
 }
@@ -111,8 +105,7 @@ bool set_in_env(const char* name)
 // Left to itself SDL tries them all, and a library of one that finds no
 // desktop of its kind talks on stderr (Wayland's, of XDG_RUNTIME_DIR).
 // Empty when none is named.
-std::string desktop_drivers()
-{
+std::string desktop_drivers() {
     std::string drivers;
     if (set_in_env("DISPLAY"))
         drivers = "x11";
@@ -127,8 +120,7 @@ constexpr const char* RUN_ON_A_DESKTOP = "; run vornel on a desktop (DISPLAY or 
 
 }  // namespace
 
-present_choice choose_present_way()
-{
+present_choice choose_present_way() {
     if (asked("VORNEL_PRESENT", "surface"))
         return {present_way::surface, "the window surface, as VORNEL_PRESENT asks", true};
     if (asked("VORNEL_PRESENT", "texture"))
@@ -144,8 +136,7 @@ present_choice choose_present_way()
 
 SdlHost::SdlHost() : debug_(asked("VORNEL_DEBUG", "present")) {}
 
-SdlHost::~SdlHost()
-{
+SdlHost::~SdlHost() {
     close_window();
     if (debug_ && !latencies_ms_.empty()) {
         std::sort(latencies_ms_.begin(), latencies_ms_.end());
@@ -154,23 +145,20 @@ SdlHost::~SdlHost()
     }
 }
 
-void SdlHost::set_title(const char* title)
-{
+void SdlHost::set_title(const char* title) {
     title_ = title;
     if (win_)
         SDL_SetWindowTitle(win_, title_.c_str());
 }
 
-void SdlHost::cannot_open(bool no_desktop)
-{
+void SdlHost::cannot_open(bool no_desktop) {
     std::fprintf(stderr, "Error cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
     std::fflush(stderr);
     close_window();
     throw host_quit{1};
 }
 
-void SdlHost::open_window(int rows)
-{
+void SdlHost::open_window(int rows) {
     rows_ = rows;
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
@@ -221,8 +209,7 @@ void SdlHost::open_window(int rows)
         if (debug_)
             say_present_way(choice);
         SDL_DisplayMode dm;
-        if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win_)), &dm) == 0 &&
-            dm.refresh_rate > 0)
+        if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win_)), &dm) == 0 && dm.refresh_rate > 0)
             frame_ms_ = uint64_t(std::max(1, 1000 / dm.refresh_rate));
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
         SDL_StartTextInput();
@@ -240,21 +227,20 @@ void SdlHost::open_window(int rows)
     last_present_ms_ = 0;
 }
 
-void SdlHost::say_present_way(const present_choice& choice)
-{
+void SdlHost::say_present_way(const present_choice& choice) {
     SDL_RendererInfo info;
     if (way_ == present_way::texture && SDL_GetRendererInfo(ren_, &info) == 0)
         std::fprintf(stderr, "vornel: window drawn by SDL's %s renderer (chosen: %s)\n", info.name, choice.why);
     else if (choice.way == present_way::surface)
         std::fprintf(stderr, "vornel: window drawn through %s\n", choice.why);
     else
-        std::fprintf(stderr, "vornel: window drawn through the window surface, since SDL's renderer draws in software\n");
+        std::fprintf(stderr,
+                     "vornel: window drawn through the window surface, since SDL's renderer draws in software\n");
 }
 
 // A renderer that draws on the GPU (any, when `any`); false when there is
 // none (a software one is no use: the window surface does its work for less).
-bool SdlHost::make_renderer(bool any)
-{
+bool SdlHost::make_renderer(bool any) {
     ren_ = SDL_CreateRenderer(win_, -1, 0);
     if (ren_ && !any && draws_in_software(ren_)) {
         SDL_DestroyRenderer(ren_);
@@ -263,16 +249,14 @@ bool SdlHost::make_renderer(bool any)
     return ren_ != nullptr;
 }
 
-void SdlHost::drawable_size(int* w, int* h)
-{
+void SdlHost::drawable_size(int* w, int* h) {
     if (way_ == present_way::texture)
         SDL_GetRendererOutputSize(ren_, w, h);
     else
         SDL_GetWindowSizeInPixels(win_, w, h);
 }
 
-void SdlHost::close_window()
-{
+void SdlHost::close_window() {
     if (tex_)
         SDL_DestroyTexture(tex_);
     if (ren_)
@@ -288,8 +272,7 @@ void SdlHost::close_window()
     pending_.clear();
 }
 
-void SdlHost::mode_set(uint8_t mode)
-{
+void SdlHost::mode_set(uint8_t mode) {
     const int rows = rows_of_mode(mode);
     if (rows > 0) {
         if (!win_ || rows != rows_)
@@ -299,8 +282,7 @@ void SdlHost::mode_set(uint8_t mode)
     }
 }
 
-void SdlHost::toggle_fullscreen()
-{
+void SdlHost::toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!full)
         SDL_GetWindowSize(win_, &windowed_w_, &windowed_h_);
@@ -311,8 +293,7 @@ void SdlHost::toggle_fullscreen()
     must_present_ = true;
 }
 
-void SdlHost::queue_move(int wx, int wy)
-{
+void SdlHost::queue_move(int wx, int wy) {
     // Window points to drawable pixels (they differ on HiDPI screens), then
     // through the picture's place in the drawable to a screen pixel.
     int ww = 1, wh = 1, dw = 1, dh = 1;
@@ -325,8 +306,7 @@ void SdlHost::queue_move(int wx, int wy)
     pending_.move(sx, sy);
 }
 
-void SdlHost::handle(const SDL_Event& e)
-{
+void SdlHost::handle(const SDL_Event& e) {
     if (debug_ && !input_at_ &&
         (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
          e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT))
@@ -344,9 +324,7 @@ void SdlHost::handle(const SDL_Event& e)
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             must_present_ = true;
         break;
-    case SDL_MOUSEMOTION:
-        queue_move(e.motion.x, e.motion.y);
-        break;
+    case SDL_MOUSEMOTION: queue_move(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         mouse_button b;
@@ -375,13 +353,11 @@ void SdlHost::handle(const SDL_Event& e)
         for (uint16_t code : bios_keys_for_text(e.text.text))
             pending_.key(code);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-close_answer SdlHost::ask_before_closing()
-{
+close_answer SdlHost::ask_before_closing() {
     // The crop's file as the title names it, without "*vornel - ".
     std::string name = title_;
     const size_t dash = name.find(" - ");
@@ -393,14 +369,18 @@ close_answer SdlHost::ask_before_closing()
         {0, int(close_answer::discard), "Don't save"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, int(close_answer::cancel), "Cancel"},
     };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, win_, "vornel",
-                                 text.c_str(), SDL_arraysize(buttons), buttons, nullptr};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                 win_,
+                                 "vornel",
+                                 text.c_str(),
+                                 SDL_arraysize(buttons),
+                                 buttons,
+                                 nullptr};
     int hit = -1;
     must_present_ = true;  // the dialog may have covered the window
     if (SDL_ShowMessageBox(&box, &hit) != 0) {
         // No dialog to ask with: the window closes, and the changes are kept.
-        std::fprintf(stderr, "vornel: cannot ask before closing (%s); the unsaved changes are kept\n",
-                     SDL_GetError());
+        std::fprintf(stderr, "vornel: cannot ask before closing (%s); the unsaved changes are kept\n", SDL_GetError());
         return close_answer::none;
     }
     return hit < 0 ? close_answer::cancel : close_answer(hit);
@@ -408,8 +388,7 @@ close_answer SdlHost::ask_before_closing()
 
 // The close button: the editor ends at once, as Escape would, also from a
 // prompt or a text editor; with unsaved changes after the desktop's question.
-void SdlHost::close_asked()
-{
+void SdlHost::close_asked() {
     try {
         close_window_asking([this] { return ask_before_closing(); });
     } catch (const host_quit&) {
@@ -418,23 +397,20 @@ void SdlHost::close_asked()
     }
 }
 
-void SdlHost::take_events()
-{
+void SdlHost::take_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
 }
 
-void SdlHost::take_events_now_and_then(uint64_t now_ms)
-{
+void SdlHost::take_events_now_and_then(uint64_t now_ms) {
     if (now_ms - last_look_ms_ < LOOK_MS)
         return;
     take_events();
     last_look_ms_ = now_ms;
 }
 
-bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
-{
+bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting) {
     const bool delivered = pending_.deliver(now_ms, waiting);
     if (delivered)
         rule_.input_delivered();
@@ -442,8 +418,7 @@ bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting)
 }
 
 // changed[frames-at-waits]: at polls only, a picture not shown yet, its changed rows
-int SdlHost::present_if_due(uint64_t now_ms)
-{
+int SdlHost::present_if_due(uint64_t now_ms) {
     if (!must_present_ && !frame_.is_new())
         return -1;
     const uint64_t gap = std::max(frame_ms_, WORK_PER_FRAME * present_cost_ms_);
@@ -467,8 +442,7 @@ int SdlHost::present_if_due(uint64_t now_ms)
     return -1;
 }
 
-void SdlHost::present_to_texture(const vga_row_set& changed)
-{
+void SdlHost::present_to_texture(const vga_row_set& changed) {
     const auto send = [&](int first, int last) {
         last = std::min(last, rows_);
         if (first >= last)
@@ -490,8 +464,7 @@ void SdlHost::present_to_texture(const vga_row_set& changed)
     SDL_RenderPresent(ren_);
 }
 
-void SdlHost::present_to_surface(const vga_row_set& changed, bool whole)
-{
+void SdlHost::present_to_surface(const vga_row_set& changed, bool whole) {
     SDL_Surface* s = SDL_GetWindowSurface(win_);  // a new one after a resize
     if (!s || frame_.rows() != rows_)
         return;
@@ -520,8 +493,8 @@ void SdlHost::present_to_surface(const vga_row_set& changed, bool whole)
             return;
         scaler_.draw(frame_.pixels(), d0, d1, at, pitch);
         if (!direct)
-            SDL_ConvertPixels(r.w, d1 - d0, SDL_PIXELFORMAT_RGB888, staging_.data() + size_t(d0) * size_t(r.w),
-                              r.w * 4, s->format->format,
+            SDL_ConvertPixels(r.w, d1 - d0, SDL_PIXELFORMAT_RGB888, staging_.data() + size_t(d0) * size_t(r.w), r.w * 4,
+                              s->format->format,
                               static_cast<uint8_t*>(s->pixels) + ptrdiff_t(r.y + d0) * s->pitch +
                                   ptrdiff_t(r.x) * s->format->BytesPerPixel,
                               s->pitch);
@@ -541,8 +514,7 @@ void SdlHost::present_to_surface(const vga_row_set& changed, bool whole)
         SDL_UpdateWindowSurfaceRects(win_, sent_.data(), int(sent_.size()));
 }
 
-void SdlHost::sleep_for_events(int timeout_ms)
-{
+void SdlHost::sleep_for_events(int timeout_ms) {
     SDL_Event e;
     if (timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms)) {
         handle(e);
@@ -551,8 +523,7 @@ void SdlHost::sleep_for_events(int timeout_ms)
     last_look_ms_ = SDL_GetTicks64();
 }
 
-void SdlHost::window()
-{
+void SdlHost::window() {
     // The program is at work: input may go in, nothing is presented.
     if (!win_ || quitting_ || (++window_count_ % CLOCK_EVERY) != 0)
         return;
@@ -561,8 +532,7 @@ void SdlHost::window()
     deliver_pending(now, false);
 }
 
-void SdlHost::poll()
-{
+void SdlHost::poll() {
     if (!win_ || quitting_)
         return;
     if (!rule_.poll()) {

@@ -2,8 +2,7 @@
 
 #include "host/common/keycodes.h"
 
-uint16_t bios_key_for_keysym(const SDL_Keysym& k)
-{
+uint16_t bios_key_for_keysym(const SDL_Keysym& k) {
     switch (k.sym) {
     case SDLK_ESCAPE: return keycode::ESC;
     case SDLK_RETURN:
@@ -24,8 +23,7 @@ uint16_t bios_key_for_keysym(const SDL_Keysym& k)
     return 0;
 }
 
-std::vector<uint16_t> bios_keys_for_text(const char* utf8)
-{
+std::vector<uint16_t> bios_keys_for_text(const char* utf8) {
     std::vector<uint16_t> codes;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
         // Bytes of multi-byte characters are all 80h or above: no key here.

@@ -22,8 +22,7 @@ constexpr int IDLE_SLEEP_MS = 10000;
 // The clock is read only every so many polls while the program works.
 constexpr uint32_t CLOCK_EVERY = 64;
 
-mouse_button button_of(int b)
-{
+mouse_button button_of(int b) {
     switch (b) {
     case 2: return MOUSE_RIGHT;
     case 1: return MOUSE_MIDDLE;
@@ -33,8 +32,7 @@ mouse_button button_of(int b)
 
 }  // namespace
 
-void WebHost::mode_set(uint8_t)
-{
+void WebHost::mode_set(uint8_t) {
     rows_ = vga_shown_rows();  // the adapter is in the new mode already
     must_present_ = true;
     if (rows_ == 0) {
@@ -43,18 +41,11 @@ void WebHost::mode_set(uint8_t)
     }
 }
 
-void WebHost::set_title(const char* title)
-{
-    web_set_title(title);
-}
+void WebHost::set_title(const char* title) { web_set_title(title); }
 
-void WebHost::kept_changed()
-{
-    web_kept_changed();
-}
+void WebHost::kept_changed() { web_kept_changed(); }
 
-void WebHost::take_events()
-{
+void WebHost::take_events() {
     int32_t ints[5];
     for (;;) {
         const int kind = web_next_event(ints);
@@ -77,8 +68,7 @@ void WebHost::take_events()
     }
 }
 
-bool WebHost::deliver(double now_ms, bool waiting)
-{
+bool WebHost::deliver(double now_ms, bool waiting) {
     const bool delivered = pending_.deliver(uint64_t(now_ms), waiting);
     if (delivered) {
         rule_.input_delivered();
@@ -91,8 +81,7 @@ bool WebHost::deliver(double now_ms, bool waiting)
     return delivered;
 }
 
-int WebHost::present_if_due(double now_ms)
-{
+int WebHost::present_if_due(double now_ms) {
     if (rows_ == 0 || (!must_present_ && !frame_.is_new()))
         return -1;
     if (now_ms < last_present_ms_ + FRAME_MS)
@@ -109,8 +98,7 @@ int WebHost::present_if_due(double now_ms)
     return -1;
 }
 
-void WebHost::poll()
-{
+void WebHost::poll() {
     if (rows_ == 0)
         return;
     if (!rule_.poll()) {
