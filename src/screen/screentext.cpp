@@ -274,7 +274,6 @@ void messagebox(const char* text) {
     // changed[message-box-click]: our boxes take only their own click; what was queued before stays
     const uint16_t mark = eventq_mark();
     showtextbox([&] { drawmessage(shown); });
-    // changed[message-box-click]: the box takes its click
     // The closing click belongs to the box: nothing under it happens.
     while (mousebtnstate & 1) {
     }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/regularfile.h"
 #include "platform/safewrite.h"
 
 namespace {
@@ -62,14 +63,17 @@ std::string file_in_dir(const std::string& key, const char* ext) {
     return dir.empty() ? std::string() : dir + "/" + stem(key) + ext;
 }
 
+// Far more than a crop's state and its path: a larger file is none of ours.
+constexpr size_t KEPT_FILE_MAX = size_t(1) << 20;
+
+// Only a regular file is read: a FIFO left in the folder would block the
+// start-up that looks for kept changes.
 bool read_whole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    if (!read_regular_file(path.c_str(), KEPT_FILE_MAX, bytes).empty())
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 bool parse_kept(const std::string& bytes, keptchanges& out) {

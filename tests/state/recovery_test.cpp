@@ -116,6 +116,41 @@ TEST_F(Recovery, ABrokenKeptFileIsNoKeptChange) {
     }
 }
 
+// What is no regular file in the folder (a FIFO without a writer, a folder)
+// is no kept change and no note of a holder, and reading it blocks nothing:
+// the editor looks for both at every start.
+TEST_F(Recovery, AFifoOrAFolderInTheFolderIsSkippedWithoutBlocking) {
+    const std::string key = "/f.crp";
+    std::string why;
+    ASSERT_TRUE(recovery_write(key, statebytes(100, 5), 10, &why)) << why;
+    recovery_hold(key);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(state + "/vornel"))
+        files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 2u) << "the kept changes and the note";
+    // A read that blocks fails the test at once instead of hanging it.
+    alarm(20);
+    struct disarm {
+        ~disarm() { alarm(0); }
+    } disarmed;
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFOs" : "folders");
+        for (const std::string& f : files) {
+            fs::remove_all(f);
+            if (fifo)
+                ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+            else
+                fs::create_directory(f);
+        }
+        keptchanges k;
+        EXPECT_FALSE(recovery_read(key, k));
+        EXPECT_TRUE(recovery_list().empty());
+        EXPECT_EQ(recovery_other_holder(key), 0);
+        recovery_release(key);
+        EXPECT_EQ(files_in_state(), 2u) << "left as they are";
+    }
+}
+
 TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite) {
     std::string why;
     ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 1), 100, &why));
