@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
 #include "cli/nearest.h"
+#include "cli/pictureio.h"
 
 namespace {
 
@@ -184,6 +185,10 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*exp && !animate.empty())
+            require_png_name(animate, "animation");
+        if (*sht)
+            require_png_name(out, "sheet");
         if (*show)
             return show_command(files, json ? show_format::json : csv ? show_format::csv : show_format::text);
         if (*exp) {

@@ -1,5 +1,6 @@
 #include "cli/pictureio.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +8,21 @@
 #include "import/gamepalette.h"
 #include "pcx/pcx_write.h"
 #include "platform/safewrite.h"
+
+bool has_extension(const std::string& name, const char* ext) {
+    const size_t n = std::strlen(ext);
+    if (name.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(uint8_t(name[name.size() - n + i])) != std::tolower(uint8_t(ext[i])))
+            return false;
+    return true;
+}
+
+void require_png_name(const std::string& out, const char* what) {
+    if (!has_extension(out, ".png"))
+        throw usage_error(out + ": the " + what + " is written as .png; name it so");
+}
 
 void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string why;

@@ -5,6 +5,11 @@
 
 #include "png/png.h"
 
+// True when name ends in ext (".png"), in any case.
+bool has_extension(const std::string& name, const char* ext);
+// A picture that only vornel-crp's PNG writer makes goes to a .png name, so
+// that a slip of the name never puts it over a crop: a usage error otherwise.
+void require_png_name(const std::string& out, const char* what);
 // The game palette from its data file; throws when it cannot be read.
 void load_game_palette(png_rgb (&pal)[16]);
 void write_png_file(const std::string& path, const png_indexed& image);
