@@ -11,6 +11,9 @@
 #   make package   builds vornel_VERSION_ARCH.deb in the build folder
 #   make docs-images  copies the README's contact sheet and animation, as the build makes
 #                     them, into docs/images
+#   make bench      the native benchmarks (bench/*.cpp), then, when the page is built, bench-web
+#   make bench-web  builds the page and measures its longest main-thread task on an import
+#                   of each of the worst picture files (bench/web_import.mjs; RUNS=5)
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD   ?= build
@@ -23,9 +26,11 @@ FUZZERS := pcx crop script png png_libpng inflate_zlib
 FUZZ_SECONDS ?= 600
 WEB     ?= build-web
 WEBPORT ?= 8015
+RUNS    ?= 5
 
 .PHONY: docs-images all deps build build-editor build-installables build-asan test test-normal test-asan run bench \
-        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve web-figures
+        install uninstall package clean build-fuzz fuzz fuzz-ci $(FUZZERS:%=fuzz-run-%) web web-serve web-figures \
+        bench-web
 
 all: build
 
@@ -140,6 +145,11 @@ web-serve: web
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	@if [ -f $(WEB)/site/vornel.wasm ]; then echo "== bench/web-import.sh"; bash bench/web-import.sh $(BUILD) $(WEB) $(RUNS); \
+	else echo "== bench/web-import.sh: skipped, the page is not built (make web, or make bench-web)"; fi
+
+bench-web: build web
+	bash bench/web-import.sh $(BUILD) $(WEB) $(RUNS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WEB)
