@@ -256,6 +256,23 @@ TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered) {
     EXPECT_GE(checked_age, 2) << "the age was never checked";
 }
 
+// Undone back to what its file holds, the crop has nothing to keep: the
+// kept changes go at once, while the editor runs on, and come again with
+// a redo.
+TEST_F(RecoveryReplay, ChangesUndoneBackToTheFileAreNoLongerKept) {
+    const pid_t pid = start(std::string(START) + "click 16 216\n" + busy(8000) + "key ctrl+z\ntitle undone.txt\n" +
+                            busy(8000) + "key ctrl+y\ntitle redone.txt\n" + busy(200000));
+    auto running = [&] { return waitpid(pid, nullptr, WNOHANG) == 0; };
+    EXPECT_TRUE(until([&] { return kept() == 1; })) << "the change is kept";
+    EXPECT_TRUE(until([&] { return fs::exists(path("undone.txt")) && kept() == 0; })) << "undone: still kept";
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(until([&] { return fs::exists(path("redone.txt")) && kept() == 1; })) << "redone: not kept";
+    EXPECT_TRUE(running());
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid), 128 + SIGTERM);
+    EXPECT_EQ(read_file(path("crop.crp")), original);
+}
+
 // The key that leaves the title screen is typed before the box comes: it
 // chooses nothing, not even D.
 TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing) {
