@@ -202,11 +202,11 @@ TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered) {
         write_file(path("crop.crp"), original);
         for (size_t i = 0; i < N; ++i)
             fs::remove(mark(i));
-        // The gaps reach a second or so, the end half a minute: the kill
+        // The gaps reach half a second or so, the end half a minute: the kill
         // comes long before.
         std::string script = START;
         for (size_t i = 0; i < N; ++i)
-            script += changes[i] + ("title " + mark(i) + "\n") + busy(int(rng() % 8000));
+            script += changes[i] + ("title " + mark(i) + "\n") + busy(int(rng() % 4000));
         const pid_t pid = start(script + busy(200000));
         ASSERT_TRUE(until([&] { return kept() == 1; }));
         // Half the runs kill at any moment; the others a little over 2 s
