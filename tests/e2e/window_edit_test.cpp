@@ -448,9 +448,9 @@ TEST_F(RealWindow, ASignalEndsAnEditorThatWaitsForInput) {
         click(16, 216);
         EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "");
         ASSERT_TRUE(poll_until([&] { return kept() == 1; }, WAIT_MS)) << editor_log();
-        // Kept at once, as the first change is, and written again a second
-        // later for the click's release. After that no write is due that
-        // would wake the editor: it sleeps until the desktop has something.
+        // Kept at once, as the first change is. A second on, no write can
+        // be due that would wake the editor: it sleeps until the desktop has
+        // something.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         ASSERT_EQ(kill(editor, sig), 0);
         // Much less than forever, and far more than it takes.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +272,30 @@ TEST_F(RecoveryReplay, ChangesUndoneBackToTheFileAreNoLongerKept) {
     kill(pid, SIGTERM);
     EXPECT_EQ(finish(pid), 128 + SIGTERM);
     EXPECT_EQ(read_file(path("crop.crp")), original);
+}
+
+// What is kept is written again only when it changes: clicking about
+// without changing anything costs no write, however long it goes on (each
+// write makes a new file, so its inode tells).
+TEST_F(RecoveryReplay, KeptChangesAreWrittenAgainOnlyWhenTheyChange) {
+    const pid_t pid = start(std::string(START) + "click 16 216\ntitle changed.txt\n" + busy(200000));
+    auto inode = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(state + "/vornel", ec))
+            if (e.path().extension() == ".kept") {
+                struct stat st;
+                return ::stat(e.path().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+            }
+        return ino_t(0);
+    };
+    ASSERT_TRUE(until([&] { return fs::exists(path("changed.txt")) && kept() == 1; }));
+    const ino_t first = inode();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past two writes a second apart
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the editor clicks on";
+    EXPECT_EQ(inode(), first) << "written again with nothing changed";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid), 128 + SIGTERM);
+    EXPECT_EQ(kept(), 1u);
 }
 
 // The key that leaves the title screen is typed before the box comes: it
