@@ -398,7 +398,10 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "") << "still open, still unsaved";
     EXPECT_EQ(read_file(crop), sample);
 
-    // Save, the dialog's default: saved, and the editor ends.
+    // Save, the dialog's default: saved, and the editor ends. A second on,
+    // no write of kept changes is due that would wake the editor anyway:
+    // the answer alone must bring it to save.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     close_window();
     d = dialog();
     ASSERT_FALSE(d.empty()) << "no dialog" << editor_log();
