@@ -7,3 +7,8 @@
 void catch_end_signals();
 // The signal caught and not yet taken, or 0; taking it clears it.
 int take_end_signal();
+// A descriptor that turns readable whenever one of these signals is caught,
+// for a host that sleeps on something else until input comes (a window's
+// events): watching it, the host wakes the program to take the signal. -1
+// where it could not be made.
+int end_signal_fd();

@@ -58,7 +58,8 @@ enum class close_answer { none, save, discard, cancel };
 void host_set_unsaved_check(bool (*unsaved)());
 bool host_unsaved();
 // The host posts the answer it got; the editor takes it (none when there
-// is none).
+// is none). Posted, it keeps the host's next wait from sleeping: the
+// editor may ask for input again before it looks for the answer.
 void host_post_close(close_answer a);
 close_answer host_take_close();
 

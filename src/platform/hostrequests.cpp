@@ -18,7 +18,14 @@ void host_set_unsaved_check(bool (*unsaved)()) { unsaved_check = unsaved; }
 
 bool host_unsaved() { return unsaved_check && unsaved_check(); }
 
-void host_post_close(close_answer a) { posted = a; }
+void host_post_close(close_answer a) {
+    posted = a;
+    // The main loop reads the mouse's queue and then the keyboard, both
+    // polls; an answer got at the first must not wait at the second for
+    // the next input.
+    if (a != close_answer::none)
+        host_wake_within(0);
+}
 
 close_answer host_take_close() {
     const close_answer a = posted;

@@ -18,6 +18,7 @@ std::string key;  // the crop held; empty before the first read
 recoverypacer pacer;
 bool told = false;    // a failed write was said once; not again at every change
 bool onfile = false;  // this editor has kept changes of the crop on file
+statebytes written;   // what they hold, when onfile
 
 int64_t now_ms() {
     using namespace std::chrono;
@@ -39,6 +40,7 @@ void write(const statebytes& s, bool inview) {
     if (recovery_write(key, s, std::time(nullptr), &why)) {
         told = false;
         onfile = true;
+        written = s;
         host_kept_changed();
         return;
     }
@@ -110,12 +112,14 @@ void keeper_arrive(const char* cropname, bool restore) {
 void keeper_after_change() {
     if (key.empty())
         return;
-    if (unsaved(state_now())) {
-        pacer.changed();
-        keeper_tick();
-    } else {
+    if (!unsaved(state_now())) {
         pacer.settled();
         drop();
+    } else if (onfile && state_now() == written) {
+        pacer.settled();  // kept as it is: a click that changed nothing writes nothing
+    } else {
+        pacer.changed();
+        keeper_tick();
     }
 }
 

@@ -3,11 +3,13 @@
 // types the first character of the name, saves, loads another crop, and
 // leaves with Escape; the window's title follows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -396,7 +398,10 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "") << "still open, still unsaved";
     EXPECT_EQ(read_file(crop), sample);
 
-    // Save, the dialog's default: saved, and the editor ends.
+    // Save, the dialog's default: saved, and the editor ends. A second on,
+    // no write of kept changes is due that would wake the editor anyway:
+    // the answer alone must bring it to save.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     close_window();
     d = dialog();
     ASSERT_FALSE(d.empty()) << "no dialog" << editor_log();
@@ -420,6 +425,45 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     ended(0);
     EXPECT_EQ(read_file(crop), toggled);
     EXPECT_EQ(kept(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A signal that asks the editor to end finds it waiting for input, the
+// pointer still: nothing on the desktop moves that would wake it, yet it
+// ends at once with 128 + the signal, its change kept.
+TEST_F(RealWindow, ASignalEndsAnEditorThatWaitsForInput) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    const std::string state = dir + "/state/vornel";
+    auto kept = [&] {
+        std::error_code ec;
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(state, ec))
+            n += e.path().extension() == ".kept";
+        return n;
+    };
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::filesystem::remove_all(dir + "/state");
+        ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+        click(16, 216);
+        EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "");
+        ASSERT_TRUE(poll_until([&] { return kept() == 1; }, WAIT_MS)) << editor_log();
+        // Kept at once, as the first change is. A second on, no write can
+        // be due that would wake the editor: it sleeps until the desktop has
+        // something.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_EQ(kill(editor, sig), 0);
+        // Much less than forever, and far more than it takes.
+        int status = -1;
+        ASSERT_TRUE(wait_exit(editor, WAIT_MS / 6, &status)) << "the editor did not end" << editor_log();
+        editor = -1;
+        EXPECT_EQ(status, 128 + sig);
+        EXPECT_EQ(kept(), 1u) << "the change is kept";
+        EXPECT_EQ(read_file(crop), sample) << "nothing is saved";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,16 @@ std::string filler(int n) {
     std::string s;
     for (int i = 0; i < n; ++i)
         s += i % 2 ? "move 620 0\n" : "move 620 2\n";
+    return s;
+}
+
+// Clicks on the header that change nothing, each a tenth of a millisecond
+// or so of work (its release reads all pictures back and draws them): a
+// script that keeps an editor busy for seconds stays small.
+std::string busy(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += i % 2 ? "click 620 0\n" : "click 620 2\n";
     return s;
 }
 
@@ -166,37 +177,125 @@ TEST_F(RecoveryReplay, ASignalEndsTheEditorKeepingWhatItHeld) {
     }
 }
 
-// Killed at a random moment while changes come: what is offered is the
-// state after one of the changes made, the editor's own, whole.
+// Killed at a random moment while changes come, spread over seconds: what is
+// offered is the state after one of the changes made, the editor's own,
+// whole, and at most 2 s old: every change made 2 s before the kill or
+// earlier is in it. Each change is followed by a mark (the title written to
+// a file), so the test sees when the editor made it.
 TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered) {
+    using clock = std::chrono::steady_clock;
+    // A dot, not a stroke: which cells a replayed stroke paints follows the
+    // steps before it, and the states are made without the marks.
     const char* changes[] = {"click 16 216\n", "click 16 232\n", "drag 48 354 70 354\n", "click 16 248\n",
-                             "drag 230 80 330 150\n"};
-    std::vector<std::vector<uint8_t>> states;
+                             "click 300 120\n"};
+    constexpr size_t N = std::size(changes);
+    std::vector<std::vector<uint8_t>> states;  // after each change
     std::string steps;
     for (const char* c : changes) {
         steps += c;
         states.push_back(saved_after(steps));
     }
+    auto mark = [&](size_t i) { return path("mark" + std::to_string(i) + ".txt"); };
     std::mt19937 rng(42);
+    int checked_age = 0;  // runs in which some change was 2 s old
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
         write_file(path("crop.crp"), original);
+        for (size_t i = 0; i < N; ++i)
+            fs::remove(mark(i));
+        // The gaps reach half a second or so, the end half a minute: the kill
+        // comes long before.
         std::string script = START;
-        for (const char* c : changes)
-            script += c + filler(int(rng() % 400));
-        const pid_t pid = start(script + filler(200000));
+        for (size_t i = 0; i < N; ++i)
+            script += changes[i] + ("title " + mark(i) + "\n") + busy(int(rng() % 4000));
+        const pid_t pid = start(script + busy(200000));
         ASSERT_TRUE(until([&] { return kept() == 1; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 1500));
+        // Half the runs kill at any moment; the others a little over 2 s
+        // after one of the changes, where its age counts.
+        const auto never = clock::time_point::max();
+        const bool aged = run % 2 == 1;
+        const size_t after_mark = rng() % N;
+        const auto extra = std::chrono::milliseconds(2000 + rng() % 600);
+        const auto given_up = clock::now() + std::chrono::seconds(30);
+        auto kill_at = aged ? never : clock::now() + std::chrono::milliseconds(rng() % 4000);
+        std::vector<clock::time_point> seen(N, never);
+        while (clock::now() < kill_at) {
+            if (clock::now() > given_up) {
+                kill(pid, SIGKILL);
+                finish(pid);
+                FAIL() << "change " << after_mark << " never came";
+            }
+            for (size_t i = 0; i < N; ++i)
+                if (seen[i] == never && fs::exists(mark(i)))
+                    seen[i] = clock::now();
+            if (aged && kill_at == never && seen[after_mark] != never)
+                kill_at = seen[after_mark] + extra;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         kill(pid, SIGKILL);
-        EXPECT_EQ(finish(pid), 128 + SIGKILL);
+        const auto killed = clock::now();
+        ASSERT_EQ(finish(pid), 128 + SIGKILL) << "the editor ended before the kill: make its script longer";
         ASSERT_EQ(kept(), 1u);
+        // Changes whose mark was seen 2 s before the kill must be kept; none
+        // later than the one after the last mark made can be.
+        size_t due = 0, made = 0;
+        for (size_t i = 0; i < N; ++i) {
+            due += seen[i] <= killed - std::chrono::seconds(2);
+            made += fs::exists(mark(i));
+        }
+        checked_age += due > 0;
         restore_and_save();
         const std::vector<uint8_t> got = read_file(path("crop.crp"));
-        bool known = false;
-        for (const auto& s : states)
-            known = known || got == s;
-        EXPECT_TRUE(known) << "the restored crop is the state after one of the changes";
+        size_t after = 0;  // the state restored is the one after this many changes
+        while (after < N && got != states[after])
+            ++after;
+        ++after;
+        ASSERT_LE(after, N) << "the restored crop is the state after one of the changes";
+        EXPECT_GE(after, due) << "a change made 2 s before the kill is not kept";
+        EXPECT_LE(after, made + 1) << "kept: a change the editor had not made";
     }
+    EXPECT_GE(checked_age, 2) << "the age was never checked";
+}
+
+// Undone back to what its file holds, the crop has nothing to keep: the
+// kept changes go at once, while the editor runs on, and come again with
+// a redo.
+TEST_F(RecoveryReplay, ChangesUndoneBackToTheFileAreNoLongerKept) {
+    const pid_t pid = start(std::string(START) + "click 16 216\n" + busy(8000) + "key ctrl+z\ntitle undone.txt\n" +
+                            busy(8000) + "key ctrl+y\ntitle redone.txt\n" + busy(200000));
+    auto running = [&] { return waitpid(pid, nullptr, WNOHANG) == 0; };
+    EXPECT_TRUE(until([&] { return kept() == 1; })) << "the change is kept";
+    EXPECT_TRUE(until([&] { return fs::exists(path("undone.txt")) && kept() == 0; })) << "undone: still kept";
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(until([&] { return fs::exists(path("redone.txt")) && kept() == 1; })) << "redone: not kept";
+    EXPECT_TRUE(running());
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid), 128 + SIGTERM);
+    EXPECT_EQ(read_file(path("crop.crp")), original);
+}
+
+// What is kept is written again only when it changes: clicking about
+// without changing anything costs no write, however long it goes on (each
+// write makes a new file, so its inode tells).
+TEST_F(RecoveryReplay, KeptChangesAreWrittenAgainOnlyWhenTheyChange) {
+    const pid_t pid = start(std::string(START) + "click 16 216\ntitle changed.txt\n" + busy(200000));
+    auto inode = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(state + "/vornel", ec))
+            if (e.path().extension() == ".kept") {
+                struct stat st;
+                return ::stat(e.path().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+            }
+        return ino_t(0);
+    };
+    ASSERT_TRUE(until([&] { return fs::exists(path("changed.txt")) && kept() == 1; }));
+    const ino_t first = inode();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past two writes a second apart
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the editor clicks on";
+    EXPECT_EQ(inode(), first) << "written again with nothing changed";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid), 128 + SIGTERM);
+    EXPECT_EQ(kept(), 1u);
 }
 
 // The key that leaves the title screen is typed before the box comes: it

@@ -2,7 +2,8 @@
 // the sample menu starts the editor on maize while the title shows, and on
 // tomato later by starting the page again; drops that cannot be taken, and
 // crops of the wrong size, are said in the status line and in a box; Undo
-// and Redo beside Open give the editor Ctrl+Z and Ctrl+Y.
+// and Redo beside Open give the editor Ctrl+Z and Ctrl+Y, which undo and
+// redo there.
 //
 // node files_test.mjs SITE_DIR SAMPLES_DIR
 import assert from 'node:assert/strict';
@@ -86,13 +87,22 @@ async function main({ work, server, browser }) {
   await perform(page, [SAVE]);
   assert.ok((await downloaded(downloads, 'maize.crp', 5890)).equals(sample('maize.crp')), 'maize as the sample');
 
-  // Undo and Redo show their keys and give them to the editor.
+  // Undo and Redo show their keys and give them to the editor, which undoes
+  // and redoes a toggle with them: the tab's "*" goes and comes back, and
+  // the crop undone saves as the sample.
   assert.match(await page.$eval('#undo', (b) => b.textContent), /Ctrl\+Z/);
   assert.match(await page.$eval('#redo', (b) => b.textContent), /Ctrl\+Y/);
-  for (const [button, code] of [['#undo', 0x2c1a], ['#redo', 0x1519], ['#undo', 0x2c1a]]) {
+  await perform(page, [['click', 16, 216]]);
+  await until(async () => (await page.title()) === '*vornel - maize.crp', 'the toggle unsaved');
+  for (const [button, code, title] of [['#undo', 0x2c1a, 'vornel - maize.crp'], ['#redo', 0x1519, '*vornel - maize.crp'],
+    ['#undo', 0x2c1a, 'vornel - maize.crp']]) {
     await page.click(button);
     await until(() => page.evaluate((c) => Module._vornel_last_key() === c, code), `${button}'s key`);
+    await until(async () => (await page.title()) === title, `${title} after ${button}`);
   }
+  fs.rmSync(path.join(downloads, 'maize.crp'));
+  await perform(page, [SAVE]);
+  assert.ok((await downloaded(downloads, 'maize.crp', 5890)).equals(sample('maize.crp')), 'maize undone as the sample');
   await page.keyboard.press('q');  // a key from the keyboard goes the same way
   await until(() => page.evaluate(() => Module._vornel_last_key() === 0x1071), 'a typed key');
 

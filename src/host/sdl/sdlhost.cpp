@@ -1,8 +1,12 @@
 #include "host/sdl/sdlhost.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include "host/common/closing.h"
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
+#include "platform/endsignals.h"
 #include "platform/vga.h"
 
 namespace {
@@ -137,6 +142,7 @@ present_choice choose_present_way() {
 SdlHost::SdlHost() : debug_(asked("VORNEL_DEBUG", "present")) {}
 
 SdlHost::~SdlHost() {
+    stop_watching_end_signals();
     close_window();
     if (debug_ && !latencies_ms_.empty()) {
         std::sort(latencies_ms_.begin(), latencies_ms_.end());
@@ -178,6 +184,7 @@ void SdlHost::open_window(int rows) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             cannot_open(true);
         video_up_ = true;
+        watch_end_signals();
         if (!shows_on_a_desktop())
             cannot_open(true);
     }
@@ -254,6 +261,48 @@ void SdlHost::drawable_size(int* w, int* h) {
         SDL_GetRendererOutputSize(ren_, w, h);
     else
         SDL_GetWindowSizeInPixels(win_, w, h);
+}
+
+// changed[end-signals]: a waiting window wakes for them
+void SdlHost::watch_end_signals() {
+    const int fd = end_signal_fd();
+    wake_event_ = SDL_RegisterEvents(1);
+    if (fd < 0 || wake_event_ == uint32_t(-1) || ::pipe2(stop_watch_, O_CLOEXEC) != 0)
+        return;  // then a signal is taken when the next input wakes the wait
+    const int stop = stop_watch_[0];
+    const uint32_t type = wake_event_;
+    signal_watch_ = std::thread([fd, stop, type] {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (fds[1].revents != 0)
+                return;
+            char bytes[64];
+            while (::read(fd, bytes, sizeof bytes) > 0) {
+            }
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);  // wakes SDL_WaitEvent; handle() passes it by
+        }
+    });
+}
+
+void SdlHost::stop_watching_end_signals() {
+    if (signal_watch_.joinable()) {
+        const char byte = 0;
+        const ssize_t n = ::write(stop_watch_[1], &byte, 1);
+        (void)n;
+        signal_watch_.join();
+    }
+    for (int& fd : stop_watch_) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 }
 
 void SdlHost::close_window() {

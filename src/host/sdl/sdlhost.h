@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/common/idle.h"
@@ -76,6 +77,12 @@ private:
     // Sleeps on the desktop's events for at most `timeout_ms` (< 0: until one comes).
     void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
+    // SDL's wait for the desktop's events goes on through a signal it did
+    // not catch itself: a thread of its own watches for the editor's end
+    // signals and wakes the wait with an event, so that Ctrl+C or a kill
+    // ends a waiting editor at once, not at the next input.
+    void watch_end_signals();
+    void stop_watching_end_signals();
 
     std::string title_ = "vornel";
     SDL_Window* win_ = nullptr;
@@ -102,6 +109,10 @@ private:
     uint64_t last_look_ms_ = 0;
 
     InputQueue pending_;
+
+    std::thread signal_watch_;
+    int stop_watch_[2] = {-1, -1};  // a byte here ends the watch
+    uint32_t wake_event_ = 0;
 
     bool debug_ = false;
     uint64_t input_at_ = 0;  // when input came that no frame has followed yet
