@@ -709,6 +709,12 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
         {{"diff", "w.crp"}, "vornel-crp diff: B is missing" + help_of("diff")},
         {{"diff", "w.crp", "w.crp", "x.crp"}, "vornel-crp diff: one argument too many: x.crp" + help_of("diff")},
         {{"set", "w.crp"}, "vornel-crp set: KEY=VALUE is missing" + help_of("set")},
+        // An option given without its value is named as such, not as missing.
+        {{"sheet", "w.crp", "-o"}, "vornel-crp sheet: -o needs a value after it" + help_of("sheet")},
+        {{"export", "w.crp", "out", "--scale"},
+         "vornel-crp export: --scale needs a value after it" + help_of("export")},
+        {{"export", "w.crp", "--animate", "--scale", "2"},
+         "vornel-crp export: --animate needs a value after it" + help_of("export")},
         {{"set", "w.crp", "tree"}, "vornel-crp set: \"tree\" is not KEY=VALUE" + help_of("set")},
         {{"export", "--scale", "0", "w.crp", "out"},
          "vornel-crp export: --scale: Value 0 not in range 1 to 64" + help_of("export")},
@@ -730,6 +736,16 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
     // failed operation, not a wrong command line.
     write_file(path("-dash.crp"), read_file(sample_crop_path("wheat")));
     EXPECT_NE(ok({"show", "--", "-dash.crp"}).find("name \"Wheat\""), std::string::npos);
+    // Also after the first files, as the refusal of -dash.crp above advises.
+    const std::string both = ok({"show", "w.crp", "--", "-dash.crp"});
+    EXPECT_EQ(both.rfind("w.crp\n", 0), 0u) << both;
+    EXPECT_NE(both.find("\n-dash.crp\n"), std::string::npos) << both;
+    ok({"set", "w.crp", "--", "-dash.crp", "pest=7"});
+    EXPECT_NE(ok({"show", "--", "-dash.crp"}).find("bars pest=7 "), std::string::npos);
+    const ProgramResult extra = vcrp({"new", "n.crp", "--", "-n.crp"});
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(extra.err, "vornel-crp new: one argument too many: -n.crp" + help_of("new"));
+    EXPECT_FALSE(file_exists(path("n.crp")));
     const ProgramResult missing = vcrp({"show", "missing.crp"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind("vornel-crp: cannot read missing.crp: ", 0), 0u) << missing.err;
