@@ -16,6 +16,7 @@
 #include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
+#include "import/picturefile.h"
 #include "import/pngimport.h"
 #include "platform/numbers.h"
 #include "platform/regularfile.h"
@@ -56,15 +57,25 @@ void write_text_file(const std::string& path, const std::string& text) {
 // A picture read back: w x h pixels, or an integer multiple with every
 // block of one colour.
 std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, bool by_index) {
+    std::vector<uint8_t> file;
+    std::string why = read_regular_file(path.c_str(), PICTURE_MAX_FILE, file);
+    if (!why.empty())
+        throw cli_error(path + ": " + why);
+    // Sides that are no whole multiple are refused from the header, before
+    // a small file claiming a large image is unpacked.
+    uint32_t fw = 0, fh = 0;
+    if (png_header_sides(file.data(), file.size(), fw, fh)) {
+        const uint32_t scale = fw / uint32_t(w);
+        if (scale < 1 || fw != uint32_t(w) * scale || fh != uint32_t(h) * scale)
+            throw cli_error(path + ": the picture is " + std::to_string(fw) + " x " + std::to_string(fh) +
+                            " pixels; it must be " + std::to_string(w) + " x " + std::to_string(h) +
+                            " or a whole multiple of that");
+    }
     png_decoded image;
-    std::string why = png_read_file(path.c_str(), image);
+    why = png_decode(file, image);
     if (!why.empty())
         throw cli_error(path + ": " + why);
     const int scale = image.width / w;
-    if (scale < 1 || image.width != w * scale || image.height != h * scale)
-        throw cli_error(path + ": the picture is " + std::to_string(image.width) + " x " +
-                        std::to_string(image.height) + " pixels; it must be " + std::to_string(w) + " x " +
-                        std::to_string(h) + " or a whole multiple of that");
     std::vector<uint8_t> all;
     why = png_colour_indices(image, image.width, image.height, all, by_index);
     if (!why.empty())

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/regularfile.h"
 #include "png/inflate.h"
 
 namespace {
@@ -154,6 +153,14 @@ void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size
 
 bool png_signature(const uint8_t* bytes, size_t size) {
     return size >= PNG_SIGNATURE_SIZE && std::memcmp(bytes, SIGNATURE, PNG_SIGNATURE_SIZE) == 0;
+}
+
+bool png_header_sides(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height) {
+    if (!png_signature(bytes, size) || size < PNG_SIGNATURE_SIZE + 16 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    width = be32(bytes + 16);
+    height = be32(bytes + 20);
+    return true;
 }
 
 namespace {
@@ -577,13 +584,4 @@ std::vector<uint8_t> png_encode_animation(const png_animation& a) {
     }
     put_chunk(file, "IEND", nullptr, 0);
     return file;
-}
-
-std::string png_read_file(const char* path, png_decoded& out) {
-    out = png_decoded{};
-    std::vector<uint8_t> bytes;
-    const std::string why = read_regular_file(path, PNG_MAX_FILE, bytes);
-    if (!why.empty())
-        return why;
-    return png_decode(bytes, out);
 }

@@ -40,6 +40,9 @@ struct png_decode_stats {
 constexpr size_t PNG_SIGNATURE_SIZE = 8;
 // True when the bytes start with the PNG signature.
 bool png_signature(const uint8_t* bytes, size_t size);
+// The sides the header gives, before anything is decoded; false when the
+// bytes do not start with the signature and a header chunk.
+bool png_header_sides(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height);
 
 // Refuses images wider or taller than this, with more pixels, or whose
 // unpacked rows would take more bytes: nothing the project reads needs more
@@ -99,7 +102,3 @@ struct png_animation {
     int delay_ms = 500;
 };
 std::vector<uint8_t> png_encode_animation(const png_animation& animation);
-
-// Reads and decodes the named file (at most PNG_MAX_FILE bytes of it).
-constexpr size_t PNG_MAX_FILE = 64u << 20;
-std::string png_read_file(const char* path, png_decoded& out);

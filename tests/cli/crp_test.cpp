@@ -13,6 +13,7 @@
 
 #include "cli/crp.h"
 #include "import/import_model.h"
+#include "png/png.h"
 
 namespace {
 
@@ -670,6 +671,28 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
         EXPECT_NE(r.err.find(n.says), std::string::npos) << r.err.substr(0, 300);
         EXPECT_FALSE(file_exists(path("new.crp")));
     }
+}
+
+// A picture of other sides is refused from its header: a file of 100 KB that
+// claims 4096 x 4096 pixels is never unpacked (24 MiB of address space are
+// enough; unpacking it took more than 32).
+TEST_F(crp, import_refuses_a_picture_of_other_sides_before_unpacking_it) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
+#endif
+    random_crop("r.crp", 43);
+    ok({"export", "r.crp", "out"});
+    png_row_writer big(4096, 4096, {{0, 0, 0}});  // every row of colour 0
+    const std::vector<uint8_t> file = big.finish();
+    ASSERT_LT(file.size(), size_t(128) << 10);
+    write_file(path("out/big.png"), file);
+    const ProgramResult r =
+        run_program(dir, {"/bin/sh", "-c", "ulimit -v 24576 && exec " VORNEL_CRP_BIN " import out new.crp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vornel-crp: out/big.png: the picture is 4096 x 4096 pixels; it must be 112 x 64 or a whole multiple "
+              "of that\n");
+    EXPECT_FALSE(file_exists(path("new.crp")));
 }
 
 TEST_F(crp, every_subcommand_has_help_and_the_program_its_version) {
