@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornel-crp %s: %s (vornel-crp %s --help says what it takes)\n", argv[1], e.what(),
                      argv[1]);
         return USAGE_STATUS;
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel-crp: out of memory; stopped\n");  // as vornel-replay says it
+        return *dif ? 2 : FAILED_STATUS;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "vornel-crp: %s\n", e.what());

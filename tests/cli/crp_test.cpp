@@ -676,7 +676,7 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
 // A picture of other sides is refused from its header: a file of 100 KB that
 // claims 4096 x 4096 pixels is never unpacked (24 MiB of address space are
 // enough; unpacking it took more than 32).
-TEST_F(crp, import_refuses_a_picture_of_other_sides_before_unpacking_it) {
+TEST_F(crp, import_refuses_a_picture_of_other_sides_before_unpacking_it_and_names_memory_that_runs_out) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
 #endif
@@ -692,6 +692,16 @@ TEST_F(crp, import_refuses_a_picture_of_other_sides_before_unpacking_it) {
     EXPECT_EQ(r.err,
               "vornel-crp: out/big.png: the picture is 4096 x 4096 pixels; it must be 112 x 64 or a whole multiple "
               "of that\n");
+    EXPECT_FALSE(file_exists(path("new.crp")));
+
+    // The big picture at scale 64 is read whole; memory that runs out then
+    // is said in words, with nothing written.
+    png_row_writer scaled(112 * 64, 64 * 64, {{0, 0, 0}});
+    write_file(path("out/big.png"), scaled.finish());
+    const ProgramResult out_of_memory =
+        run_program(dir, {"/bin/sh", "-c", "ulimit -v 24576 && exec " VORNEL_CRP_BIN " import out new.crp"});
+    EXPECT_EQ(out_of_memory.status, 1);
+    EXPECT_EQ(out_of_memory.err, "vornel-crp: out of memory; stopped\n");
     EXPECT_FALSE(file_exists(path("new.crp")));
 }
 
