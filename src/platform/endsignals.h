@@ -7,3 +7,7 @@
 void catch_end_signals();
 // The signal caught and not yet taken, or 0; taking it clears it.
 int take_end_signal();
+// Becomes readable (a byte each) when one is caught: for a host that sleeps
+// on its own events, where no interrupt window comes until something
+// wakes it. Non-blocking; -1 before catch_end_signals.
+int end_signal_fd();

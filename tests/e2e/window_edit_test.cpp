@@ -3,11 +3,13 @@
 // types the first character of the name, saves, loads another crop, and
 // leaves with Escape; the window's title follows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -420,6 +422,37 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     ended(0);
     EXPECT_EQ(read_file(crop), toggled);
     EXPECT_EQ(kept(), 0u);
+}
+
+// A signal ends an editor that sleeps on the desktop's events with nothing
+// else to do (its change kept already), with status 128 + signal and the
+// change kept: Ctrl+C in the terminal did nothing until the pointer moved
+// over the window.
+TEST_F(RealWindow, ASignalEndsTheSleepingEditorKeepingItsChanges) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    auto kept = [&] {
+        std::error_code ec;
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/state/vornel", ec))
+            n += e.path().extension() == ".kept";
+        return n;
+    };
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::filesystem::remove_all(dir + "/state");
+        ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+        click(16, 216);
+        EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "");
+        ASSERT_TRUE(poll_until([&] { return kept() == 1; }, WAIT_MS)) << "the change is kept" << editor_log();
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // its last frame shown, it sleeps
+        ASSERT_EQ(kill(editor, sig), 0);
+        int status = -1;
+        ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << "the editor did not end" << editor_log();
+        editor = -1;
+        EXPECT_EQ(status, 128 + sig) << editor_log();
+        EXPECT_EQ(read_file(crop), sample) << "nothing is saved";
+        EXPECT_EQ(kept(), 1u);
+    }
 }
 
 }  // namespace

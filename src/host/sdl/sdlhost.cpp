@@ -1,15 +1,21 @@
 #include "host/sdl/sdlhost.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "host/common/closing.h"
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
+#include "platform/endsignals.h"
 #include "platform/vga.h"
 
 namespace {
@@ -137,6 +143,7 @@ present_choice choose_present_way() {
 SdlHost::SdlHost() : debug_(asked("VORNEL_DEBUG", "present")) {}
 
 SdlHost::~SdlHost() {
+    stop_signal_waker();
     close_window();
     if (debug_ && !latencies_ms_.empty()) {
         std::sort(latencies_ms_.begin(), latencies_ms_.end());
@@ -178,6 +185,7 @@ void SdlHost::open_window(int rows) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             cannot_open(true);
         video_up_ = true;
+        start_signal_waker();
         if (!shows_on_a_desktop())
             cannot_open(true);
     }
@@ -512,6 +520,45 @@ void SdlHost::present_to_surface(const vga_row_set& changed, bool whole) {
         SDL_UpdateWindowSurface(win_);
     else if (!sent_.empty())
         SDL_UpdateWindowSurfaceRects(win_, sent_.data(), int(sent_.size()));
+}
+
+void SdlHost::start_signal_waker() {
+    const int signal_fd = end_signal_fd();
+    if (signal_fd < 0 || signal_waker_.joinable() || pipe(waker_stop_) != 0)
+        return;
+    const int stop_fd = waker_stop_[0];
+    signal_waker_ = std::thread([signal_fd, stop_fd] {
+        // The signals themselves go to the program's own thread.
+        sigset_t ends;
+        sigemptyset(&ends);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&ends, sig);
+        pthread_sigmask(SIG_BLOCK, &ends, nullptr);
+        pollfd fds[2] = {{signal_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        while (::poll(fds, 2, -1) >= 0 || errno == EINTR) {
+            if (fds[1].revents != 0)
+                return;
+            if ((fds[0].revents & POLLIN) == 0)
+                continue;
+            char bytes[16];
+            while (read(signal_fd, bytes, sizeof bytes) > 0) {
+            }
+            // Any event ends the sleep; the signal is then taken at the
+            // program's next interrupt window.
+            SDL_Event e{};
+            e.type = SDL_USEREVENT;
+            SDL_PushEvent(&e);
+        }
+    });
+}
+
+void SdlHost::stop_signal_waker() {
+    if (!signal_waker_.joinable())
+        return;
+    close(waker_stop_[1]);
+    signal_waker_.join();
+    close(waker_stop_[0]);
+    waker_stop_[0] = waker_stop_[1] = -1;
 }
 
 void SdlHost::sleep_for_events(int timeout_ms) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/common/idle.h"
@@ -76,6 +77,10 @@ private:
     // Sleeps on the desktop's events for at most `timeout_ms` (< 0: until one comes).
     void sleep_for_events(int timeout_ms);
     void toggle_fullscreen();
+    // A signal that asks the program to end wakes the sleep on the
+    // desktop's events, which no signal ends by itself.
+    void start_signal_waker();
+    void stop_signal_waker();
 
     std::string title_ = "vornel";
     SDL_Window* win_ = nullptr;
@@ -106,4 +111,7 @@ private:
     bool debug_ = false;
     uint64_t input_at_ = 0;  // when input came that no frame has followed yet
     std::vector<double> latencies_ms_;
+
+    std::thread signal_waker_;
+    int waker_stop_[2] = {-1, -1};  // a pipe: closing its write end ends the waker
 };
