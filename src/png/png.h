@@ -20,14 +20,16 @@ struct png_indexed {
 };
 
 // What a file holds. An indexed file keeps its indices (whatever its
-// palette); any other kind is turned into 8-bit RGBA.
+// palette); any other kind is turned into 8-bit RGBA, where the colour its
+// transparency chunk names is see-through (alpha 0).
 struct png_decoded {
     int width = 0, height = 0;
     bool indexed = false;
-    std::vector<uint8_t> indices;  // width x height, when indexed
-    std::vector<png_rgb> palette;  // when indexed
-    std::vector<uint8_t> rgba;     // width x height x 4, when not indexed
-    int rows = 0;                  // rows held: height, or fewer when only the top ones were asked for
+    std::vector<uint8_t> indices;        // width x height, when indexed
+    std::vector<png_rgb> palette;        // when indexed
+    std::vector<uint8_t> palette_alpha;  // the first palette entries' alpha (tRNS); the rest are opaque
+    std::vector<uint8_t> rgba;           // width x height x 4, when not indexed
+    int rows = 0;                        // rows held: height, or fewer when only the top ones were asked for
 };
 
 // What a decode cost: the most the reader held at once for its own use
