@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
@@ -190,19 +189,14 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
     const std::string jpath = in_dir(dir, JSON_NAME);
-    int fault = 0;
-    std::FILE* in = fopen_regular(jpath.c_str(), &fault);
-    if (in == nullptr)
-        throw cli_error("cannot read " + jpath + ": " + open_fault_text(fault));
-    std::stringstream ss;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-        ss.write(chunk, std::streamsize(n));
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed)
-        throw cli_error("cannot read " + jpath + ": read error");
-    const json j = parse_description(ss.str(), jpath);
+    // A description is a few KB; far more is no description, and is not
+    // read into memory whole.
+    constexpr size_t DESCRIPTION_MAX = size_t(16) << 20;
+    std::vector<uint8_t> text;
+    const std::string why = read_regular_file(jpath.c_str(), DESCRIPTION_MAX, text);
+    if (!why.empty())
+        throw cli_error("cannot read " + jpath + ": " + why);
+    const json j = parse_description(std::string(text.begin(), text.end()), jpath);
     if (!j.is_object())
         throw cli_error(jpath + ": not a crop description");
     // A description of another format is named so before any of its keys.

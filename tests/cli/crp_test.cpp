@@ -643,6 +643,11 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
     write_file(path("out/crop.json"), {'[', '1', ']'});
     EXPECT_NE(vcrp({"import", "out", "new.crp"}).err.find("not a crop description"), std::string::npos);
     EXPECT_FALSE(file_exists(path("new.crp")));
+    // Far more than a description is not read in.
+    std::filesystem::resize_file(path("out/crop.json"), (size_t(16) << 20) + 1);
+    EXPECT_EQ(vcrp({"import", "out", "new.crp"}).err,
+              "vornel-crp: cannot read out/crop.json: the file is larger than 16 MiB\n");
+    EXPECT_FALSE(file_exists(path("new.crp")));
 
     // Nesting of any depth, a megabyte of it, is refused in one line; as
     // deep as 64 is read (and found wrong for what it holds).
