@@ -94,6 +94,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         const char* says;
     } cases[] = {
         {"jump 1 2\n", 1, "unknown step \"jump\""},
+        {"ju\x01mp 1 2\n", 1, "unknown step \"ju\\x01mp\""},  // a control character, spelt out
         {"move 1 1\nmove 1\n", 2, "takes 2 arguments"},
         {"move 1 1 1\n", 1, "takes 2 arguments"},
         {"move 1 y\n", 1, "\"y\" is not a whole number"},

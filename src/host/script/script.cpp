@@ -1,5 +1,6 @@
 #include "host/script/script.h"
 
+#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -22,12 +23,22 @@ std::vector<std::string> split_words(const std::string& s) {
     return words;
 }
 
-// A bad word as an error line quotes it: at most 80 characters of it.
+// A bad word as an error line quotes it: at most 80 characters of it, a
+// control character (a NUL would end the line) as \xNN.
 std::string quoted(const std::string& w) {
     constexpr size_t MAX_QUOTED = 80;
-    if (w.size() <= MAX_QUOTED)
-        return "\"" + w + "\"";
-    return "\"" + w.substr(0, MAX_QUOTED) + "...\"";
+    std::string q = "\"";
+    for (size_t i = 0; i < w.size() && i < MAX_QUOTED; ++i) {
+        const unsigned char c = static_cast<unsigned char>(w[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            q += hex;
+        } else {
+            q += w[i];
+        }
+    }
+    return q + (w.size() > MAX_QUOTED ? "...\"" : "\"");
 }
 
 struct line_parser {
