@@ -10,12 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
+#include "import/picturefile.h"
 #include "import/pngimport.h"
 #include "platform/numbers.h"
 #include "platform/regularfile.h"
@@ -56,15 +56,25 @@ void write_text_file(const std::string& path, const std::string& text) {
 // A picture read back: w x h pixels, or an integer multiple with every
 // block of one colour.
 std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, bool by_index) {
+    std::vector<uint8_t> file;
+    std::string why = read_regular_file(path.c_str(), PICTURE_MAX_FILE, file);
+    if (!why.empty())
+        throw cli_error(path + ": " + why);
+    // Sides that are no whole multiple are refused from the header, before
+    // a small file claiming a large image is unpacked.
+    uint32_t fw = 0, fh = 0;
+    if (png_header_sides(file.data(), file.size(), fw, fh)) {
+        const uint32_t scale = fw / uint32_t(w);
+        if (scale < 1 || fw != uint32_t(w) * scale || fh != uint32_t(h) * scale)
+            throw cli_error(path + ": the picture is " + std::to_string(fw) + " x " + std::to_string(fh) +
+                            " pixels; it must be " + std::to_string(w) + " x " + std::to_string(h) +
+                            " or a whole multiple of that");
+    }
     png_decoded image;
-    std::string why = png_read_file(path.c_str(), image);
+    why = png_decode(file, image);
     if (!why.empty())
         throw cli_error(path + ": " + why);
     const int scale = image.width / w;
-    if (scale < 1 || image.width != w * scale || image.height != h * scale)
-        throw cli_error(path + ": the picture is " + std::to_string(image.width) + " x " +
-                        std::to_string(image.height) + " pixels; it must be " + std::to_string(w) + " x " +
-                        std::to_string(h) + " or a whole multiple of that");
     std::vector<uint8_t> all;
     why = png_colour_indices(image, image.width, image.height, all, by_index);
     if (!why.empty())
@@ -179,19 +189,14 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
     const std::string jpath = in_dir(dir, JSON_NAME);
-    int fault = 0;
-    std::FILE* in = fopen_regular(jpath.c_str(), &fault);
-    if (in == nullptr)
-        throw cli_error("cannot read " + jpath + ": " + open_fault_text(fault));
-    std::stringstream ss;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-        ss.write(chunk, std::streamsize(n));
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed)
-        throw cli_error("cannot read " + jpath + ": read error");
-    const json j = parse_description(ss.str(), jpath);
+    // A description is a few KB; far more is no description, and is not
+    // read into memory whole.
+    constexpr size_t DESCRIPTION_MAX = size_t(16) << 20;
+    std::vector<uint8_t> text;
+    const std::string why = read_regular_file(jpath.c_str(), DESCRIPTION_MAX, text);
+    if (!why.empty())
+        throw cli_error("cannot read " + jpath + ": " + why);
+    const json j = parse_description(std::string(text.begin(), text.end()), jpath);
     if (!j.is_object())
         throw cli_error(jpath + ": not a crop description");
     // A description of another format is named so before any of its keys.

@@ -2,8 +2,10 @@
 // routine of commands.h; every failure is one line on stderr.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ constexpr int USAGE_STATUS = 2;  // as diff and most tools say "you asked wrongl
 struct subcommand {
     CLI::App* app;
     std::vector<CLI::Option*> needed;
+    std::vector<std::string>* many = nullptr;  // where its list of words goes (show's FILE...), if it has one
 };
 
 [[noreturn]] void refuse(const std::string& sub, const std::string& what) {
@@ -37,9 +40,24 @@ std::vector<std::string> option_names(const CLI::App& app) {
     return names;
 }
 
+// An option that takes a value, given last or before another option: CLI11
+// leaves it uncounted, so that it would be called missing.
+void check_values(const subcommand& s, int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            return;
+        const bool value_follows =
+            i + 1 < argc && (argv[i + 1][0] != '-' || std::isdigit(static_cast<unsigned char>(argv[i + 1][1])));
+        for (const CLI::Option* o : s.app->get_options())
+            if (o->nonpositional() && o->get_items_expected_min() > 0 && o->check_name(word) && !value_follows)
+                refuse(s.app->get_name(), word + " needs a value after it");
+    }
+}
+
 // What CLI11 left over: an option this subcommand does not have, or more
 // arguments than it takes.
-void check_leftovers(const subcommand& s) {
+void check_leftovers(const subcommand& s, int argc, char** argv) {
     for (const std::string& word : s.app->remaining()) {
         if (word == "--")
             continue;  // CLI11 keeps the mark among the leftovers, having obeyed it
@@ -51,6 +69,7 @@ void check_leftovers(const subcommand& s) {
         }
         refuse(s.app->get_name(), "one argument too many: " + word);
     }
+    check_values(s, argc, argv);
     for (const CLI::Option* o : s.needed)
         if (o->count() == 0)
             refuse(s.app->get_name(), o->get_name() + " is missing");
@@ -76,12 +95,24 @@ void check_first_word(char** argv, const std::vector<subcommand>& subs) {
     refuse("", "unknown subcommand \"" + first + "\"" + did_you_mean(first, names) + "; the subcommands are " + list);
 }
 
+// The words after a "--" that follows a subcommand's first words: CLI11
+// hands them to the program as a whole once the subcommand has what it
+// needs, so they go to the subcommand's list here (show a.crp -- -b.crp).
+void take_after_mark(const subcommand& s, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (s.many == nullptr)
+            refuse(s.app->get_name(), "one argument too many: " + word);
+        s.many->push_back(word);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"vornel-crp: look at, change, export and import crop files (.CRP) of the game", "vornel-crp"};
     app.set_version_flag("--version", "vornel-crp " VORNEL_VERSION);
     app.require_subcommand(0, 1);
+    app.allow_extras();  // the words after a late "--": take_after_mark
     std::vector<subcommand> subs;
     auto add = [&](const char* name, const char* what) {
         CLI::App* s = app.add_subcommand(name, what);
@@ -95,6 +126,7 @@ int main(int argc, char** argv) {
     bool json = false, csv = false;
     auto* show = add("show", "print each crop's name, figures, bars, status, texts and pictures");
     needed(show->add_option("FILE", files, "crop files"));
+    subs.back().many = &files;
     auto* json_flag = show->add_flag("--json", json, "one JSON object per file (JSON Lines)");
     show->add_flag("--csv", csv, "one CSV row per file with every field, a header row first")->excludes(json_flag);
 
@@ -118,6 +150,7 @@ int main(int argc, char** argv) {
     std::string sort = "name";
     auto* sht = add("sheet", "one PNG of many crops: a row each with name, pictures and figures");
     needed(sht->add_option("FILE", inputs, "crop files, or folders whose *.crp files to take"));
+    subs.back().many = &inputs;
     needed(sht->add_option("-o", out, "the sheet to write (PNG)"));
     sht->add_option("--scale", scale, "draw each pixel N x N (1-8)")->check(CLI::Range(1, 8));
     sht->add_option("--sort", sort, "rows by crop name (the default) or by file name")
@@ -148,6 +181,7 @@ int main(int argc, char** argv) {
         set->add_option("FILE... KEY=VALUE...", set_args,
                         "the crop files, then e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on "
                         "(the first word of the form KEY=VALUE ends the files; ./ before a file name keeps it one)"));
+    subs.back().many = &set_args;
     set->add_flag("--force", force, "write even when a FILE is not a crop file");
 
     auto* dif = add("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");
@@ -173,12 +207,14 @@ int main(int argc, char** argv) {
         } catch (const CLI::ParseError& e) {
             for (const subcommand& s : subs)
                 if (s.app->get_name() == argv[1])
-                    check_leftovers(s);
+                    check_leftovers(s, argc, argv);
             refuse(argv[1], e.what());
         }
         for (const subcommand& s : subs)
-            if (*s.app)
-                check_leftovers(s);
+            if (*s.app) {
+                check_leftovers(s, argc, argv);
+                take_after_mark(s, app.remaining());
+            }
     } catch (const usage_error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return USAGE_STATUS;
@@ -215,6 +251,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornel-crp %s: %s (vornel-crp %s --help says what it takes)\n", argv[1], e.what(),
                      argv[1]);
         return USAGE_STATUS;
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel-crp: out of memory; stopped\n");  // as vornel-replay says it
+        return *dif ? 2 : FAILED_STATUS;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "vornel-crp: %s\n", e.what());

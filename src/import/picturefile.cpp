@@ -9,12 +9,11 @@
 
 namespace {
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 std::string png_kind(const uint8_t* file, size_t size) {
-    if (size < 33 || std::memcmp(file + 12, "IHDR", 4) != 0)
+    uint32_t w = 0, h = 0;
+    if (size < 33 || !png_header_sides(file, size, w, h))
         return "a PNG image";
-    const std::string sides = std::to_string(be32(file + 16)) + " x " + std::to_string(be32(file + 20));
+    const std::string sides = std::to_string(w) + " x " + std::to_string(h);
     switch (file[25]) {
     case 0: return "a greyscale PNG, " + sides;
     case 2: return "an RGB PNG, " + sides;

@@ -53,10 +53,11 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
                     // already names the right one stays: what was exported
                     // comes back.
                     const png_rgb c = image.palette[i];
+                    const uint8_t alpha = i < image.palette_alpha.size() ? image.palette_alpha[i] : 255;
                     const bool own = i < GAME_COLOURS && palette[i] == c;
-                    index = own ? i : game_colour_index(palette, c);
+                    index = alpha != 255 ? -1 : own ? i : game_colour_index(palette, c);
                     if (index < 0)
-                        return pixel_text(x, y) + " has colour " + colour_text(c.r, c.g, c.b, 255) +
+                        return pixel_text(x, y) + " has colour " + colour_text(c.r, c.g, c.b, alpha) +
                                ", which is not one of the 16 colours";
                 }
             } else {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/regularfile.h"
 #include "png/inflate.h"
 
 namespace {
@@ -42,6 +41,10 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
 struct header {
     uint32_t width, height;
     int depth, colour, interlace;
+    // A grey or RGB image's see-through colour (tRNS), as samples of its
+    // bit depth: libpng compares only the bits the depth has.
+    bool keyed = false;
+    unsigned key[3] = {0, 0, 0};
 };
 
 int channels_of(int colour) { return colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : 4; }
@@ -126,13 +129,17 @@ void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size
     }
     const int ch = channels_of(h.colour);
     unsigned v[4];
-    for (int c = 0; c < ch; ++c)
-        v[c] = to8(sample(row, i * ch + c, h.depth), h.depth);
+    bool key = h.keyed;
+    for (int c = 0; c < ch; ++c) {
+        const unsigned raw = sample(row, i * ch + c, h.depth);
+        key = key && raw == h.key[c];
+        v[c] = to8(raw, h.depth);
+    }
     uint8_t* px = &out.rgba[at * 4];
     switch (h.colour) {
     case 0:
         px[0] = px[1] = px[2] = uint8_t(v[0]);
-        px[3] = 255;
+        px[3] = key ? 0 : 255;
         break;
     case 4:
         px[0] = px[1] = px[2] = uint8_t(v[0]);
@@ -142,7 +149,7 @@ void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size
         px[0] = uint8_t(v[0]);
         px[1] = uint8_t(v[1]);
         px[2] = uint8_t(v[2]);
-        px[3] = 255;
+        px[3] = key ? 0 : 255;
         break;
     default:
         for (int c = 0; c < 4; ++c)
@@ -154,6 +161,14 @@ void store(png_decoded& out, const header& h, const uint8_t* row, size_t i, size
 
 bool png_signature(const uint8_t* bytes, size_t size) {
     return size >= PNG_SIGNATURE_SIZE && std::memcmp(bytes, SIGNATURE, PNG_SIGNATURE_SIZE) == 0;
+}
+
+bool png_header_sides(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height) {
+    if (!png_signature(bytes, size) || size < PNG_SIGNATURE_SIZE + 16 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    width = be32(bytes + 16);
+    height = be32(bytes + 20);
+    return true;
 }
 
 namespace {
@@ -178,7 +193,7 @@ struct idat_piece {
 std::string read_chunks(const uint8_t* file, size_t size, header& h, png_decoded& out, std::vector<idat_piece>& idat) {
     if (!png_signature(file, size))
         return "not a PNG file";
-    bool have_header = false, have_palette = false, idat_ended = false;
+    bool have_header = false, have_palette = false, have_transparency = false, idat_ended = false;
     size_t at = PNG_SIGNATURE_SIZE;
     for (;;) {
         if (at + 12 > size)
@@ -228,11 +243,26 @@ std::string read_chunks(const uint8_t* file, size_t size, header& h, png_decoded
                     return "bad palette";
                 continue;
             }
-            if (h.colour == 3 && len / 3 > (1u << h.depth))
-                return "bad palette (more colours than the bit depth holds)";
+            // Entries past what the bit depth can index are dropped, as
+            // libpng drops them.
             if (h.colour == 3)
-                for (uint32_t i = 0; i < len; i += 3)
+                for (uint32_t i = 0; i < len && i / 3 < (1u << h.depth); i += 3)
                     out.palette.push_back({data[i], data[i + 1], data[i + 2]});
+        } else if (name == "tRNS") {
+            // Taken as libpng takes it: the first of the length the colour
+            // type gives, before the image data (and after an indexed
+            // image's palette); any other is passed over.
+            if (!idat.empty() || have_transparency)
+                continue;
+            if (h.colour == 3 && have_palette && len >= 1 && len <= out.palette.size()) {
+                out.palette_alpha.assign(data, data + len);
+                have_transparency = true;
+            } else if ((h.colour == 0 && len == 2) || (h.colour == 2 && len == 6)) {
+                const unsigned mask = h.depth == 16 ? 0xFFFFu : (1u << h.depth) - 1;
+                for (uint32_t c = 0; c < len / 2; ++c)
+                    h.key[c] = (unsigned(data[2 * c]) << 8 | data[2 * c + 1]) & mask;
+                h.keyed = have_transparency = true;
+            }
         } else if (name == "IDAT") {
             if (h.colour == 3 && out.palette.empty())
                 return "an indexed image without a palette before its data";
@@ -577,13 +607,4 @@ std::vector<uint8_t> png_encode_animation(const png_animation& a) {
     }
     put_chunk(file, "IEND", nullptr, 0);
     return file;
-}
-
-std::string png_read_file(const char* path, png_decoded& out) {
-    out = png_decoded{};
-    std::vector<uint8_t> bytes;
-    const std::string why = read_regular_file(path, PNG_MAX_FILE, bytes);
-    if (!why.empty())
-        return why;
-    return png_decode(bytes, out);
 }

@@ -20,14 +20,16 @@ struct png_indexed {
 };
 
 // What a file holds. An indexed file keeps its indices (whatever its
-// palette); any other kind is turned into 8-bit RGBA.
+// palette); any other kind is turned into 8-bit RGBA, where the colour its
+// transparency chunk names is see-through (alpha 0).
 struct png_decoded {
     int width = 0, height = 0;
     bool indexed = false;
-    std::vector<uint8_t> indices;  // width x height, when indexed
-    std::vector<png_rgb> palette;  // when indexed
-    std::vector<uint8_t> rgba;     // width x height x 4, when not indexed
-    int rows = 0;                  // rows held: height, or fewer when only the top ones were asked for
+    std::vector<uint8_t> indices;        // width x height, when indexed
+    std::vector<png_rgb> palette;        // when indexed
+    std::vector<uint8_t> palette_alpha;  // the first palette entries' alpha (tRNS); the rest are opaque
+    std::vector<uint8_t> rgba;           // width x height x 4, when not indexed
+    int rows = 0;                        // rows held: height, or fewer when only the top ones were asked for
 };
 
 // What a decode cost: the most the reader held at once for its own use
@@ -40,6 +42,9 @@ struct png_decode_stats {
 constexpr size_t PNG_SIGNATURE_SIZE = 8;
 // True when the bytes start with the PNG signature.
 bool png_signature(const uint8_t* bytes, size_t size);
+// The sides the header gives, before anything is decoded; false when the
+// bytes do not start with the signature and a header chunk.
+bool png_header_sides(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height);
 
 // Refuses images wider or taller than this, with more pixels, or whose
 // unpacked rows would take more bytes: nothing the project reads needs more
@@ -99,7 +104,3 @@ struct png_animation {
     int delay_ms = 500;
 };
 std::vector<uint8_t> png_encode_animation(const png_animation& animation);
-
-// Reads and decodes the named file (at most PNG_MAX_FILE bytes of it).
-constexpr size_t PNG_MAX_FILE = 64u << 20;
-std::string png_read_file(const char* path, png_decoded& out);

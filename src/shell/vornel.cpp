@@ -424,7 +424,8 @@ int vornel_main(int argc, char** argv) {
     if (args.recover) {
         keptchanges k;
         if (!recovery_read(recovery_key(args.name), k)) {
-            std::printf("Error no unsaved changes to %s are kept\n", args.name);
+            std::fflush(stdout);  // after the banner
+            std::fprintf(stderr, "Error no unsaved changes to %s are kept\n", args.name);
             return 1;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "cli/crp.h"
 #include "import/import_model.h"
+#include "png/png.h"
 
 namespace {
 
@@ -642,6 +643,11 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
     write_file(path("out/crop.json"), {'[', '1', ']'});
     EXPECT_NE(vcrp({"import", "out", "new.crp"}).err.find("not a crop description"), std::string::npos);
     EXPECT_FALSE(file_exists(path("new.crp")));
+    // Far more than a description is not read in.
+    std::filesystem::resize_file(path("out/crop.json"), (size_t(16) << 20) + 1);
+    EXPECT_EQ(vcrp({"import", "out", "new.crp"}).err,
+              "vornel-crp: cannot read out/crop.json: the file is larger than 16 MiB\n");
+    EXPECT_FALSE(file_exists(path("new.crp")));
 
     // Nesting of any depth, a megabyte of it, is refused in one line; as
     // deep as 64 is read (and found wrong for what it holds).
@@ -670,6 +676,38 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
         EXPECT_NE(r.err.find(n.says), std::string::npos) << r.err.substr(0, 300);
         EXPECT_FALSE(file_exists(path("new.crp")));
     }
+}
+
+// A picture of other sides is refused from its header: a file of 100 KB that
+// claims 4096 x 4096 pixels is never unpacked (24 MiB of address space are
+// enough; unpacking it took more than 32).
+TEST_F(crp, import_refuses_a_picture_of_other_sides_before_unpacking_it_and_names_memory_that_runs_out) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
+#endif
+    random_crop("r.crp", 43);
+    ok({"export", "r.crp", "out"});
+    png_row_writer big(4096, 4096, {{0, 0, 0}});  // every row of colour 0
+    const std::vector<uint8_t> file = big.finish();
+    ASSERT_LT(file.size(), size_t(128) << 10);
+    write_file(path("out/big.png"), file);
+    const ProgramResult r =
+        run_program(dir, {"/bin/sh", "-c", "ulimit -v 24576 && exec " VORNEL_CRP_BIN " import out new.crp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vornel-crp: out/big.png: the picture is 4096 x 4096 pixels; it must be 112 x 64 or a whole multiple "
+              "of that\n");
+    EXPECT_FALSE(file_exists(path("new.crp")));
+
+    // The big picture at scale 64 is read whole; memory that runs out then
+    // is said in words, with nothing written.
+    png_row_writer scaled(112 * 64, 64 * 64, {{0, 0, 0}});
+    write_file(path("out/big.png"), scaled.finish());
+    const ProgramResult out_of_memory =
+        run_program(dir, {"/bin/sh", "-c", "ulimit -v 24576 && exec " VORNEL_CRP_BIN " import out new.crp"});
+    EXPECT_EQ(out_of_memory.status, 1);
+    EXPECT_EQ(out_of_memory.err, "vornel-crp: out of memory; stopped\n");
+    EXPECT_FALSE(file_exists(path("new.crp")));
 }
 
 TEST_F(crp, every_subcommand_has_help_and_the_program_its_version) {
@@ -709,6 +747,12 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
         {{"diff", "w.crp"}, "vornel-crp diff: B is missing" + help_of("diff")},
         {{"diff", "w.crp", "w.crp", "x.crp"}, "vornel-crp diff: one argument too many: x.crp" + help_of("diff")},
         {{"set", "w.crp"}, "vornel-crp set: KEY=VALUE is missing" + help_of("set")},
+        // An option given without its value is named as such, not as missing.
+        {{"sheet", "w.crp", "-o"}, "vornel-crp sheet: -o needs a value after it" + help_of("sheet")},
+        {{"export", "w.crp", "out", "--scale"},
+         "vornel-crp export: --scale needs a value after it" + help_of("export")},
+        {{"export", "w.crp", "--animate", "--scale", "2"},
+         "vornel-crp export: --animate needs a value after it" + help_of("export")},
         {{"set", "w.crp", "tree"}, "vornel-crp set: \"tree\" is not KEY=VALUE" + help_of("set")},
         {{"export", "--scale", "0", "w.crp", "out"},
          "vornel-crp export: --scale: Value 0 not in range 1 to 64" + help_of("export")},
@@ -735,6 +779,16 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
     // failed operation, not a wrong command line.
     write_file(path("-dash.crp"), read_file(sample_crop_path("wheat")));
     EXPECT_NE(ok({"show", "--", "-dash.crp"}).find("name \"Wheat\""), std::string::npos);
+    // Also after the first files, as the refusal of -dash.crp above advises.
+    const std::string both = ok({"show", "w.crp", "--", "-dash.crp"});
+    EXPECT_EQ(both.rfind("w.crp\n", 0), 0u) << both;
+    EXPECT_NE(both.find("\n-dash.crp\n"), std::string::npos) << both;
+    ok({"set", "w.crp", "--", "-dash.crp", "pest=7"});
+    EXPECT_NE(ok({"show", "--", "-dash.crp"}).find("bars pest=7 "), std::string::npos);
+    const ProgramResult extra = vcrp({"new", "n.crp", "--", "-n.crp"});
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(extra.err, "vornel-crp new: one argument too many: -n.crp" + help_of("new"));
+    EXPECT_FALSE(file_exists(path("n.crp")));
     const ProgramResult missing = vcrp({"show", "missing.crp"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind("vornel-crp: cannot read missing.crp: ", 0), 0u) << missing.err;

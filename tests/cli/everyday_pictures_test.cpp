@@ -126,12 +126,19 @@ TEST_F(everyday, pictures_off_the_game_colours_are_refused_naming_the_pixel) {
     sh("convert t.png -fill '#ff0000' -draw 'rectangle 40,2 60,12' red.pcx");
     sh("convert t.png t.jpg");
     sh("convert t.png -compress RLE rle.bmp");
+    // A see-through part: ImageMagick keeps the palette and marks the entry
+    // see-through, Pillow the same for colour 0 (the black right of the big
+    // picture).
+    sh("convert t.png -alpha set -region 20x10+40+20 -alpha transparent +region see-through.png");
+    pillow("Image.open('t.png').save('pil-see-through.png', transparency=0)");
     refused("red.png", "an indexed PNG, 640 x 480: pixel (40, 2) has colour #ff0000, which is not one of the 16");
     refused("red.pcx", " PCX (colours and transparency), 640 x 480: pixel (40, 2) has colour #ff0000");
     refused("dark.png", "pixel (0, 0) has colour #");
     refused("t.jpg", "a JPEG photo: ");
     refused("t.jpg", "save the picture as PNG in the 16 colours");
     refused("rle.bmp", "a BMP image, 640 x 480: it is run-length compressed");
+    refused("see-through.png", "an indexed PNG, 640 x 480: pixel (40, 20) has colour #9adbff00, which is not one");
+    refused("pil-see-through.png", "an indexed PNG, 640 x 480: pixel (112, 16) has colour #00000000, which is not");
 
     // --by-index takes a palette's indices as they are, and only those.
     sh("convert t.png -type TrueColor -define png:color-type=2 rgb.png");

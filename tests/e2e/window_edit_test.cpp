@@ -427,10 +427,6 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     EXPECT_EQ(kept(), 0u);
 }
 
-}  // namespace
-
-namespace {
-
 // A signal that asks the editor to end finds it waiting for input, the
 // pointer still: nothing on the desktop moves that would wake it, yet it
 // ends at once with 128 + the signal, its change kept.

@@ -1,6 +1,7 @@
 // Our PNG reader against libpng on any bytes: both accept or both refuse,
-// and what both accept has the same size, palette and pixels. Any
-// disagreement stops the run. (libpng's settings: support/libpng_read.h.)
+// and what both accept has the same size, palette (with its alpha) and
+// pixels. Any disagreement stops the run. (libpng's settings:
+// support/libpng_read.h.)
 
 #include <algorithm>
 #include <cstdint>
@@ -70,7 +71,7 @@ void compare(const uint8_t* data, size_t size) {
         return;
     const png_decoded& t = theirs.image;
     if (t.width != ours.width || t.height != ours.height || t.indexed != ours.indexed || t.palette != ours.palette ||
-        t.indices != ours.indices || t.rgba != ours.rgba) {
+        t.palette_alpha != ours.palette_alpha || t.indices != ours.indices || t.rgba != ours.rgba) {
         std::fprintf(stderr, "pixels differ\n");
         std::abort();
     }

@@ -94,6 +94,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         const char* says;
     } cases[] = {
         {"jump 1 2\n", 1, "unknown step \"jump\""},
+        {"ju\x01mp 1 2\n", 1, "unknown step \"ju\\x01mp\""},  // a control character, spelt out
         {"move 1 1\nmove 1\n", 2, "takes 2 arguments"},
         {"move 1 1 1\n", 1, "takes 2 arguments"},
         {"move 1 y\n", 1, "\"y\" is not a whole number"},
@@ -106,7 +107,10 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"press both\n", 1, "not a button"},
         {"click 1\n", 1, "takes 2 arguments"},
         {"drag 1 2 3\n", 1, "takes 4 to 5 arguments"},
-        {"drag 1 2 3 4 0\n", 1, "at least 1 move"},
+        // A drag's moves are counted from 1, and the refusal says so.
+        {"drag 1 2 3 4 0\n", 1, "\"0\" is too small; it takes 1 to 32767"},
+        {"drag 1 2 3 4 -5\n", 1, "\"-5\" is too small; it takes 1 to 32767"},
+        {"drag 1 2 3 4 40000\n", 1, "\"40000\" is too large; it takes 1 to 32767"},
         {"key\n", 1, "takes 1 argument"},
         {"key Escape\n", 1, "\"Escape\" is not a key"},
         {"key 0x12345\n", 1, "not a key"},

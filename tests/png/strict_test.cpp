@@ -147,7 +147,10 @@ TEST(PngStrict, WhatLibpngRefusesIsRefusedAndWhatItTakesIsTaken) {
         const char* what;
         bytes file;
         bool accepted;
+        int see_through = 0;  // pixels of alpha 0, or palette entries below 255
     };
+    const chunk key_9 = {"tRNS", {0, 9}};  // the grey image's second pixel
+    const chunk half_alpha = {"tRNS", {0x80}};
     const file_case cases[] = {
         {"a plain indexed image", png_of({ihdr(1, 1, 8, 3), plte, {"IDAT", complete_z}, iend}), true},
         {"an incomplete Huffman code", png_of({ihdr(1, 1, 8, 3), plte, {"IDAT", incomplete_z}, iend}), false},
@@ -164,6 +167,25 @@ TEST(PngStrict, WhatLibpngRefusesIsRefusedAndWhatItTakesIsTaken) {
          true},
         {"more data chunks after the image's whole stream",
          png_of({ihdr(1, 2, 8, 0), {"IDAT", grey_z}, text, {"IDAT", half2}, iend}), true},
+        {"a palette longer than the bit depth indexes, cut to its first two",
+         png_of({ihdr(1, 1, 1, 3), {"PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {"IDAT", zlib_of({0, 0})}, iend}), true},
+        // The transparency chunk as libpng takes it, or passes over it.
+        {"a palette entry's alpha", png_of({ihdr(1, 1, 8, 3), plte, half_alpha, {"IDAT", complete_z}, iend}), true, 1},
+        {"alpha before the palette", png_of({ihdr(1, 1, 8, 3), half_alpha, plte, {"IDAT", complete_z}, iend}), true},
+        {"more alpha than palette entries",
+         png_of({ihdr(1, 1, 8, 3), plte, {"tRNS", {1, 2, 3}}, {"IDAT", complete_z}, iend}), true},
+        {"a grey see-through value", png_of({ihdr(1, 2, 8, 0), key_9, {"IDAT", grey_z}, iend}), true, 1},
+        {"only the first of two", png_of({ihdr(1, 2, 8, 0), key_9, {"tRNS", {0, 7}}, {"IDAT", grey_z}, iend}), true, 1},
+        {"a see-through value after the image data", png_of({ihdr(1, 2, 8, 0), {"IDAT", grey_z}, key_9, iend}), true},
+        {"a see-through value of the wrong length", png_of({ihdr(1, 2, 8, 0), {"tRNS", {9}}, {"IDAT", grey_z}, iend}),
+         true},
+        {"an RGB see-through colour",
+         png_of({ihdr(1, 1, 8, 2), {"tRNS", {0, 1, 0, 2, 0, 3}}, {"IDAT", zlib_of({0, 1, 2, 3})}, iend}), true, 1},
+        {"a 1-bit see-through value, of which only the low bit counts",
+         png_of({ihdr(8, 1, 1, 0), {"tRNS", {0xFF, 0x01}}, {"IDAT", zlib_of({0, 0xA0})}, iend}), true, 2},
+        {"a 16-bit see-through value",
+         png_of({ihdr(2, 1, 16, 0), {"tRNS", {0x12, 0x34}}, {"IDAT", zlib_of({0, 0x12, 0x34, 0x12, 0x35})}, iend}),
+         true, 1},
     };
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +197,14 @@ TEST(PngStrict, WhatLibpngRefusesIsRefusedAndWhatItTakesIsTaken) {
         if (c.accepted) {
             EXPECT_EQ(ours.indices, theirs.image.indices);
             EXPECT_EQ(ours.rgba, theirs.image.rgba);
+            EXPECT_EQ(ours.palette, theirs.image.palette);
+            EXPECT_EQ(ours.palette_alpha, theirs.image.palette_alpha);
+            int see_through = 0;
+            for (size_t a = 3; a < ours.rgba.size(); a += 4)
+                see_through += ours.rgba[a] == 0;
+            for (uint8_t a : ours.palette_alpha)
+                see_through += a < 255;
+            EXPECT_EQ(see_through, c.see_through);
         }
     }
 }

@@ -1,6 +1,7 @@
 // libpng's reading of a PNG in memory, in the form our reader gives
-// (indices and palette, or 8-bit RGBA), for the tests and the fuzz target
-// that hold the two side by side.
+// (indices, palette and the palette's alpha, or 8-bit RGBA with the
+// see-through colour at alpha 0), for the tests and the fuzz target that
+// hold the two side by side.
 //
 // libpng runs with a 32 KiB inflate window whatever the stream's header
 // says (as our reader does), and counts as refusing where it only warns
@@ -91,8 +92,13 @@ inline libpng_result libpng_decode(const uint8_t* data, size_t size) {
         png_get_PLTE(png, info, &pal, &n);
         for (int i = 0; i < n; ++i)
             img.palette.push_back({pal[i].red, pal[i].green, pal[i].blue});
+        png_bytep alpha = nullptr;
+        int alphas = 0;
+        if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) != 0 && alpha != nullptr)
+            img.palette_alpha.assign(alpha, alpha + alphas);
         png_set_packing(png);
     } else {
+        png_set_tRNS_to_alpha(png);  // the see-through colour, as our reader gives it
         png_set_expand_gray_1_2_4_to_8(png);
         png_set_strip_16(png);
         png_set_gray_to_rgb(png);

@@ -1,5 +1,6 @@
 #include "host/script/script.h"
 
+#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -22,12 +23,22 @@ std::vector<std::string> split_words(const std::string& s) {
     return words;
 }
 
-// A bad word as an error line quotes it: at most 80 characters of it.
+// A bad word as an error line quotes it: at most 80 characters of it, a
+// control character (a NUL would end the line) as \xNN.
 std::string quoted(const std::string& w) {
     constexpr size_t MAX_QUOTED = 80;
-    if (w.size() <= MAX_QUOTED)
-        return "\"" + w + "\"";
-    return "\"" + w.substr(0, MAX_QUOTED) + "...\"";
+    std::string q = "\"";
+    for (size_t i = 0; i < w.size() && i < MAX_QUOTED; ++i) {
+        const unsigned char c = static_cast<unsigned char>(w[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            q += hex;
+        } else {
+            q += w[i];
+        }
+    }
+    return q + (w.size() > MAX_QUOTED ? "...\"" : "\"");
 }
 
 struct line_parser {
@@ -45,12 +56,12 @@ struct line_parser {
         }
     }
 
-    int number(size_t i) const {
-        constexpr long LO = -32768, HI = 32767;
+    // A coordinate, or another number held to lo..hi.
+    int number(size_t i, long lo = -32768, long hi = 32767) const {
         long v = 0;
-        const number_fault fault = read_number(words[i], LO, HI, v);
+        const number_fault fault = read_number(words[i], lo, hi, v);
         if (fault != number_fault::none)
-            fail(quoted(words[i]) + " " + number_fault_text(fault, LO, HI));
+            fail(quoted(words[i]) + " " + number_fault_text(fault, lo, hi));
         return int(v);
     }
 
@@ -121,9 +132,7 @@ ScriptLine parse_line(int line, const std::string& raw) {
         out.y1 = lp.number(2);
         out.x2 = lp.number(3);
         out.y2 = lp.number(4);
-        out.moves = lp.words.size() > 5 ? lp.number(5) : DRAG_MOVES;
-        if (out.moves < 1)
-            lp.fail("a drag needs at least 1 move, not " + std::to_string(out.moves));
+        out.moves = lp.words.size() > 5 ? lp.number(5, 1, 32767) : DRAG_MOVES;
         out.actions = size_t(out.moves) + 3;
     } else if (cmd == "key") {
         lp.want_args(1, 1);
