@@ -7,3 +7,7 @@
 void catch_end_signals();
 // The signal caught and not yet taken, or 0; taking it clears it.
 int take_end_signal();
+// A descriptor that gets a byte each time one of the signals is caught, for
+// a host that sleeps where no interrupt window comes (on a desktop's
+// events) and must wake to let the signal be taken; -1 when there is none.
+int end_signal_wake_fd();

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -222,6 +225,15 @@ protected:
             << differences(read_if_there(crop_path), content) << editor_log();
     }
 
+    // The crops whose changes the editor keeps, in its state folder.
+    size_t kept() const {
+        std::error_code ec;
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/state/vornel", ec))
+            n += e.path().extension() == ".kept";
+        return n;
+    }
+
     std::string xdotool, dir, crop;
     std::vector<uint8_t> sample;
     XServer x;
@@ -368,13 +380,6 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
         poll_until([&] { return !(id = find_named_window(x.display(), "vornel", &dw, &dh)).empty(); }, WAIT_MS);
         return id;
     };
-    auto kept = [&] {
-        std::error_code ec;
-        size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir + "/state/vornel", ec))
-            n += e.path().extension() == ".kept";
-        return n;
-    };
     std::vector<uint8_t> toggled = sample;
     toggled[CROPNAME_AT + 62] ^= 0x01;  // replant_status, the first toggle
 
@@ -420,6 +425,62 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
     ended(0);
     EXPECT_EQ(read_file(crop), toggled);
     EXPECT_EQ(kept(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The sleeps of all threads of a process that have ended so far.
+long wakeups(pid_t pid) {
+    long n = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                n += std::stol(line.substr(line.find(':') + 1));
+    }
+    return n;
+}
+
+// Waits until no thread of the process has woken for a second.
+bool asleep(pid_t pid) {
+    long before = wakeups(pid);
+    for (int second = 0; second < WAIT_MS / 1000; ++second) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = wakeups(pid);
+        if (now == before)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
+// A signal ends the editor while its window sleeps on the desktop's events,
+// with nothing moving and no write of kept changes due: status 128 + signal
+// and the change kept, at once, not at the next event the desktop sends.
+TEST_F(RealWindow, ASignalEndsTheSleepingWindowKeepingTheChange) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::filesystem::remove_all(dir + "/state");
+        ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+        click(16, 216);  // the first toggle
+        ASSERT_EQ(title_becomes("*vornel - wheat.crp"), "") << editor_log();
+        ASSERT_TRUE(poll_until([&] { return kept() == 1; }, WAIT_MS)) << "the change is kept" << editor_log();
+        ASSERT_TRUE(asleep(editor)) << "the editor never settled" << editor_log();
+        kill(editor, sig);
+        int status = -1;
+        const bool ended = wait_exit(editor, 10000, &status);
+        if (!ended)
+            stop_child(editor);
+        editor = -1;
+        ASSERT_TRUE(ended) << "the editor slept through the signal";
+        EXPECT_EQ(status, 128 + sig);
+        EXPECT_EQ(read_file(crop), sample) << "nothing is saved";
+        EXPECT_EQ(kept(), 1u) << "the change is still kept";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "host/sdl/sdlhost.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "host/common/closing.h"
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
+#include "platform/endsignals.h"
 #include "platform/vga.h"
 
 namespace {
@@ -116,6 +119,35 @@ std::string desktop_drivers() {
     return drivers;
 }
 
+// A caught SIGTERM (or SIGINT, SIGHUP) ends the editor at its next
+// interrupt window, but a window asleep on the desktop's events comes to
+// none before the desktop sends one. A thread blocked on the signals' pipe
+// pushes an event of its own for each, which ends the sleep; it wakes for
+// nothing else.
+Uint32 end_signal_event = 0;
+
+int wake_on_end_signals(void*) {
+    const int fd = end_signal_wake_fd();
+    for (;;) {
+        char byte;
+        const ssize_t n = read(fd, &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        SDL_Event e{};
+        e.type = end_signal_event;
+        SDL_PushEvent(&e);
+    }
+}
+
+void start_waking_on_end_signals() {
+    if (end_signal_wake_fd() < 0 || (end_signal_event = SDL_RegisterEvents(1)) == Uint32(-1))
+        return;
+    if (SDL_Thread* t = SDL_CreateThread(wake_on_end_signals, "vornel-signals", nullptr))
+        SDL_DetachThread(t);
+}
+
 constexpr const char* RUN_ON_A_DESKTOP = "; run vornel on a desktop (DISPLAY or WAYLAND_DISPLAY names it)";
 
 }  // namespace
@@ -180,6 +212,7 @@ void SdlHost::open_window(int rows) {
         video_up_ = true;
         if (!shows_on_a_desktop())
             cannot_open(true);
+        start_waking_on_end_signals();
     }
     if (!win_) {
         SDL_Rect usable{0, 0, SCREEN_W, rows};
