@@ -1,6 +1,5 @@
 // template and put: all fifteen pictures as one image in the layout the
 // editor's import cuts, to paint in any program, and back.
-#include <cctype>
 #include <cstring>
 
 #include "cli/commands.h"
@@ -12,20 +11,11 @@ namespace {
 
 constexpr int IMAGE_WIDTH = 640, IMAGE_HEIGHT = 480;
 
-bool ends_with(const std::string& s, const std::string& tail) {
-    if (s.size() < tail.size())
-        return false;
-    std::string end = s.substr(s.size() - tail.size());
-    for (char& c : end)
-        c = char(std::tolower(uint8_t(c)));
-    return end == tail;
-}
-
 }  // namespace
 
 int template_command(const std::string& file, const std::string& out) {
-    const bool png = ends_with(out, ".png");
-    if (!png && !ends_with(out, ".pcx"))
+    const bool png = named_as(out, ".png");
+    if (!png && !named_as(out, ".pcx"))
         throw usage_error(out + ": the template is written as .png or .pcx; name it so");
     const cropdoc d = read_cropdoc(file);
     png_rgb pal[16];

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
 #include "cli/nearest.h"
+#include "cli/pictureio.h"
 
 namespace {
 
@@ -178,6 +179,13 @@ int main(int argc, char** argv) {
         for (const subcommand& s : subs)
             if (*s.app)
                 check_leftovers(s);
+        // The sheet and the animation are PNG files. Another name is a slip
+        // to catch before anything is replaced: a crop file in the place of
+        // OUT.png (`sheet -o *.crp` takes the first crop for it).
+        if (*sht && !named_as(out, ".png"))
+            refuse("sheet", out + ": the sheet is written as .png; name it so");
+        if (*exp && animate_opt->count() > 0 && !named_as(animate, ".png"))
+            refuse("export", animate + ": the animation is written as .png; name it so");
     } catch (const usage_error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return USAGE_STATUS;

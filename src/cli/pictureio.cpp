@@ -1,5 +1,6 @@
 #include "cli/pictureio.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +8,15 @@
 #include "import/gamepalette.h"
 #include "pcx/pcx_write.h"
 #include "platform/safewrite.h"
+
+bool named_as(const std::string& name, const std::string& ext) {
+    if (name.size() < ext.size())
+        return false;
+    std::string end = name.substr(name.size() - ext.size());
+    for (char& c : end)
+        c = char(std::tolower(uint8_t(c)));
+    return end == ext;
+}
 
 void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string why;

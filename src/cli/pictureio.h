@@ -5,6 +5,8 @@
 
 #include "png/png.h"
 
+// Whether a file name ends in `ext` (".png", in lower case), in any case.
+bool named_as(const std::string& name, const std::string& ext);
 // The game palette from its data file; throws when it cannot be read.
 void load_game_palette(png_rgb (&pal)[16]);
 void write_png_file(const std::string& path, const png_indexed& image);
