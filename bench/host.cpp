@@ -87,7 +87,9 @@ int quiet_main(int argc, char** argv) {
 
 std::string sample_crop() { return std::string(VORNEL_BUILD_DATA_DIR) + "/samples/wheat.crp"; }
 
-// The whole start-up to the title screen's first wait, and out on Escape.
+// The whole start-up to the title screen's first wait, and out: a key only
+// leaves the title, so a first Escape brings the main screen and a second
+// ends the editor there.
 void BM_StartUpToTheFirstWait(benchmark::State& state) {
     std::string crop = sample_crop();
     char name[] = "vornel";
@@ -97,9 +99,10 @@ void BM_StartUpToTheFirstWait(benchmark::State& state) {
         kbd_clear();
     };
     paired(
-        state, prepare, [&] { through_host("key Esc\n", [&] { quiet_main(2, argv); }); },
+        state, prepare, [&] { through_host("key Esc\nkey Esc\n", [&] { quiet_main(2, argv); }); },
         [&] {
             kbd_push(0x011B);  // already waiting: the editor never has to wait
+            kbd_push(0x011B);
             quiet_main(2, argv);
         });
 }

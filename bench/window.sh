@@ -68,6 +68,6 @@ for SCALE in 1 4; do
     if [ "$SCALE" = 1 ]; then start_xvfb 1000x800; else start_xvfb 2600x2000; fi
     run surface
     run texture
-    echo "| ${SCALE}x | surface / texture | $(echo "scale=2; $(cat "$WORK/median.surface") / $(cat "$WORK/median.texture")" | bc) | | | | |"
+    echo "| ${SCALE}x | surface / texture | $(echo "scale=4; $(cat "$WORK/median.surface") / $(cat "$WORK/median.texture")" | bc) | | | | |"
     kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; XVFB_PID=""
 done

@@ -202,7 +202,7 @@ bool istempname(const char* name, long* writer) {
 
 bool processgone(long pid) { return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
-// changed[no-leftover-temp]: what a killed save left goes at the next
+// changed[no-leftover-temp]: what a killed save left goes once its writer is gone
 // A save killed between naming its temporary file and the rename leaves it
 // behind; our own ones are no save in progress once the process that wrote
 // them is gone, or older than a minute.

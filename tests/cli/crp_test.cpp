@@ -759,11 +759,6 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
         {{"show", "--json", "--csv", "w.crp"}, "vornel-crp show: --json excludes --csv" + help_of("show")},
         {{"template", "w.crp", "t.gif"},
          "vornel-crp template: t.gif: the template is written as .png or .pcx; name it so" + help_of("template")},
-        // A slip of the output's name never puts a picture over a crop.
-        {{"sheet", "-o", "w.crp", "w.crp"},
-         "vornel-crp sheet: w.crp: the sheet is written as .png; name it so" + help_of("sheet")},
-        {{"export", "--animate", "w.crp", "w.crp", "out"},
-         "vornel-crp export: w.crp: the animation is written as .png; name it so" + help_of("export")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

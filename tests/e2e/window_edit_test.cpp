@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -224,6 +225,15 @@ protected:
             << differences(read_if_there(crop_path), content) << editor_log();
     }
 
+    // The crops whose changes the editor keeps, in its state folder.
+    size_t kept() const {
+        std::error_code ec;
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/state/vornel", ec))
+            n += e.path().extension() == ".kept";
+        return n;
+    }
+
     std::string xdotool, dir, crop;
     std::vector<uint8_t> sample;
     XServer x;
@@ -370,13 +380,6 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
         poll_until([&] { return !(id = find_named_window(x.display(), "vornel", &dw, &dh)).empty(); }, WAIT_MS);
         return id;
     };
-    auto kept = [&] {
-        std::error_code ec;
-        size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir + "/state/vornel", ec))
-            n += e.path().extension() == ".kept";
-        return n;
-    };
     std::vector<uint8_t> toggled = sample;
     toggled[CROPNAME_AT + 62] ^= 0x01;  // replant_status, the first toggle
 
@@ -432,14 +435,6 @@ TEST_F(RealWindow, TheCloseButtonAsksBeforeUnsavedChangesGo) {
 // ends at once with 128 + the signal, its change kept.
 TEST_F(RealWindow, ASignalEndsAnEditorThatWaitsForInput) {
     ASSERT_TRUE(x.ok()) << x.error();
-    const std::string state = dir + "/state/vornel";
-    auto kept = [&] {
-        std::error_code ec;
-        size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(state, ec))
-            n += e.path().extension() == ".kept";
-        return n;
-    };
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         std::filesystem::remove_all(dir + "/state");

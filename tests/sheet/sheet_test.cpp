@@ -245,6 +245,30 @@ TEST_F(sheet, refusals_write_no_sheet) {
     }
 }
 
+// A crop file where OUT.png belongs (as `sheet -o *.crp` puts the first
+// crop there) is a wrong command line: nothing is written over, nothing made.
+TEST_F(sheet, an_output_not_named_png_is_refused_before_anything_is_written) {
+    crop_file("c.crp", "c", 1);
+    const std::vector<uint8_t> other = crop_file("other.crp", "other", 2);
+    const std::vector<std::vector<std::string>> refused = {
+        {"sheet", "-o", "other.crp", "c.crp"},
+        {"export", "--animate", "other.crp", "c.crp"},
+        {"export", "c.crp", "out", "--animate", "other.crp"},  // the folder neither
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args.front() + " " + args[1]);
+        const ProgramResult r = vcrp(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("other.crp: the "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" is written as .png; name it so"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(path("other.crp")), other);
+        EXPECT_FALSE(file_exists(path("out")));
+    }
+    // Any case of .png will do.
+    EXPECT_EQ(vcrp({"sheet", "-o", "S.PNG", "c.crp"}).status, 0);
+    EXPECT_EQ(vcrp({"export", "--animate", "A.Png", "c.crp"}).status, 0);
+}
+
 // ---- the animation ----
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
