@@ -646,7 +646,7 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
     // Far more than a description is not read in.
     std::filesystem::resize_file(path("out/crop.json"), (size_t(16) << 20) + 1);
     EXPECT_EQ(vcrp({"import", "out", "new.crp"}).err,
-              "vornel-crp: cannot read out/crop.json: the file is larger than 16 MiB\n");
+              "vornel-crp: cannot read out/crop.json: the file is 16.1 MiB, more than the 16 MiB allowed\n");
     EXPECT_FALSE(file_exists(path("new.crp")));
 
     // Nesting of any depth, a megabyte of it, is refused in one line; as
