@@ -99,7 +99,7 @@ std::string mib_text(uint64_t n) {
     constexpr uint64_t MIB = uint64_t(1) << 20;
     if (n % MIB == 0)
         return std::to_string(n / MIB) + " MiB";
-    const uint64_t tenths = (n * 10 + MIB - 1) / MIB;
+    const uint64_t tenths = n / MIB * 10 + (n % MIB * 10 + MIB - 1) / MIB;  // no overflow, however large
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
 }
 
