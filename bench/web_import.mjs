@@ -31,6 +31,10 @@ const RUNS = Number(runsArg || 5);
 const GOAL_MS = 100;
 const SETTLE_MS = 400;  // after the editor has settled: what the page does next is counted too
 const MAX_BYTES = 64 * 1048576;  // the most the page opens
+// The most the import reads (PICTURE_MAX_FILE): the largest files are made
+// just under it, the worst that gets as far as being decoded.
+const IMPORT_MAX = 16 * 1048576;
+const AT_THE_BOUND = ['raw.png', 'noise.pcx'];
 const FILES_DIR = 'bench-files';  // served beside the site, so that a drop fetches from the page's origin
 
 // ---- the files ----
@@ -151,17 +155,20 @@ function makeFiles(dir, only) {
       write(() => png({ w: 8192, h: 2047, colour: 6, depth: 16, pixel: opaque(8, 2) }))],
     ['lace.png', 'interlaced RGBA PNG, 700 x 700, black (just under 2 MiB of rows)',
       write(() => png({ w: 700, h: 700, colour: 6, interlaced: true, pixel: opaque(4, 1) }))],
-    ['raw.png', 'RGB PNG 8192 x 2600, black, stored unpacked in 8 KiB IDAT chunks',
-      write(() => png({ w: 8192, h: 2600, colour: 2, pixel: black(3), level: 0, idatSize: 8192 }))],
+    ['raw.png', 'RGB PNG 8192 x 681, black, stored unpacked in 8 KiB IDAT chunks',
+      write(() => png({ w: 8192, h: 681, colour: 2, pixel: black(3), level: 0, idatSize: 8192 }))],
     ['huge8.pcx', '8-bit PCX, 8192 x 8192, black', write(() => blackPcx(8192, 8192, 1))],
     ['huge24.pcx', '24-bit PCX, 8192 x 8192, black', write(() => blackPcx(8192, 8192, 3))],
-    ['noise.pcx', '8-bit PCX, 8192 x 8000 of noise, unpacked', write(() => noisePcx(8192, 8000))],
+    ['noise.pcx', '8-bit PCX, 8192 x 2047 of noise, unpacked', write(() => noisePcx(8192, 2047))],
   ];
   const files = all.filter(([name], i) => i === 0 || !only.length || only.includes(name));
   for (const [name, , make] of files) {
     make(name);
     const size = fs.statSync(path.join(dir, name)).size;
     assert.ok(size <= MAX_BYTES, `${name} is ${size} bytes, more than the page opens`);
+    if (AT_THE_BOUND.includes(name))
+      assert.ok(size <= IMPORT_MAX && size > 0.99 * IMPORT_MAX,
+        `${name} is ${size} bytes: it should be just under the ${IMPORT_MAX} the import reads`);
   }
   // ImageMagick picks the PCX kind from the image: say if it did not write the one named.
   const pcxKind = (name) => { const b = fs.readFileSync(path.join(dir, name)); return [b[3], b[65]]; };
@@ -300,7 +307,7 @@ const mib = (n) => (n >= 1048576 ? `${(n / 1048576).toFixed(1)} MiB` : `${(n / 1
 
 async function main() {
   fs.mkdirSync(workArg, { recursive: true });
-  // The files (some 150 MiB) and the browser's profile go when the bench ends.
+  // The files (some 45 MiB) and the browser's profile go when the bench ends.
   const work = fs.mkdtempSync(path.join(path.resolve(workArg), 'run-'));
   let server = null, browser = null;
   try {

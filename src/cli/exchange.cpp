@@ -15,7 +15,6 @@
 #include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
-#include "import/picturefile.h"
 #include "import/pngimport.h"
 #include "platform/numbers.h"
 #include "platform/regularfile.h"
@@ -53,11 +52,16 @@ void write_text_file(const std::string& path, const std::string& text) {
         throw cli_error("cannot write " + path + ": " + why);
 }
 
+// The most of an exported picture that is read back. An export at scale 64
+// makes the big picture 7168 x 4096 pixels: 28 MiB unpacked even as indices,
+// should a paint program save it so, more than the picture import's bound.
+constexpr size_t EXPORTED_PICTURE_MAX_FILE = size_t(64) << 20;
+
 // A picture read back: w x h pixels, or an integer multiple with every
 // block of one colour.
 std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, bool by_index) {
     std::vector<uint8_t> file;
-    std::string why = read_regular_file(path.c_str(), PICTURE_MAX_FILE, file);
+    std::string why = read_regular_file(path.c_str(), EXPORTED_PICTURE_MAX_FILE, file);
     if (!why.empty())
         throw cli_error(path + ": " + why);
     // Sides that are no whole multiple are refused from the header, before

@@ -8,8 +8,12 @@
 
 #include "png/png.h"
 
-// The most of a picture file that is read.
-constexpr size_t PICTURE_MAX_FILE = size_t(64) << 20;
+// The largest picture file the import reads; a larger one is refused
+// before it is read. The template is 640 x 480: even unpacked, a picture
+// for the import is a few MiB (a 24-bit BMP of 1280 x 800 is 2.9 MiB), and
+// on the page a stored PNG of 61 MiB kept the one thread busy for 140 ms
+// just checking and copying it.
+constexpr size_t PICTURE_MAX_FILE = size_t(16) << 20;
 
 struct picture_source {
     std::string kind;       // what the file is, as a refusal names it: "an 8-bit PCX, 256 colours, 640 x 480"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -90,6 +91,24 @@ bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fau
 
 const char* open_fault_text(int fault) { return fault == NOT_REGULAR ? "not a regular file" : std::strerror(fault); }
 
+namespace {
+
+// A size as a refusal gives it: whole MiB as they are, else rounded up to
+// a tenth, so that a file just over a bound never reads as the bound.
+std::string mib_text(uint64_t n) {
+    constexpr uint64_t MIB = uint64_t(1) << 20;
+    if (n % MIB == 0)
+        return std::to_string(n / MIB) + " MiB";
+    const uint64_t tenths = n / MIB * 10 + (n % MIB * 10 + MIB - 1) / MIB;  // no overflow, however large
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
+}
+
+std::string too_large(uint64_t size, size_t max_size) {
+    return "the file is " + mib_text(size) + ", more than the " + mib_text(max_size) + " allowed";
+}
+
+}  // namespace
+
 std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes) {
     bytes.clear();
     int fault = 0;
@@ -97,19 +116,39 @@ std::string read_regular_file(const char* name, size_t max_size, std::vector<uin
     if (f == nullptr)
         return open_fault_text(fault);
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || uint64_t(st.st_size) > max_size) {
+    if (fstat(fileno(f), &st) != 0) {
+        const std::string why = std::strerror(errno);
         std::fclose(f);
-        return "the file is larger than " + std::to_string(max_size >> 20) + " MiB";
+        return why;
     }
-    // One more byte than it should have: a file that grew meanwhile is
-    // noticed instead of read in part.
-    bytes.resize(size_t(st.st_size) + 1);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const uint64_t size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    if (size > max_size) {
+        std::fclose(f);
+        return too_large(size, max_size);
+    }
+    // Room for the size it has and a byte more, so that the read which fills
+    // it also meets the end. Should the file have grown since (or its size
+    // not say what it holds), the room grows until the end, or until it
+    // holds a byte more than max_size; a file that shrank ends sooner.
+    size_t room = size_t(size) + 1, got = 0;
+    for (;;) {
+        bytes.resize(room);
+        got += std::fread(bytes.data() + got, 1, room - got, f);
+        if (got < room || room > max_size)
+            break;
+        const size_t more = std::max(room, size_t(1) << 16);
+        room = max_size + 1 - room <= more ? max_size + 1 : room + more;
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed || bytes.size() > size_t(st.st_size)) {
-        bytes.clear();
-        return failed ? "cannot read the file" : "the file changed while it was read";
+    if (failed) {
+        bytes = {};
+        return "cannot read the file";
     }
+    if (got > max_size) {
+        bytes = {};
+        return "the file is more than the " + mib_text(max_size) + " allowed";
+    }
+    bytes.resize(got);
     return "";
 }

@@ -25,6 +25,9 @@ bool read_regular(const char* name, void* buf, size_t cap, size_t* got, int* fau
 // The fault in words: "not a regular file", or the system's text.
 const char* open_fault_text(int fault);
 
-// The whole of a regular file, in one read, when it has at most max_size
-// bytes. Empty on success, else why not, in a few words.
+// The whole of a regular file, when it has at most max_size bytes: one read
+// of the size it has, more only should it grow meanwhile, as far as its end
+// or a byte past max_size. Empty on success, else why not, in a few words (a
+// file too large is refused before it is read, naming its size and the
+// bound).
 std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes);

@@ -13,21 +13,35 @@ namespace {
 
 constexpr uint8_t SIGNATURE[PNG_SIGNATURE_SIZE] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// The chunks' checksum, eight bytes a step: table k gives a byte's share
+// of the checksum when k bytes follow it (slice-by-8). A file of tens of
+// MiB is then checked in a few ms, not a hundred.
 uint32_t crc32(const uint8_t* p, size_t n) {
-    static uint32_t table[256];
+    static uint32_t table[8][256];
     static const bool ready = [] {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            table[i] = c;
+            table[0][i] = c;
         }
+        for (int k = 1; k < 8; ++k)
+            for (uint32_t i = 0; i < 256; ++i)
+                table[k][i] = (table[k - 1][i] >> 8) ^ table[0][table[k - 1][i] & 0xFF];
         return true;
     }();
     (void)ready;
+    const auto le32 = [](const uint8_t* q) {
+        return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+    };
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t a = crc ^ le32(p), b = le32(p + 4);
+        crc = table[7][a & 0xFF] ^ table[6][(a >> 8) & 0xFF] ^ table[5][(a >> 16) & 0xFF] ^ table[4][a >> 24] ^
+              table[3][b & 0xFF] ^ table[2][(b >> 8) & 0xFF] ^ table[1][(b >> 16) & 0xFF] ^ table[0][b >> 24];
+    }
+    for (; n > 0; ++p, --n)
+        crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -404,6 +418,12 @@ std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int 
     const uint8_t* stream = idat[0].data;
     size_t stream_size = idat[0].size;
     if (idat.size() > 1) {
+        // Sized once: tens of MiB of small chunks must not be copied over
+        // and over as the buffer grows.
+        size_t total = 0;
+        for (const idat_piece& piece : idat)
+            total += piece.size;
+        joined.reserve(total);
         for (const idat_piece& piece : idat)
             joined.insert(joined.end(), piece.data, piece.data + piece.size);
         stream = joined.data();

@@ -13,6 +13,7 @@
 
 #include "cli/crp.h"
 #include "import/import_model.h"
+#include "import/picturefile.h"
 #include "png/png.h"
 
 namespace {
@@ -186,6 +187,29 @@ TEST_F(crp, template_then_put_carries_the_pictures_and_keeps_everything_else) {
         EXPECT_TRUE(std::equal(got.begin() + PICTURE_PART, got.end(), into.begin() + PICTURE_PART))
             << "record and texts";
     }
+}
+
+// The size alone decides: bytes after a PNG's end are passed over, so the
+// template padded to the bound puts, and a byte more is refused before a
+// byte of it is read, with its size and the bound.
+TEST_F(crp, put_takes_a_picture_up_to_the_import_bound_and_refuses_a_larger_one_by_its_size) {
+    random_crop("from.crp", 5);
+    ok({"template", "from.crp", "t.png"});
+    std::vector<uint8_t> padded = bytes("t.png");
+    padded.resize(PICTURE_MAX_FILE, 0);
+    write_file(path("at.png"), padded);
+    padded.push_back(0);
+    write_file(path("over.png"), padded);
+
+    random_crop("into.crp", 6);
+    ok({"put", "into.crp", "at.png"});
+    const std::vector<uint8_t> put = bytes("into.crp");
+    const ProgramResult res = vcrp({"put", "into.crp", "over.png"});
+    EXPECT_EQ(res.status, 1);
+    EXPECT_NE(res.err.find("cannot put over.png: the file is 16.1 MiB, more than the 16 MiB allowed\n"),
+              std::string::npos)
+        << res.err;
+    EXPECT_EQ(bytes("into.crp"), put) << "the file is not touched";
 }
 
 // An RGB picture in the template layout whose pixel (x, y) has colour rgb.
@@ -646,7 +670,7 @@ TEST_F(crp, import_refuses_a_broken_export_and_writes_nothing) {
     // Far more than a description is not read in.
     std::filesystem::resize_file(path("out/crop.json"), (size_t(16) << 20) + 1);
     EXPECT_EQ(vcrp({"import", "out", "new.crp"}).err,
-              "vornel-crp: cannot read out/crop.json: the file is larger than 16 MiB\n");
+              "vornel-crp: cannot read out/crop.json: the file is 16.1 MiB, more than the 16 MiB allowed\n");
     EXPECT_FALSE(file_exists(path("new.crp")));
 
     // Nesting of any depth, a megabyte of it, is refused in one line; as

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "import/import_model.h"
+#include "import/picturefile.h"
 #include "png/png.h"
 
 namespace {
@@ -99,11 +100,13 @@ TEST_F(png_import, a_png_that_does_not_fit_changes_nothing_and_says_so) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    const bad cases[] = {
+    bad cases[] = {
         {"small.png", png_encode(small)},
         {"i16.png", png_encode(index16)},
         {"cut.png", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 3))},
+        {"big.png", good},  // padded past the bound below: refused by its size, whole as it is
     };
+    cases[std::size(cases) - 1].bytes.resize(PICTURE_MAX_FILE + 1, 0);
     std::string steps;
     for (size_t k = 0; k < std::size(cases); ++k) {
         write_file(path(cases[k].name), cases[k].bytes);

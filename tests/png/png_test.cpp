@@ -228,6 +228,42 @@ TEST(PngRead, DamagedFilesAreRefusedWithAReason) {
     }
 }
 
+// The checksum is taken several bytes a step with the rest one at a time:
+// a chunk of any length checks as zlib's checksum has it, and a bit wrong
+// anywhere in it is found, whichever step it falls in.
+TEST(PngRead, EveryChunkLengthIsChecksummedAsZlibHasIt) {
+    const std::vector<uint8_t> good = png_encode(random_indexed(16, 9, 3));
+    const size_t after_header = 8 + 12 + 13;
+    std::mt19937 rng(7);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    lengths.insert(lengths.end(), {255, 1000, 4097});
+    for (const size_t n : lengths) {
+        // An ancillary chunk, which the reader passes over once it checks.
+        std::vector<uint8_t> typed = {'v', 'r', 'N', 'l'};
+        for (size_t i = 0; i < n; ++i)
+            typed.push_back(uint8_t(rng()));
+        const uint32_t crc = uint32_t(crc32(0, typed.data(), uInt(typed.size())));
+        std::vector<uint8_t> chunk;
+        for (int s = 24; s >= 0; s -= 8)
+            chunk.push_back(uint8_t(n >> s));
+        chunk.insert(chunk.end(), typed.begin(), typed.end());
+        for (int s = 24; s >= 0; s -= 8)
+            chunk.push_back(uint8_t(crc >> s));
+        std::vector<uint8_t> file = good;
+        file.insert(file.begin() + long(after_header), chunk.begin(), chunk.end());
+        png_decoded out;
+        ASSERT_EQ(png_decode(file, out), "") << "a chunk of " << n << " bytes";
+        for (size_t at = 4; at<typed.size(); at += typed.size()> 64 ? 61 : 1) {
+            std::vector<uint8_t> bad = file;
+            bad[after_header + 4 + at] ^= uint8_t(1u << (at % 8));
+            EXPECT_EQ(png_decode(bad, out), "the file is damaged (checksum)")
+                << "a chunk of " << n << " bytes, byte " << at - 4 << " changed";
+        }
+    }
+}
+
 TEST(PngRead, DamageAnywhereGivesAPictureOrAReasonNeverACrash) {
     // libpng's adaptive filters and dynamic codes, so damage hits every path.
     const std::vector<uint8_t> good = libpng_write(make_image(PNG_COLOR_TYPE_RGB_ALPHA, 8, 37, 23, 5), true);
