@@ -94,25 +94,49 @@ uint8_t paeth(int a, int b, int c) {
 }
 
 // Undoes the row filters in place; data holds rows of 1 + stride bytes.
-// above is the unfiltered row before the first, or null at the top.
+// above is the unfiltered row before the first, or null at the top. The
+// first bpp bytes of a row have no pixel to their left (a = c = 0), and the
+// top row none above (b = c = 0): there Paeth picks b, or a.
 bool unfilter(uint8_t* data, size_t rows, size_t stride, size_t bpp, const uint8_t* above = nullptr) {
     const uint8_t* prior = above;
+    const size_t lead = std::min(bpp, stride);
     for (size_t y = 0; y < rows; ++y) {
         uint8_t* row = data + y * (stride + 1);
-        const uint8_t type = row[0];
         uint8_t* cur = row + 1;
-        for (size_t i = 0; i < stride; ++i) {
-            const int a = i >= bpp ? cur[i - bpp] : 0;
-            const int b = prior ? prior[i] : 0;
-            const int c = prior && i >= bpp ? prior[i - bpp] : 0;
-            switch (type) {
-            case 0: break;
-            case 1: cur[i] = uint8_t(cur[i] + a); break;
-            case 2: cur[i] = uint8_t(cur[i] + b); break;
-            case 3: cur[i] = uint8_t(cur[i] + (a + b) / 2); break;
-            case 4: cur[i] = uint8_t(cur[i] + paeth(a, b, c)); break;
-            default: return false;
+        switch (row[0]) {
+        case 0: break;
+        case 1:
+            for (size_t i = lead; i < stride; ++i)
+                cur[i] = uint8_t(cur[i] + cur[i - bpp]);
+            break;
+        case 2:
+            if (prior)
+                for (size_t i = 0; i < stride; ++i)
+                    cur[i] = uint8_t(cur[i] + prior[i]);
+            break;
+        case 3:
+            if (prior) {
+                for (size_t i = 0; i < lead; ++i)
+                    cur[i] = uint8_t(cur[i] + prior[i] / 2);
+                for (size_t i = lead; i < stride; ++i)
+                    cur[i] = uint8_t(cur[i] + (cur[i - bpp] + prior[i]) / 2);
+            } else {
+                for (size_t i = lead; i < stride; ++i)
+                    cur[i] = uint8_t(cur[i] + cur[i - bpp] / 2);
             }
+            break;
+        case 4:
+            if (prior) {
+                for (size_t i = 0; i < lead; ++i)
+                    cur[i] = uint8_t(cur[i] + prior[i]);
+                for (size_t i = lead; i < stride; ++i)
+                    cur[i] = uint8_t(cur[i] + paeth(cur[i - bpp], prior[i], prior[i - bpp]));
+            } else {
+                for (size_t i = lead; i < stride; ++i)
+                    cur[i] = uint8_t(cur[i] + cur[i - bpp]);
+            }
+            break;
+        default: return false;
         }
         prior = cur;
     }
