@@ -9,52 +9,19 @@
 #include "cropdata/hotboxvalues.h"
 #include "mouse/sprite.h"
 #include "state/globals.h"
+#include "support/barpixels.h"
 #include "support/planar.h"
 
 namespace {
 
-constexpr uint8_t EMPTY = 12, FILLED = 3, DIGITS = 0;
-
-// How many of the bar's eight 8-pixel columns are filled; -1 when the bar
-// is not cleanly filled columns then empty columns (a gap, an overlap, a
-// stray colour).
 int filledcolumns(int16_t box) {
     const hotboxes& hb = hboxlist[box];
-    std::vector<uint8_t> px = rectpixels(hb.xloc, hb.yloc, 64, 8);
-    int filled = 0;
-    bool seenempty = false;
-    for (int col = 0; col < 8; ++col) {
-        bool hasfill = false, hasempty = false;
-        for (int y = 0; y < 8; ++y)
-            for (int x = col * 8; x < col * 8 + 8; ++x) {
-                uint8_t c = px[size_t(y) * 64 + x];
-                if (c == FILLED)
-                    hasfill = true;
-                else if (c == EMPTY)
-                    hasempty = true;
-                else if (c != DIGITS)
-                    return -1;
-            }
-        if (hasfill && hasempty)
-            return -1;
-        if (hasfill) {
-            if (seenempty)
-                return -1;
-            ++filled;
-        } else {
-            seenempty = true;
-        }
-    }
-    return filled;
+    return bar_filled_columns(rectpixels(hb.xloc, hb.yloc, 64, 8));
 }
 
-// Where the digits are: the pixels of colour 0 in the bar.
 std::vector<bool> digitmask(int16_t box) {
     const hotboxes& hb = hboxlist[box];
-    std::vector<bool> mask;
-    for (uint8_t c : rectpixels(hb.xloc, hb.yloc, 64, 8))
-        mask.push_back(c == DIGITS);
-    return mask;
+    return bar_digit_mask(rectpixels(hb.xloc, hb.yloc, 64, 8));
 }
 
 // A toggle's face as the tile set holds it: tile 0 on, tile 1 off.
@@ -114,12 +81,12 @@ TEST_F(BarGraph, TheFillEndsOnTheNearestColumnBoundary) {
     const int16_t x = 16, y = 326;
     for (int a = -8; a <= 70; ++a) {
         eclpclrblk(5, 0, int16_t(y - 4), 200, 16, SCREEN_SEG);  // a frame to see strays
-        draw_pbargraph(x, y, 64, int16_t(a), EMPTY, FILLED, 8);
+        draw_pbargraph(x, y, 64, int16_t(a), BAR_EMPTY, BAR_FILLED, 8);
         int want = a + 4 < 0 ? 0 : (a + 4 > 64 ? 64 : a + 4) / 8;
         std::vector<uint8_t> px = rectpixels(x, y, 64, 8);
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 64; ++col)
-                ASSERT_EQ(px[size_t(row) * 64 + col], col / 8 < want ? FILLED : EMPTY)
+                ASSERT_EQ(px[size_t(row) * 64 + col], col / 8 < want ? BAR_FILLED : BAR_EMPTY)
                     << "amtfilled " << a << " at " << col << "," << row;
         for (int col = 0; col < 200; ++col) {
             ASSERT_EQ(pixelat(col, y - 1), 5) << "amtfilled " << a;

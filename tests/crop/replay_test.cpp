@@ -13,6 +13,7 @@
 #include "crop/asuser.h"
 #include "crop/replaydir.h"
 #include "state/croprecord.h"
+#include "support/barpixels.h"
 #include "support/replay.h"
 
 namespace {
@@ -69,45 +70,20 @@ const box bars[] = {{16, 326},  {16, 350},  {16, 374},  {16, 398},  {112, 312}, 
 const box& bar(int n) { return bars[n - 14]; }
 box toggle(int n) { return {8, 208 + 16 * (n - 34)}; }
 
-constexpr uint8_t EMPTY = 12, FILLED = 3, DIGITS = 0;
-
-// Filled columns of a bar, -1 when it is not filled-then-empty.
-int filledcolumns(const IndexedImage& img, int n) {
-    int filled = 0;
-    bool seenempty = false;
-    for (int col = 0; col < 8; ++col) {
-        bool hasfill = false, hasempty = false;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                uint8_t c = img.at(bar(n).x + col * 8 + x, bar(n).y + y);
-                if (c == FILLED)
-                    hasfill = true;
-                else if (c == EMPTY)
-                    hasempty = true;
-                else if (c != DIGITS)
-                    return -1;
-            }
-        if (hasfill == hasempty)
-            return -1;
-        if (hasfill && seenempty)
-            return -1;
-        if (hasfill)
-            ++filled;
-        else
-            seenempty = true;
-    }
-    return filled;
-}
-
-// The digits of a bar: its pixels of colour 0. Bars start on column
-// boundaries, so the same number gives the same mask on any bar.
-std::vector<bool> digits(const IndexedImage& img, int n) {
-    std::vector<bool> m;
+// A bar's 64 x 8 pixels in the snapshot.
+std::vector<uint8_t> barpixels(const IndexedImage& img, int n) {
+    std::vector<uint8_t> px;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 64; ++x)
-            m.push_back(img.at(bar(n).x + x, bar(n).y + y) == DIGITS);
-    return m;
+            px.push_back(img.at(bar(n).x + x, bar(n).y + y));
+    return px;
 }
+
+int filledcolumns(const IndexedImage& img, int n) { return bar_filled_columns(barpixels(img, n)); }
+
+// Bars start on column boundaries, so the same number gives the same digit
+// mask on any bar.
+std::vector<bool> digits(const IndexedImage& img, int n) { return bar_digit_mask(barpixels(img, n)); }
 
 std::vector<uint8_t> toggleface(const IndexedImage& img, int n) {
     std::vector<uint8_t> px;
