@@ -11,6 +11,7 @@
 #include "cropdata/filekind.h"
 #include "platform/regularfile.h"
 #include "platform/safewrite.h"
+#include "platform/spelt.h"
 #include "state/cropblocks.h"
 #include "state/planar.h"
 
@@ -70,12 +71,22 @@ cropdoc read_cropdoc(const std::string& path) {
     const std::vector<uint8_t> bytes = read_head(path, foreign);
     const size_t n = bytes.size();
     if (n != size_t(CROPFILE_SIZE))
-        std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
+        std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", spelt(path).c_str(),
                      n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
                      n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
     else if (!foreign.empty())
-        std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", path.c_str(), foreign.c_str());
+        std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", spelt(path).c_str(), foreign.c_str());
     return decode(path, bytes);
+}
+
+cropdoc read_cropdoc_as_is(const std::string& path, std::string& foreign) {
+    return decode(path, read_head(path, foreign));
+}
+
+std::string foreign_words(const std::string& foreign) {
+    if (!foreign.empty() && foreign[0] >= '0' && foreign[0] <= '9')
+        return foreign + " long (a crop file is " + std::to_string(CROPFILE_SIZE) + ")";
+    return foreign;
 }
 
 void refuse_existing(const std::string& path, bool force, const char* command) {

@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
+#include "cli/nearest.h"
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
 #include "import/pngimport.h"
@@ -124,17 +125,28 @@ long integer(const json& v, const std::string& what, long lo, long hi) {
 constexpr int DEEPEST_JSON = 64;
 
 json parse_description(const std::string& text, const std::string& jpath) {
-    const json::parser_callback_t keep_shallow = [&jpath](int depth, json::parse_event_t event, json&) {
+    // The keys of each object being read, innermost last: a key given twice
+    // would silently lose its first value.
+    std::vector<std::set<std::string>> keys;
+    const json::parser_callback_t keep_shallow = [&](int depth, json::parse_event_t event, json& parsed) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
             depth >= DEEPEST_JSON)
             throw cli_error(jpath + ": nested more than " + std::to_string(DEEPEST_JSON) +
                             " deep; not a crop description");
+        if (event == json::parse_event_t::object_start)
+            keys.emplace_back();
+        else if (event == json::parse_event_t::object_end)
+            keys.pop_back();
+        else if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+            throw cli_error(jpath + ": the key " + parsed.dump() + " is given twice; each key once");
         return true;
     };
     try {
         return json::parse(text, keep_shallow);
     } catch (const json::parse_error& e) {
         throw cli_error(jpath + ": not valid JSON: " + e.what());
+    } catch (const json::exception& e) {  // a number past a double's range, such as 1e400
+        throw cli_error(jpath + ": not a crop description: " + e.what());
     }
 }
 
@@ -147,7 +159,8 @@ std::string text_of(const json& v, const std::string& what) {
 void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where) {
     for (const auto& [key, value] : j.items())
         if (!known.count(key))
-            throw cli_error(where + ": unknown key \"" + key + "\"");
+            throw cli_error(where + ": unknown key \"" + key + "\"" +
+                            did_you_mean(key, std::vector<std::string>(known.begin(), known.end())));
 }
 
 }  // namespace
@@ -189,9 +202,31 @@ int export_command(const std::string& file, const std::string& dir, int scale) {
     return 0;
 }
 
+namespace {
+
+void import_description(const std::string& dir, const std::string& file, bool by_index);
+
+}  // namespace
+
 int import_command(const std::string& dir, const std::string& file, bool force, bool by_index) {
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
+    try {
+        import_description(dir, file, by_index);
+    } catch (const cli_error& e) {
+        // Every fault names its file: the description's, unless a picture's
+        // (in the same folder) or FILE's own already leads it.
+        const std::string what = e.what();
+        if (what.rfind(dir + "/", 0) == 0 || what.rfind("cannot write " + file, 0) == 0)
+            throw;
+        throw cli_error(in_dir(dir, JSON_NAME) + ": " + what);
+    }
+    return 0;
+}
+
+namespace {
+
+void import_description(const std::string& dir, const std::string& file, bool by_index) {
     const std::string jpath = in_dir(dir, JSON_NAME);
     // A description is a few KB; far more is no description, and is not
     // read into memory whole.
@@ -216,13 +251,15 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
 
     const json& fields = member(j, "fields", jpath);
     std::set<std::string> known;
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : cropfields)
         known.insert(f.name);
+    // A misspelt key is named as such before the key it was meant for is missed.
+    no_strangers(fields, known, jpath + " fields");
+    for (const cropfield& f : cropfields) {
         long lo, hi;
         cropfield_range(f.kind, lo, hi);
         cropfield_set(workcropdata, f, integer(member(fields, f.name, jpath + " fields"), f.name, lo, hi));
     }
-    no_strangers(fields, known, jpath + " fields");
 
     const std::string pad = text_of(member(j, "pad0", jpath), "pad0");
     if (pad.size() != 2 * PAD0_BYTES || pad.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -255,17 +292,19 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     // The pictures last: reading them uses no buffer but the pictures'.
     const json& pics = member(j, "pictures", jpath);
     std::set<std::string> picnames;
+    for (const template_pic& t : import_template)
+        picnames.insert(t.name);
+    no_strangers(pics, picnames, jpath + " pictures");
     std::vector<std::vector<uint8_t>> pixels;
     for (const template_pic& t : import_template) {
-        picnames.insert(t.name);
         const std::string pname = text_of(member(pics, t.name, jpath + " pictures"), t.name);
         if (pname.empty() || pname.find('/') != std::string::npos || pname == "." || pname == "..")
             throw cli_error(std::string("the picture file of ") + t.name + " must be a plain file name in " + dir);
         pixels.push_back(unscaled_picture(in_dir(dir, pname), t.width, t.height, by_index));
     }
-    no_strangers(pics, picnames, jpath + " pictures");
     for (int n = 0; n < NUM_CROPPICS; ++n)
         set_buffer_picture(n, pixels[size_t(n)]);
     write_buffers(file);
-    return 0;
 }
+
+}  // namespace

@@ -1,12 +1,14 @@
 // template and put: all fifteen pictures as one image in the layout the
 // editor's import cuts, to paint in any program, and back.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "import/pngimport.h"
+#include "platform/spelt.h"
 
 namespace {
 
@@ -36,12 +38,16 @@ int template_command(const std::string& file, const std::string& out) {
     return 0;
 }
 
-int put_command(const std::string& file, const std::string& image, bool force, bool by_index) {
+int put_command(const std::string& file, const std::string& image, bool force, picture_reading reading) {
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
-    const char* why = read_import_image(image.c_str(), by_index);
+    std::string note;
+    const char* why = read_import_image(image.c_str(), reading == picture_reading::by_index,
+                                        reading == picture_reading::by_colour, &note);
     if (why != nullptr)
         throw cli_error("cannot put " + image + ": " + why);
+    if (!note.empty())
+        std::fprintf(stderr, "vornel-crp: %s: %s\n", spelt(image).c_str(), spelt(note).c_str());
     cut_import_pictures();
     cropdoc_to_buffers(d);
     cutpics_to_buffers();

@@ -20,6 +20,7 @@
 #include "platform/safewrite.h"
 #include "state/cropblocks.h"
 #include "state/globals.h"
+#include "platform/spelt.h"
 
 namespace {
 
@@ -38,16 +39,16 @@ void noteread(cropread result, std::string note) {
 // Why a read failed, in the words of the message.
 void notereadfault(const char* filename, int fault) {
     if (fault == ENOENT && !crop_folder_exists(filename)) {
-        noteread(cropread::missing, std::string(filename) +
+        noteread(cropread::missing, spelt(filename) +
                                         " does not exist, nor does its folder: a new blank crop that Save cannot "
                                         "write there");
     } else if (fault == ENOENT) {
-        noteread(cropread::missing, std::string(filename) + " does not exist: a new blank crop; Save creates it");
+        noteread(cropread::missing, spelt(filename) + " does not exist: a new blank crop; Save creates it");
     } else if (fault == EISDIR) {
-        noteread(cropread::notcrop, std::string(filename) + " is a folder, not a crop file: a new blank crop");
+        noteread(cropread::notcrop, spelt(filename) + " is a folder, not a crop file: a new blank crop");
     } else {
         // changed[unreadable-crop-kept]: an unreadable crop is no new crop
-        noteread(cropread::failed, std::string("Could not read ") + filename + ": " + open_fault_text(fault));
+        noteread(cropread::failed, std::string("Could not read ") + name_in_folder(filename) + ": " + open_fault_text(fault));
         unreadablename = filename;
     }
 }
@@ -96,7 +97,7 @@ int16_t read_crop_definition(const char* filename) {
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
         noteread(cropread::notcrop,
-                 std::string(filename) + " is " + foreign + ", not a crop file" +
+                 spelt(filename) + " is " + foreign + ", not a crop file" +
                      (st.st_size == CROPFILE_SIZE ? "" : " of " + std::to_string(CROPFILE_SIZE) + " bytes") +
                      ": shown as far as it goes");
     savecheck_read(filename, known ? &st : nullptr, foreign);
@@ -117,7 +118,7 @@ int16_t write_crop_definition(const char* filename) {
     lastwriteerror.clear();
     // changed[unreadable-crop-kept]: the blank never goes over it
     if (unreadablename == filename && exists(filename)) {
-        lastwriteerror = std::string(filename) + " exists but could not be read; not saved";
+        lastwriteerror = spelt(filename) + " exists but could not be read; not saved";
         return 0;
     }
     uint8_t bytes[CROPFILE_SIZE];
@@ -128,7 +129,7 @@ int16_t write_crop_definition(const char* filename) {
         savecheck_saved(filename);
         return 1;
     }
-    lastwriteerror = std::string("Could not save ") + filename + ": " + why;
+    lastwriteerror = std::string("Could not save ") + name_in_folder(filename) + ": " + why;
     return 0;
 }
 

@@ -33,7 +33,7 @@ const template_pic import_template[NUM_CROPPICS] = {
 
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
-const char* read_import_image(const char* name, bool by_index) {
+const char* read_import_image(const char* name, bool by_index, bool by_colour, std::string* note) {
     static std::string fault;
     // changed[read-once]: one read, known by its first bytes, decoded from memory
     std::vector<uint8_t> file;
@@ -43,8 +43,19 @@ const char* read_import_image(const char* name, bool by_index) {
     picture_source source;
     fault = decode_picture(file, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
+    if (note != nullptr)
+        note->clear();
+    if (fault.empty() && source.by_index && !by_index) {
+        // changed[pcx-palette-order]: a 16-colour PCX stays read by index, but its palette's order is told
+        const palette_order order = look_at_palette_order(source.image, TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+        if (by_colour)
+            fault = order.not_by_colour;
+        else if (order.other_order && order.not_by_colour.empty() && note != nullptr)
+            *note = source.kind + ": its palette has the game's colours in another order; read by index, as the "
+                                  "game's tools write it (vornel-crp put --by-colour takes it by colour)";
+    }
     if (fault.empty())
-        fault = picture_to_image_buffer(source.image, by_index || source.by_index);
+        fault = picture_to_image_buffer(source.image, by_index || (source.by_index && !by_colour));
     if (!fault.empty() && !source.kind.empty())
         fault = source.kind + ": " + fault;  // say what the file was taken for
     return fault.empty() ? nullptr : fault.c_str();

@@ -29,7 +29,13 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 // indexed picture when by_index, gives its indices 0-15 instead.
 // Returns why it cannot be imported, naming what the file is, or null; the
 // import buffer is then unchanged.
-const char* read_import_image(const char* name, bool by_index = false);
+// by_colour reads a 16-colour PCX by the colours its palette gives its
+// indices, refused where one is no game colour or two used ones are alike.
+// note, when given, gets one line when a 16-colour PCX read by index has a
+// palette of the game's colours in another order, saying how to take it by
+// colour (empty otherwise).
+const char* read_import_image(const char* name, bool by_index = false, bool by_colour = false,
+                              std::string* note = nullptr);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
 // Copies the cut pictures into the crop's picture buffers.

@@ -11,6 +11,7 @@
 #include "screen/screentext.h"
 #include "shell/undo.h"
 #include "state/recovery.h"
+#include "platform/spelt.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int64_t now_ms() {
 
 std::string shortname(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return spelt(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // Changes that Save would write and that are not the crop as it came in: a

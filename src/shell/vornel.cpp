@@ -34,6 +34,7 @@
 #include "state/globals.h"
 #include "state/recovery.h"
 #include "video/ega.h"
+#include "platform/spelt.h"
 
 #ifndef VORNEL_VERSION
 #define VORNEL_VERSION "0"
@@ -96,7 +97,7 @@ bool fixed_files_ok() {
             why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
-        std::fprintf(stderr, "Error cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(), why.c_str());
+        std::fprintf(stderr, "Error cannot read data file %s: %s\n", spelt(path.empty() ? f.name : path).c_str(), why.c_str());
         return false;
     }
     return true;
@@ -160,7 +161,7 @@ void telltheconsole() {
     // changed[own-messages-stderr]: our messages on stderr, the banner and usage on stdout
     std::fflush(stdout);
     if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
-        std::fprintf(stderr, "%s does not exist: starting a new crop\n", workfilename);
+        std::fprintf(stderr, "%s does not exist: starting a new crop\n", spelt(workfilename).c_str());
     else
         std::fprintf(stderr, "%s\n", crop_read_note());
 }
@@ -374,12 +375,12 @@ namespace {
 int listkept() {
     const std::vector<keptchanges> all = recovery_list();
     if (all.empty()) {
-        std::printf("No unsaved changes are kept (in %s).\n", recovery_dir().c_str());
+        std::printf("No unsaved changes are kept (in %s).\n", spelt(recovery_dir()).c_str());
         return 0;
     }
-    std::printf("Unsaved changes kept (in %s):\n", recovery_dir().c_str());
+    std::printf("Unsaved changes kept (in %s):\n", spelt(recovery_dir()).c_str());
     for (const keptchanges& k : all)
-        std::printf("  %s  from %s\n", k.path.c_str(), recovery_date(k.when).c_str());
+        std::printf("  %s  from %s\n", spelt(k.path).c_str(), recovery_date(k.when).c_str());
     std::printf("Open one with its changes: vornel --recover NAME\n");
     return 0;
 }
@@ -413,7 +414,7 @@ int vornel_main(int argc, char** argv) {
     if (args.ignored > 0) {
         std::fflush(stdout);  // after the banner
         std::fprintf(stderr, "vornel: ignoring %d argument%s after the crop name %s\n", args.ignored,
-                     args.ignored == 1 ? "" : "s", args.name);
+                     args.ignored == 1 ? "" : "s", spelt(args.name).c_str());
     }
     // changed[long-file-names]: a path fits; a longer name is refused, not cut
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
@@ -425,7 +426,7 @@ int vornel_main(int argc, char** argv) {
         keptchanges k;
         if (!recovery_read(recovery_key(args.name), k)) {
             std::fflush(stdout);  // after the banner
-            std::fprintf(stderr, "Error no unsaved changes to %s are kept\n", args.name);
+            std::fprintf(stderr, "Error no unsaved changes to %s are kept\n", spelt(args.name).c_str());
             return 1;
         }
     }

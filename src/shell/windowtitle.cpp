@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/spelt.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::string shown;
 void showwindowtitle(const char* filename, bool changed) {
     // The file's own name: a path would push it out of a narrow title bar.
     const char* slash = std::strrchr(filename, '/');
-    const std::string title = std::string(changed ? "*" : "") + "vornel - " + (slash ? slash + 1 : filename);
+    const std::string title = std::string(changed ? "*" : "") + "vornel - " + spelt(slash ? slash + 1 : filename);
     if (title == shown)
         return;
     shown = title;
