@@ -99,7 +99,14 @@ std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, boo
     return px;
 }
 
-const json& member(const json& j, const std::string& key, const std::string& where) {
+void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where);
+
+// A missing key is most often a misspelt one: with the keys the object may
+// hold, a stranger among them is named first, with the key it was meant as.
+const json& member(const json& j, const std::string& key, const std::string& where,
+                   const std::set<std::string>* known = nullptr) {
+    if (j.is_object() && !j.contains(key) && known != nullptr)
+        no_strangers(j, *known, where);
     if (!j.is_object() || !j.contains(key))
         throw cli_error(where + ": \"" + key + "\" is missing");
     return j.at(key);
@@ -137,7 +144,8 @@ json parse_description(const std::string& text, const std::string& jpath) {
             keys.emplace_back();
         else if (event == json::parse_event_t::object_end)
             keys.pop_back();
-        else if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+        else if (event == json::parse_event_t::key && !keys.empty() &&
+                 !keys.back().insert(parsed.get<std::string>()).second)
             throw cli_error(jpath + ": the key " + parsed.dump() + " is given twice; each key once");
         return true;
     };
@@ -217,7 +225,8 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
         // Every fault names its file: the description's, unless a picture's
         // (in the same folder) or FILE's own already leads it.
         const std::string what = e.what();
-        if (what.rfind(dir + "/", 0) == 0 || what.rfind("cannot write " + file, 0) == 0)
+        if (what.rfind(dir + "/", 0) == 0 || what.find(in_dir(dir, JSON_NAME)) != std::string::npos ||
+            what.rfind("cannot write " + file, 0) == 0)
             throw;
         throw cli_error(in_dir(dir, JSON_NAME) + ": " + what);
     }
@@ -253,13 +262,12 @@ void import_description(const std::string& dir, const std::string& file, bool by
     std::set<std::string> known;
     for (const cropfield& f : cropfields)
         known.insert(f.name);
-    // A misspelt key is named as such before the key it was meant for is missed.
-    no_strangers(fields, known, jpath + " fields");
     for (const cropfield& f : cropfields) {
         long lo, hi;
         cropfield_range(f.kind, lo, hi);
-        cropfield_set(workcropdata, f, integer(member(fields, f.name, jpath + " fields"), f.name, lo, hi));
+        cropfield_set(workcropdata, f, integer(member(fields, f.name, jpath + " fields", &known), f.name, lo, hi));
     }
+    no_strangers(fields, known, jpath + " fields");
 
     const std::string pad = text_of(member(j, "pad0", jpath), "pad0");
     if (pad.size() != 2 * PAD0_BYTES || pad.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -294,14 +302,14 @@ void import_description(const std::string& dir, const std::string& file, bool by
     std::set<std::string> picnames;
     for (const template_pic& t : import_template)
         picnames.insert(t.name);
-    no_strangers(pics, picnames, jpath + " pictures");
     std::vector<std::vector<uint8_t>> pixels;
     for (const template_pic& t : import_template) {
-        const std::string pname = text_of(member(pics, t.name, jpath + " pictures"), t.name);
+        const std::string pname = text_of(member(pics, t.name, jpath + " pictures", &picnames), t.name);
         if (pname.empty() || pname.find('/') != std::string::npos || pname == "." || pname == "..")
             throw cli_error(std::string("the picture file of ") + t.name + " must be a plain file name in " + dir);
         pixels.push_back(unscaled_picture(in_dir(dir, pname), t.width, t.height, by_index));
     }
+    no_strangers(pics, picnames, jpath + " pictures");
     for (int n = 0; n < NUM_CROPPICS; ++n)
         set_buffer_picture(n, pixels[size_t(n)]);
     write_buffers(file);

@@ -129,7 +129,7 @@ std::string help_text(const std::string& sub) {
     std::string text =
         "vornel-crp: look at, change, export and import crop files (.CRP) of the game\n"
         "\n"
-        "Usage: vornel-crp SUBCOMMAND [OPTIONS] ARGUMENTS\n"
+        "Usage: vornel-crp SUBCOMMAND ARGUMENT...\n"
         "       vornel-crp --help | --version\n"
         "\n"
         "Subcommands:\n";

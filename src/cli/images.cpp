@@ -20,7 +20,9 @@ constexpr int IMAGE_WIDTH = 640, IMAGE_HEIGHT = 480;
 // part, and beside it a map of it three times as large, each picture's place
 // outlined and named, the parts no picture takes marked "-".
 constexpr int MAP_X = 152, MAP_Y = 16, MAP_SCALE = 3;
-constexpr uint8_t GUIDE_INK = 15, GUIDE_LINE = 3, GUIDE_FRAME = 8;
+// In white alone, so that the template of a black and white crop stays
+// black and white.
+constexpr uint8_t GUIDE_INK = 15, GUIDE_LINE = 15, GUIDE_FRAME = 15;
 
 std::string map_label(const template_pic& t) {
     const std::string name = t.name;
@@ -43,9 +45,7 @@ void draw_guides(sheet_canvas& c, const sheet_font& font) {
         c.text(0, TEMPLATE_HEIGHT + 4 + 10 * k, font, note[k], GUIDE_INK, (MAP_X - 8) / 8);
     c.text(MAP_X, MAP_Y - 12, font, "the top-left 128 x 112, three times as large:", GUIDE_INK);
     c.frame(MAP_X, MAP_Y, MAP_SCALE * TEMPLATE_WIDTH, MAP_SCALE * TEMPLATE_HEIGHT, GUIDE_FRAME);
-    const struct {
-        int x, y;
-    } unused[] = {{112, 16}, {64, 80}, {32, 96}};  // a corner of each part no picture takes
+    const struct { int x, y; } unused[] = {{112, 16}, {64, 80}, {32, 96}};  // a corner of each part no picture takes
     for (const auto& u : unused)
         c.text(MAP_X + MAP_SCALE * u.x + 4, MAP_Y + MAP_SCALE * u.y + 4, font, "-", GUIDE_INK);
     for (const template_pic& t : import_template) {

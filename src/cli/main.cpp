@@ -258,8 +258,8 @@ int main(int argc, char** argv) {
         if (*sht) {
             scale = number_option("sheet", "--scale", scale_text, 1, 8, 1);
             if (sort != "name" && sort != "file")
-                refuse("sheet", "--sort takes name or file, not \"" + spelt(sort) + "\"" +
-                                    did_you_mean(sort, {"name", "file"}));
+                refuse("sheet",
+                       "--sort takes name or file, not \"" + spelt(sort) + "\"" + did_you_mean(sort, {"name", "file"}));
         }
         one_or_other(argv[1], json, "--json", csv, "--csv");
         one_or_other(argv[1], by_index, "--by-index", by_colour, "--by-colour");

@@ -34,6 +34,7 @@ int sheet_command(const std::vector<std::string>& inputs, const std::string& out
     if (!safe_write_file(out.c_str(), sheet.png.data(), sheet.png.size(), &werr))
         throw cli_error("cannot write " + out + ": " + werr);
     for (const sheet_failure& f : sheet.failed)
-        std::fprintf(stderr, "vornel-crp: %s: %s (its row on the sheet says so)\n", spelt(f.file).c_str(), spelt(f.why).c_str());
+        std::fprintf(stderr, "vornel-crp: %s: %s (its row on the sheet says so)\n", spelt(f.file).c_str(),
+                     spelt(f.why).c_str());
     return sheet.failed.empty() ? 0 : SHEET_ROWS_FAILED;
 }

@@ -18,9 +18,9 @@
 #include "pictures/painttools.h"
 #include "platform/regularfile.h"
 #include "platform/safewrite.h"
+#include "platform/spelt.h"
 #include "state/cropblocks.h"
 #include "state/globals.h"
-#include "platform/spelt.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void notereadfault(const char* filename, int fault) {
         noteread(cropread::notcrop, spelt(filename) + " is a folder, not a crop file: a new blank crop");
     } else {
         // changed[unreadable-crop-kept]: an unreadable crop is no new crop
-        noteread(cropread::failed, std::string("Could not read ") + name_in_folder(filename) + ": " + open_fault_text(fault));
+        noteread(cropread::failed,
+                 std::string("Could not read ") + name_in_folder(filename) + ": " + open_fault_text(fault));
         unreadablename = filename;
     }
 }

@@ -16,8 +16,8 @@
 #include "host/script/scripthost.h"
 #include "host/script/watchdog.h"
 #include "platform/host.h"
-#include "shell/vornel.h"
 #include "platform/spelt.h"
+#include "shell/vornel.h"
 
 namespace {
 

@@ -51,8 +51,9 @@ const char* read_import_image(const char* name, bool by_index, bool by_colour, s
         if (by_colour)
             fault = order.not_by_colour;
         else if (order.other_order && order.not_by_colour.empty() && note != nullptr)
-            *note = source.kind + ": its palette has the game's colours in another order; read by index, as the "
-                                  "game's tools write it (vornel-crp put --by-colour takes it by colour)";
+            *note = source.kind +
+                    ": its palette has the game's colours in another order; read by index, as the "
+                    "game's tools write it (vornel-crp put --by-colour takes it by colour)";
     }
     if (fault.empty())
         fault = picture_to_image_buffer(source.image, by_index || (source.by_index && !by_colour));

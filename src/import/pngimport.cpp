@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
@@ -98,8 +98,9 @@ palette_order look_at_palette_order(const png_decoded& image, int width, int hei
             }
             for (int j = 0; j < 256; ++j)
                 if (j != i && first_pixel[j] >= 0 && j < int(image.palette.size()) && image.palette[size_t(j)] == c)
-                    order.not_by_colour = pixel_text(x, y) + " has colour index " + std::to_string(i) + ", whose colour " +
-                                          colour_text(c.r, c.g, c.b, 255) + " index " + std::to_string(j) + " (" +
+                    order.not_by_colour = pixel_text(x, y) + " has colour index " + std::to_string(i) +
+                                          ", whose colour " + colour_text(c.r, c.g, c.b, 255) + " index " +
+                                          std::to_string(j) + " (" +
                                           pixel_text(first_pixel[j] % width, first_pixel[j] / width) +
                                           ") has too; by colour the two would become one";
         }

@@ -24,7 +24,7 @@ std::string picture_to_image_buffer(const png_decoded& image, bool by_index);
 // hold the game's colours in another order, looked at over the top-left
 // width x height pixels.
 struct palette_order {
-    bool other_order = false;  // a used index's palette colour is not the game's colour of that index
+    bool other_order = false;   // a used index's palette colour is not the game's colour of that index
     std::string not_by_colour;  // why it cannot be read by colour, naming the first pixel; empty when it can
 };
 palette_order look_at_palette_order(const png_decoded& image, int width, int height);

@@ -6,10 +6,10 @@
 
 #include "import/imagecut.h"
 #include "pictures/picdisplay.h"
+#include "platform/spelt.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/croprecord.h"
-#include "platform/spelt.h"
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     char name[WORKFILENAME_MAX + 1] = {};
@@ -36,7 +36,7 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     refreshcroppics();
 
     if (!note.empty())
-        messagebox(note.c_str());
+        messagebox(("Imported " + spelt(name) + ", " + note).c_str());
     // changed[import-dump-failure]: imported all the same, and said
     if (!dump_fault.empty())
         messagebox((std::string("Imported, but could not write ") + IMPORT_DUMP_NAME + ": " + dump_fault).c_str());

@@ -1,8 +1,8 @@
 #include "platform/spelt.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdint>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>

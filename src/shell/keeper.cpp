@@ -7,11 +7,11 @@
 
 #include "crop/ondisk.h"
 #include "platform/host.h"
+#include "platform/spelt.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/undo.h"
 #include "state/recovery.h"
-#include "platform/spelt.h"
 
 namespace {
 

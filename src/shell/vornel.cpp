@@ -23,6 +23,7 @@
 #include "platform/regs.h"
 #include "platform/regularfile.h"
 #include "platform/safewrite.h"
+#include "platform/spelt.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/cmdline.h"
@@ -34,7 +35,6 @@
 #include "state/globals.h"
 #include "state/recovery.h"
 #include "video/ega.h"
-#include "platform/spelt.h"
 
 #ifndef VORNEL_VERSION
 #define VORNEL_VERSION "0"
@@ -97,7 +97,8 @@ bool fixed_files_ok() {
             why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
-        std::fprintf(stderr, "Error cannot read data file %s: %s\n", spelt(path.empty() ? f.name : path).c_str(), why.c_str());
+        std::fprintf(stderr, "Error cannot read data file %s: %s\n", spelt(path.empty() ? f.name : path).c_str(),
+                     why.c_str());
         return false;
     }
     return true;
