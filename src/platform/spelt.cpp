@@ -59,6 +59,10 @@ std::string spelt(std::string_view text) {
 }
 
 std::string name_in_folder(const char* name) {
+#ifdef __EMSCRIPTEN__
+    // The page has one folder, the one its file list shows.
+    return spelt(name);
+#else
     if (name[0] == '/')
         return spelt(name);
     std::vector<char> cwd(4096);
@@ -68,4 +72,5 @@ std::string name_in_folder(const char* name) {
         cwd.resize(cwd.size() * 2);
     }
     return spelt(name) + " in " + spelt(cwd.data());
+#endif
 }

@@ -10,9 +10,7 @@
 
 namespace {
 
-bool have_netpbm() {
-    return std::system("command -v pngtopnm >/dev/null && command -v ppmtopcx >/dev/null") == 0;
-}
+bool have_netpbm() { return std::system("command -v pngtopnm >/dev/null && command -v ppmtopcx >/dev/null") == 0; }
 
 std::string text_of(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
@@ -55,10 +53,11 @@ TEST_F(crp, a_ppmtopcx_template_is_read_by_index_with_a_note_and_by_colour_exact
     write_file(path("o.crp"), read_file(sample_crop_path("tomato")));
     const ProgramResult by_index = vcrp({"put", "o.crp", "n.pcx"});
     EXPECT_EQ(by_index.status, 0) << by_index.err;
-    EXPECT_EQ(by_index.err,
-              "vornel-crp: n.pcx: a 16-colour PCX (4 planes of 1 bit), 640 x 480: its palette has the game's colours in "
-              "another order; read by index, as the game's tools write it (vornel-crp put --by-colour takes it by "
-              "colour)\n");
+    EXPECT_EQ(
+        by_index.err,
+        "vornel-crp: n.pcx: a 16-colour PCX (4 planes of 1 bit), 640 x 480: its palette has the game's colours in "
+        "another order; read by index, as the game's tools write it (vornel-crp put --by-colour takes it by "
+        "colour)\n");
     EXPECT_NE(bytes("o.crp"), bytes("tomato.crp")) << "read by index, the colours are the indices";
 
     ok({"put", "--by-colour", "o.crp", "n.pcx"});
@@ -121,9 +120,9 @@ TEST_F(crp, the_help_and_the_manual_pages_are_in_plain_words) {
         texts.emplace_back(std::string(sub) + " --help", r.out);
     }
     for (const char* page : {"vornel.1", "vornel-crp.1", "vornel-replay.1"}) {
-        const ProgramResult r = run_program(dir, {"/bin/sh", "-c",
-                                                  "MANWIDTH=80 man -l '" + std::string(VORNEL_SOURCE_DIR) +
-                                                      "/docs/man/" + page + "' 2>&1"});
+        const ProgramResult r = run_program(
+            dir, {"/bin/sh", "-c",
+                  "MANWIDTH=80 man -l '" + std::string(VORNEL_SOURCE_DIR) + "/docs/man/" + page + "' 2>&1"});
         if (r.status != 0)
             GTEST_SKIP() << "man cannot render " << page << ": " << r.out;
         texts.emplace_back(page, r.out);
@@ -145,7 +144,8 @@ TEST_F(crp, the_help_and_the_manual_pages_are_in_plain_words) {
         std::vector<std::string> args;
         std::string err;
     } refusals[] = {
-        {{"sheet", "--scale", "9", "-o", "s.png", "w.crp"}, "vornel-crp sheet: --scale \"9\" is too large; it takes 1 to 8"},
+        {{"sheet", "--scale", "9", "-o", "s.png", "w.crp"},
+         "vornel-crp sheet: --scale \"9\" is too large; it takes 1 to 8"},
         {{"export", "--delay", "0", "--animate", "a.png", "w.crp"},
          "vornel-crp export: --delay \"0\" is too small; it takes 1 to 65535"},
         {{"export", "--delay", "5", "w.crp", "out"},
@@ -169,10 +169,12 @@ TEST_F(crp, diff_names_labels_and_trouble) {
         std::string words, raw;
     } cases[] = {
         {{"tree=on"}, "tree: off -> on\n", "replant_status: 2 -> 6\n"},
-        {{"name=Rye"}, "name: \"Wheat\" -> \"Rye\"\n",
+        {{"name=Rye"},
+         "name: \"Wheat\" -> \"Rye\"\n",
          "name: \"Wheat\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\" -> "
          "\"Rye\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"\n"},
-        {{"value_acre=3000"}, "value_acre: 2025 -> 3000\nharvest_yield_peracre: 45 -> 3000\nmarket_value: 450 -> 10\n",
+        {{"value_acre=3000"},
+         "value_acre: 2025 -> 3000\nharvest_yield_peracre: 45 -> 3000\nmarket_value: 450 -> 10\n",
          "harvest_yield_peracre: 45 -> 3000\nmarket_value: 450 -> 10\n"},
         {{"pest=9"}, "pest: 150 -> 9\n", "pest_resistance: 150 -> 9\n"},
         // Trailing blanks are padding; the raw line has all sixteen cells.
@@ -304,7 +306,9 @@ TEST_F(crp, control_characters_in_names_are_spelt_out) {
     EXPECT_NE(ok({"show", "--json", name}).find("\"file\":\"a\\u001b[31mb.crp\""), std::string::npos);
     // So do the editor and the replay host.
     write_file(path("quit.replay"), {'k', 'e', 'y', ' ', 'x', '\n', 'k', 'e', 'y', ' ', 'E', 's', 'c', '\n'});
-    const ProgramResult editor = run_program(dir, {VORNEL_REPLAY_BIN, "quit.replay", "x\x1b" "y.crp"});
+    const ProgramResult editor = run_program(dir, {VORNEL_REPLAY_BIN, "quit.replay",
+                                                   "x\x1b"
+                                                   "y.crp"});
     EXPECT_EQ(editor.err.find('\x1b'), std::string::npos) << editor.err;
     EXPECT_NE(editor.err.find("x\\x1by.crp does not exist"), std::string::npos) << editor.err;
 }

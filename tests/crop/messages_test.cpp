@@ -248,7 +248,10 @@ TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
     const ReplayResult r =
         run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT, name, true);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("Could not read " + name + ": Permission denied"), std::string::npos) << r.output;
+    // A relative name is said with the folder it was looked for in.
+    EXPECT_NE(r.output.find("Could not read " + name + " in " + fs::canonical(dir).string() + ": Permission denied"),
+              std::string::npos)
+        << r.output;
     const IndexedImage box = snap("box.png"), closed = snap("closed.png");
     int textrows = 0;
     for (int y = 0; y < 480; ++y) {

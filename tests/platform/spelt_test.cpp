@@ -21,10 +21,12 @@ TEST(Spelt, ControlCharactersAreSpeltOutAndLettersKept) {
         {"del\x7f", "del\\x7f"},
         {"Weizen-\xc3\xa4hre.crp", "Weizen-\xc3\xa4hre.crp"},  // UTF-8 letters as they are
         {"\xe6\x9e\x9c.crp", "\xe6\x9e\x9c.crp"},
-        {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},  // U+009B, a control as much as ESC [
-        {"latin1-\xe4.crp", "latin1-\\xe4.crp"},   // a byte that is no UTF-8
-        {"cut\xe6\x9e", "cut\\xe6\\x9e"},           // a sequence cut short
-        {"over\xc0\xaf", "over\\xc0\\xaf"},          // an overlong slash
+        {"csi\xc2\x9b"
+         "31m",
+         "csi\\xc2\\x9b31m"},                     // U+009B, a control as much as ESC [
+        {"latin1-\xe4.crp", "latin1-\\xe4.crp"},  // a byte that is no UTF-8
+        {"cut\xe6\x9e", "cut\\xe6\\x9e"},         // a sequence cut short
+        {"over\xc0\xaf", "over\\xc0\\xaf"},       // an overlong slash
         {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
         {"back\\slash \"q\"", "back\\slash \"q\""},
     };
@@ -34,7 +36,9 @@ TEST(Spelt, ControlCharactersAreSpeltOutAndLettersKept) {
 
 TEST(Spelt, ARelativeNameIsShownWithTheFolderItWasLookedForIn) {
     const std::string dir = make_temp_dir("spelt");
-    const std::string folder = dir + "/my\x1b" "crops";
+    const std::string folder = dir +
+                               "/my\x1b"
+                               "crops";
     std::filesystem::create_directory(folder);
     char before[4096];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
