@@ -109,6 +109,18 @@ void take_after_mark(const subcommand& s, const std::vector<std::string>& words)
     }
 }
 
+// What CLI11 found wrong, in our words where its own would show its
+// tokens ("At Most 1 required but received 2").
+std::string plain_words(const CLI::ParseError& e) {
+    const std::string what = e.what(), kind = e.get_name();
+    if (kind == "ArgumentMismatch" && what.find(':') != std::string::npos)
+        return what.substr(0, what.find(':')) + " is given more than once; give it once";
+    const std::string lead = "Could not convert: ";
+    if (kind == "ConversionError" && what.rfind(lead, 0) == 0)
+        return what.substr(lead.size(), what.find(" =") - lead.size()) + " takes no value";
+    return what;
+}
+
 // -h or --help anywhere before a "--": our own help of the subcommand
 // named first, or the program's.
 bool asks_for_help(int argc, char** argv) {
@@ -240,7 +252,7 @@ int main(int argc, char** argv) {
             for (const subcommand& s : subs)
                 if (s.app->get_name() == argv[1])
                     check_leftovers(s, argc, argv);
-            refuse(argv[1], e.what());
+            refuse(argv[1], plain_words(e));
         }
         for (const subcommand& s : subs)
             if (*s.app) {

@@ -152,6 +152,9 @@ TEST_F(crp, the_help_and_the_manual_pages_are_in_plain_words) {
          "vornel-crp export: --delay sets the pace of --animate; give --animate OUT.png too"},
         {{"sheet", "--sort", "nmae", "-o", "s.png", "w.crp"},
          "vornel-crp sheet: --sort takes name or file, not \"nmae\" (did you mean name?)"},
+        {{"export", "--scale", "2", "--scale", "3", "w.crp", "out"},
+         "vornel-crp export: --scale is given more than once; give it once"},
+        {{"diff", "--raw=x", "w.crp", "w.crp"}, "vornel-crp diff: --raw takes no value"},
     };
     for (const auto& c : refusals) {
         const ProgramResult r = vcrp(c.args);
