@@ -5,8 +5,8 @@
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
-#include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
+#include "system/safewrite.h"
 
 int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file) {
     std::vector<std::string> files;

@@ -14,11 +14,11 @@
 #include "cropdata/hotboxvalues.h"
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
-#include "platform/regularfile.h"
 #include "png/png.h"
 #include "sheet/canvas.h"
 #include "state/cropblocks.h"
 #include "state/croprecord.h"
+#include "system/regularfile.h"
 
 namespace L = sheet_layout;
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "crop/asuser.h"
-#include "platform/safewrite.h"
 #include "support/replay.h"
+#include "system/safewrite.h"
 
 namespace fs = std::filesystem;
 
