@@ -9,11 +9,11 @@
 
 #include "cropdata/cropfields.h"
 #include "cropdata/filekind.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
-#include "platform/spelt.h"
 #include "state/cropblocks.h"
 #include "state/planar.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
+#include "system/spelt.h"
 
 namespace {
 

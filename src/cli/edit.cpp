@@ -14,9 +14,9 @@
 #include "cropdata/controllabels.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
-#include "platform/numbers.h"
-#include "platform/safewrite.h"
-#include "platform/spelt.h"
+#include "system/numbers.h"
+#include "system/safewrite.h"
+#include "system/spelt.h"
 
 namespace {
 

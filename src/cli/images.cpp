@@ -9,8 +9,8 @@
 #include "cli/cropdoc.h"
 #include "cli/pictureio.h"
 #include "import/pngimport.h"
-#include "platform/spelt.h"
 #include "sheet/canvas.h"
+#include "system/spelt.h"
 
 namespace {
 

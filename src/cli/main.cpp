@@ -14,8 +14,8 @@
 #include "cli/help.h"
 #include "cli/nearest.h"
 #include "cli/pictureio.h"
-#include "platform/numbers.h"
-#include "platform/spelt.h"
+#include "system/numbers.h"
+#include "system/spelt.h"
 
 namespace {
 

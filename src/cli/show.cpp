@@ -8,7 +8,7 @@
 #include "cli/cropdoc.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
-#include "platform/spelt.h"
+#include "system/spelt.h"
 
 namespace {
 

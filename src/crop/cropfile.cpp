@@ -16,11 +16,11 @@
 #include "crop/savecheck.h"
 #include "cropdata/filekind.h"
 #include "pictures/painttools.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
-#include "platform/spelt.h"
 #include "state/cropblocks.h"
 #include "state/globals.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
+#include "system/spelt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Save's questions before it writes over a file the user may not mean to
 // lose: the file as last seen is remembered by its size, time and inode.
 #include "crop/savecheck.h"
-#include "platform/spelt.h"
+#include "system/spelt.h"
 
 #include <sys/stat.h>
 

@@ -15,9 +15,9 @@
 #include "host/script/script.h"
 #include "host/script/scripthost.h"
 #include "host/script/watchdog.h"
-#include "platform/host.h"
-#include "platform/spelt.h"
+#include "machine/host.h"
 #include "shell/vornel.h"
+#include "system/spelt.h"
 
 namespace {
 

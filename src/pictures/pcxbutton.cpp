@@ -6,10 +6,10 @@
 
 #include "import/imagecut.h"
 #include "pictures/picdisplay.h"
-#include "platform/spelt.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/croprecord.h"
+#include "system/spelt.h"
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     char name[WORKFILENAME_MAX + 1] = {};

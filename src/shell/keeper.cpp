@@ -6,12 +6,12 @@
 #include <string>
 
 #include "crop/ondisk.h"
-#include "platform/host.h"
-#include "platform/spelt.h"
+#include "machine/host.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/undo.h"
 #include "state/recovery.h"
+#include "system/spelt.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/spelt.h"
+#include "machine/host.h"
+#include "system/spelt.h"
 
 namespace {
 

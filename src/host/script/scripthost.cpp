@@ -6,10 +6,10 @@
 
 #include "host/common/closing.h"
 #include "host/script/snapshot.h"
-#include "platform/keyboard.h"
-#include "platform/mousedrv.h"
-#include "platform/safewrite.h"
-#include "platform/spelt.h"
+#include "machine/keyboard.h"
+#include "machine/mousedrv.h"
+#include "system/safewrite.h"
+#include "system/spelt.h"
 
 ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
     : script_(std::move(script)),
