@@ -77,7 +77,9 @@ std::string png_colour_indices(const png_decoded& image, int width, int height, 
 palette_order look_at_palette_order(const png_decoded& image, int width, int height) {
     palette_order order;
     png_rgb game[GAME_COLOURS];
-    if (!image.indexed || !game_palette(game).empty())
+    // A picture too small for the import is refused by it, not looked at here.
+    if (!image.indexed || image.width < width || image.rows < height ||
+        image.indices.size() < size_t(image.width) * size_t(height) || !game_palette(game).empty())
         return order;
     int first_pixel[256];  // where each index is first used, as y * width + x
     std::fill(std::begin(first_pixel), std::end(first_pixel), -1);
