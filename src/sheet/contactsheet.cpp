@@ -17,15 +17,12 @@
 #include "platform/regularfile.h"
 #include "png/png.h"
 #include "sheet/canvas.h"
-#include "state/cropblocks.h"
-#include "state/croprecord.h"
+#include "state/cropvalue.h"
 
 namespace L = sheet_layout;
 
 namespace {
 
-// The record follows the four picture blocks in the file.
-constexpr size_t RECORD_AT = CROPPICS_BYTES;
 constexpr int BIG = 8, FIELD0 = 9, HARVEST = 13, SEED = 14;  // in import_template
 
 std::string lower(std::string_view s) {
@@ -44,11 +41,7 @@ std::string base_name(const std::string& path) {
 // '~' where the rest was.
 std::string fitted(const std::string& s, size_t cells) { return s.size() <= cells ? s : s.substr(0, cells - 1) + "~"; }
 
-crop record_of(const std::vector<uint8_t>& bytes) {
-    crop c;
-    std::memcpy(&c, &bytes[RECORD_AT], sizeof c);
-    return c;
-}
+crop record_of(const std::vector<uint8_t>& bytes) { return crop_from_file(bytes.data(), bytes.size()).record; }
 
 const uint8_t* picture_of(const std::vector<uint8_t>& bytes, int n) { return &bytes[import_template[n].at]; }
 
