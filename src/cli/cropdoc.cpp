@@ -58,9 +58,10 @@ cropdoc read_cropdoc(const std::string& path) {
     const std::vector<uint8_t> bytes = read_head(path, foreign);
     const size_t n = bytes.size();
     if (n != size_t(CROPFILE_SIZE))
-        std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
-                     n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
-                     n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
+        std::fprintf(
+            stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
+            (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE) : std::to_string(n)).c_str(),
+            CROPFILE_SIZE, n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
     else if (!foreign.empty())
         std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", path.c_str(), foreign.c_str());
     return decode(path, bytes);

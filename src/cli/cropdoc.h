@@ -25,7 +25,7 @@ struct cropdoc {
     std::string path;
     std::vector<uint8_t> bytes;  // CROPFILE_SIZE
     crop record;
-    uint8_t text[388];
+    uint8_t text[CROPTEXT_BYTES];
 };
 
 // Reads a crop file. A short file is read as far as it goes, the rest 0, as
