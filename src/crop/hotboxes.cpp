@@ -20,7 +20,8 @@ constexpr hotboxes bound(int n, hboxhandler h) {
 }  // namespace
 
 // clang-format off
-hotboxes hboxlist[HBOX_SLOTS] = {
+// Built at compile time: the handlers and rectangles are there before anything runs.
+constinit hotboxes hboxlist[HBOX_SLOTS] = {
     bound(0, colorchange),
     bound(1, exitbuttonhit),
     bound(2, drawinarea),
