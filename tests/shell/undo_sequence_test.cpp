@@ -50,9 +50,8 @@ TEST_F(UndoSequence, EveryMixOfUndoAndRedoEndsAtTheChangeItCountsTo) {
         int at;  // the changes in force after them
     };
     const mix mixes[] = {
-        {"u", 2},       {"uu", 1},         {"uuru", 1},     {"uur", 2},    {"urur", 3},
-        {"rr", 3},      {"uuuuu", 0},      {"uuuuur", 1},   {"uurrrr", 3}, {"ururuu", 1},
-        {"uuurrru", 2}, {"uruuruuruu", 0}, {"uuuuuurrr", 3},
+        {"u", 2},      {"uu", 1},     {"uuru", 1},   {"uur", 2},     {"urur", 3},       {"rr", 3},        {"uuuuu", 0},
+        {"uuuuur", 1}, {"uurrrr", 3}, {"ururuu", 1}, {"uuurrru", 2}, {"uruuruuruu", 0}, {"uuuuuurrr", 3},
     };
     for (const mix& m : mixes) {
         SCOPED_TRACE(m.keys);
