@@ -9,8 +9,8 @@
 //   - the edits, undo to the start and redo to the end, saved: the last
 //     state again; then Load of that file and Save change nothing.
 // A session that fails, or a crop that differs, aborts with the script.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,7 +56,8 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Two pictures in the game's colours to import: noise, and stripes.
@@ -124,9 +125,14 @@ std::string edits(FuzzedDataProvider& in, int& changes) {
                  num(in, 200, 423) + " " + num(in, 56, 183) + " 3\n";
             break;
         case 3: s += "drag " + num(in, 160, 190) + " " + num(in, 226, 254) + " 185 250 4\n"; break;
-        case 4: s += "click 456 328\nkey " + num(in, 0, 9) + "\nclick " + num(in, 200, 423) + " " + num(in, 56, 183) + "\n"; break;
+        case 4:
+            s += "click 456 328\nkey " + num(in, 0, 9) + "\nclick " + num(in, 200, 423) + " " + num(in, 56, 183) + "\n";
+            break;
         case 5: s += "click 528 332\n"; break;
-        case 6: s += std::string("click 300 320\ntype ") + (in.ConsumeBool() ? "noise.png" : "stripes.pcx") + "\nkey Enter\n"; break;
+        case 6:
+            s += std::string("click 300 320\ntype ") + (in.ConsumeBool() ? "noise.png" : "stripes.pcx") +
+                 "\nkey Enter\n";
+            break;
         case 7: s += "click 260 282\ntype " + num(in, 0, 99999) + "\nkey Enter\n"; break;
         case 8: s += "click 540 210\ntype x" + num(in, 0, 999) + "\nkey Esc\n"; break;
         case 9: s += "press right\nrelease right\n"; break;
@@ -188,9 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     write_bytes(CROP, original);
     const std::string load = "click 528 436\nkey Enter\nmove 620 0\n";
-    expect(session(start + steps + back + forth + save + load + save + quit) == 0, "undo, redo and Load did not end well",
-           steps);
-    expect(read_bytes(CROP) == last, "redone to the end and saved, then loaded and saved, the crop is not the last state",
-           steps);
+    expect(session(start + steps + back + forth + save + load + save + quit) == 0,
+           "undo, redo and Load did not end well", steps);
+    expect(read_bytes(CROP) == last,
+           "redone to the end and saved, then loaded and saved, the crop is not the last state", steps);
     return 0;
 }
