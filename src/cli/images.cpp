@@ -109,9 +109,8 @@ int put_command(const std::string& file, const std::string& image, bool force, p
         throw cli_error("cannot put " + image + ": " + why);
     if (!note.empty())
         std::fprintf(stderr, "vornel-crp: %s: %s\n", spelt(image).c_str(), spelt(note).c_str());
-    cut_import_pictures();
-    cropdoc_to_buffers(d);
-    cutpics_to_buffers();
-    write_buffers(file);
+    crop_definition c = cropdoc_value(d);
+    cutpics_to_crop(c);
+    write_crop_value(file, c);
     return 0;
 }
