@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/imagecut.h"
+#include "platform/folderlock.h"
 #include "state/croprecord.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
@@ -44,6 +45,17 @@ cropdoc cropdoc_from_buffers(const std::string& path);
 void cropdoc_to_buffers(const cropdoc& doc);
 // Writes the editor's buffers to path, atomically; throws on failure.
 void write_buffers(const std::string& path);
+
+// The writers' lock of path's folder, held from before a command reads the
+// file it changes (or finds it missing) until it is written: two writers of
+// one crop take turns. Throws when another writer keeps it past the bound.
+class crop_write_turn {
+public:
+    explicit crop_write_turn(const std::string& path);
+
+private:
+    crop_folder_lock lock_;
+};
 // Empties every buffer of the crop definition.
 void zero_buffers();
 

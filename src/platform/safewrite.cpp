@@ -21,9 +21,11 @@
 #include <set>
 #include <vector>
 
+#include "platform/rollback.h"
+
 namespace {
 
-constexpr char TEMP_PREFIX[] = ".vornel-";
+constexpr char TEMP_PREFIX[] = ".vornel-tmp-";  // our mark: no user names a file so
 constexpr size_t TEMP_PREFIX_LEN = sizeof TEMP_PREFIX - 1;
 constexpr size_t TEMP_SUFFIX_LEN = 6;  // as mkstemp makes it
 constexpr int MAX_LINK_HOPS = 40;
@@ -179,22 +181,23 @@ void syncfilesystem(const std::string& dir) {
 
 // changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
 // that what a killed save left can go as soon as that process is gone.
-// A temporary file's name: the prefix, the process id and a dash, then six
+// A temporary file's name: our mark, the process id and a dash, then six
 // characters.
 std::string tempstem(const std::string& dir) { return dir + TEMP_PREFIX + std::to_string(getpid()) + "-"; }
 
-// Whether name is one of our temporary files; *writer is the id of the
-// process that made it, or 0 for a name without one (an older save's).
+// changed[sweep-ours-only]: only a name with our mark and a writer's id is one of ours
+// Whether name is one of our temporary files, and *writer the id of the
+// process that made it. A user's own ".vornel-config" is not.
 bool istempname(const char* name, long* writer) {
     if (std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) != 0)
         return false;
     const char* rest = name + TEMP_PREFIX_LEN;
-    *writer = 0;
-    if (std::strlen(rest) == TEMP_SUFFIX_LEN)
-        return true;
+    if (*rest < '1' || *rest > '9')
+        return false;
     char* end = nullptr;
+    errno = 0;
     const long pid = std::strtol(rest, &end, 10);
-    if (end == rest || *rest < '1' || *rest > '9' || *end != '-' || std::strlen(end + 1) != TEMP_SUFFIX_LEN)
+    if (errno != 0 || pid > long(INT_MAX) || *end != '-' || std::strlen(end + 1) != TEMP_SUFFIX_LEN)
         return false;
     *writer = pid;
     return true;
@@ -422,7 +425,16 @@ bool inplace(const std::string& target, const void* data, size_t size, failure& 
         close(fd);
         return false;
     }
-    if (writeall(fd, data, size, 0) && ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0) {
+    rollback_copy copy;
+    if (!copy.take(target, st, old, data, size, f.why)) {
+        f.err = EACCES;
+        f.why = "cannot write in place: " + f.why;
+        close(fd);
+        return false;
+    }
+    // changed[inplace-rollback]: cut to the new size before writing, so no old tail can stay behind the new bytes
+    if (ftruncate(fd, off_t(size)) == 0 && writeall(fd, data, size, 0) && fsync(fd) == 0) {
+        copy.drop();
         if (close(fd) == 0)
             return true;
         f.err = errno;
@@ -432,6 +444,8 @@ bool inplace(const std::string& target, const void* data, size_t size, failure& 
     const bool back =
         writeall(fd, old.data(), old.size(), 0) && ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0;
     close(fd);
+    if (back)
+        copy.drop();
     f.why = std::string(std::strerror(f.err)) +
             (back ? "; the old content was written back" : "; the old content could not be written back");
     return false;
@@ -524,6 +538,14 @@ void safe_write_tidy(const char* filename) {
     if (!resolvelinks(filename, target, ignored))
         target = filename;
     removestaletemps(directoryof(target));
+}
+
+int safe_write_make_temp(const char* beside, std::string& name) {
+    name = tempstem(directoryof(beside)) + "XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        name.clear();
+    return fd;
 }
 
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why, safewrite_link link) {

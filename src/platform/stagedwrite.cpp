@@ -1,0 +1,100 @@
+#include "platform/stagedwrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "platform/safewrite.h"
+
+namespace {
+
+std::string folderof(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeall(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+staged_files::~staged_files() {
+    for (const staged& f : files_)
+        unlink(f.temp.c_str());
+}
+
+bool staged_files::add(const std::string& path, const void* data, size_t size, std::string& why) {
+    std::string temp;
+    const int fd = safe_write_make_temp(path.c_str(), temp);
+    if (fd < 0) {
+        why = "cannot write in folder " + folderof(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    files_.push_back({path, temp});
+    // The mode a new file gets; a file replaced keeps its own.
+    struct stat st;
+    mode_t mode = 0;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool ok = fchmod(fd, mode) == 0 && writeall(fd, static_cast<const char*>(data), size);
+    const int err = errno;
+    if (close(fd) != 0 || !ok) {
+        why = "cannot write " + path + ": " + std::strerror(ok ? errno : err);
+        return false;
+    }
+    return true;
+}
+
+bool staged_files::commit(std::string& why) {
+    // Every file's data on the disk before any takes an old one's place: one
+    // sync of each file system for them all.
+    std::set<std::string> folders;
+    for (const staged& f : files_)
+        folders.insert(folderof(f.path));
+    for (const std::string& dir : folders) {
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && syncfs(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!synced)
+            sync();
+    }
+    while (!files_.empty()) {
+        const staged& f = files_.front();
+        if (rename(f.temp.c_str(), f.path.c_str()) != 0) {
+            why = "cannot put " + f.path + " in place: " + std::strerror(errno);
+            return false;
+        }
+        files_.erase(files_.begin());
+    }
+    for (const std::string& dir : folders) {
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+    return true;
+}
