@@ -27,7 +27,8 @@ double seconds_now() {
 bool lockwithin(int fd, int seconds) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return true;  // taken, or a file system without locks: nothing to wait for
-    struct sigaction quiet {}, before {};
+    struct sigaction quiet {
+    }, before{};
     quiet.sa_handler = onalarm;
     sigemptyset(&quiet.sa_mask);
     quiet.sa_flags = 0;  // no restart: the timer must end the wait

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <sstream>
 
+#include "platform/safewrite.h"
+
 namespace {
 
 constexpr char MAGIC[] = "vornel rollback 1";
@@ -115,29 +117,35 @@ void syncfolder(const std::string& dir) {
     }
 }
 
-// Writes a new copy under name, synced; a copy already there (one kept
-// because its file changed since) is moved aside, never overwritten.
+// Writes a new copy under name, synced: under a temporary name first, so a
+// kill meanwhile leaves only what the sweep of temporaries takes. A copy
+// already there (one kept because its file changed since) is moved aside,
+// never overwritten.
 bool writecopy(const std::string& name, const std::string& bytes, int& err) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0) {
-        const std::string aside = name + "-kept-" + std::to_string(static_cast<long long>(st.st_mtime));
-        if (rename(name.c_str(), aside.c_str()) != 0) {
-            err = errno;
-            return false;
-        }
-    }
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string temp;
+    const int fd = safe_write_make_temp(name.c_str(), temp);
     if (fd < 0) {
         err = errno;
         return false;
     }
-    if (!writeall(fd, bytes.data(), bytes.size(), 0) || fsync(fd) != 0) {
-        err = errno;
-        close(fd);
-        unlink(name.c_str());
+    const bool written = writeall(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+    err = errno;
+    close(fd);
+    struct stat st;
+    if (written && lstat(name.c_str(), &st) == 0) {
+        const std::string aside = name + "-kept-" + std::to_string(static_cast<long long>(st.st_mtime));
+        if (rename(name.c_str(), aside.c_str()) != 0) {
+            err = errno;
+            unlink(temp.c_str());
+            return false;
+        }
+    }
+    if (!written || rename(temp.c_str(), name.c_str()) != 0) {
+        if (written)
+            err = errno;
+        unlink(temp.c_str());
         return false;
     }
-    close(fd);
     syncfolder(folderof(name));
     return true;
 }
@@ -241,15 +249,16 @@ std::string recoverfrom(const std::string& copy, const std::string& real, const 
         return std::string(shown) + " was left half written by a write cut off part way, and cannot be put back (" +
                std::strerror(EACCES) + "); its old bytes are in " + copy;
     }
-    const bool back = writeall(fd, n.old.data(), n.old.size(), 0) && ftruncate(fd, off_t(n.old.size())) == 0 &&
-                      fsync(fd) == 0;
+    const bool back =
+        writeall(fd, n.old.data(), n.old.size(), 0) && ftruncate(fd, off_t(n.old.size())) == 0 && fsync(fd) == 0;
     const int err = errno;
     close(fd);
     if (!back)
         return std::string(shown) + " was left half written by a write cut off part way; putting its old bytes back " +
                "failed (" + std::strerror(err) + "); they are in " + copy;
     dropcopy(copy);
-    return "put back the old content of " + std::string(shown) + ", which a write cut off part way had left half written";
+    return "put back the old content of " + std::string(shown) +
+           ", which a write cut off part way had left half written";
 }
 
 }  // namespace
