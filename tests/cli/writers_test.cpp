@@ -94,8 +94,8 @@ TEST_F(writers, a_writer_kept_waiting_past_the_bound_refuses) {
     ASSERT_TRUE(holder.held());
     running r = start(dir, {"set", "f.crp", "pest=3"}, path("err"));
     EXPECT_EQ(r.wait(), 1);
-    EXPECT_EQ(r.err(), "vornel-crp: cannot change f.crp: another program is writing in " + realdir() +
-                           " (waited " + std::to_string(FOLDER_LOCK_WAIT_SECONDS) + " seconds for it)\n");
+    EXPECT_EQ(r.err(), "vornel-crp: cannot change f.crp: another program is writing in " + realdir() + " (waited " +
+                           std::to_string(FOLDER_LOCK_WAIT_SECONDS) + " seconds for it)\n");
     EXPECT_EQ(bytes("f.crp"), f);
 }
 

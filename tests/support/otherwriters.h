@@ -113,11 +113,9 @@ inline bool seenwaiting(pid_t pid, ino_t inode) {
     return false;
 }
 
-
 // The copy of path's old bytes that a write in place of new bytes takes
 // first, left by a writer since gone (a child process). True when taken.
-inline bool copy_of_a_gone_writer(const std::string& path, const std::vector<char>& old,
-                                  const std::vector<char>& now) {
+inline bool copy_of_a_gone_writer(const std::string& path, const std::vector<char>& old, const std::vector<char>& now) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return false;
