@@ -68,8 +68,10 @@ void BM_PairsOfSetAtOnceOnOneFile(benchmark::State& state) {
         for (int i = 0; i < PAIRS; ++i) {
             const int v = i % 7 + 1;
             spill(f.path("f.crp"), base);
-            running a = start_program(f.dir, {VORNEL_CRP_BIN, "set", "f.crp", "pest=" + std::to_string(v)}, "/dev/null");
-            running b = start_program(f.dir, {VORNEL_CRP_BIN, "set", "f.crp", "weed=" + std::to_string(v)}, "/dev/null");
+            running a =
+                start_program(f.dir, {VORNEL_CRP_BIN, "set", "f.crp", "pest=" + std::to_string(v)}, "/dev/null");
+            running b =
+                start_program(f.dir, {VORNEL_CRP_BIN, "set", "f.crp", "weed=" + std::to_string(v)}, "/dev/null");
             failed += (a.wait() != 0) + (b.wait() != 0);
             lost += slurp(f.path("f.crp")) != want[size_t(v - 1)];
         }

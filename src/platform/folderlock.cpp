@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/diskwrites.h"
+
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void onalarm(int) {}  // only to cut the wait short
@@ -67,22 +69,20 @@ bool lockwithin(int fd, int seconds) {
 }
 
 }  // namespace
+#endif
 
 std::string crop_lock_folder(const char* filename) {
     // The file's real name where it exists (links followed); else its folder's.
     char real[PATH_MAX];
     std::string name = realpath(filename, real) ? std::string(real) : std::string(filename);
-    const size_t slash = name.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
+    return folder_of(name);
 }
 
 // changed[one-writer-lock]: two writers of one crop take turns
 crop_folder_lock::crop_folder_lock(const char* filename) : folder_(crop_lock_folder(filename)) {
 #ifdef __EMSCRIPTEN__
     return;  // the page has one program and one writer
-#endif
+#else
     fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
@@ -92,6 +92,7 @@ crop_folder_lock::crop_folder_lock(const char* filename) : folder_(crop_lock_fol
         why_ = "another program is writing in " + folder_ + " (waited " + std::to_string(FOLDER_LOCK_WAIT_SECONDS) +
                " seconds for it)";
     }
+#endif
 }
 
 crop_folder_lock::~crop_folder_lock() {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "platform/diskwrites.h"
 #include "platform/safewrite.h"
 
 namespace {
@@ -31,11 +32,6 @@ std::string realname(const std::string& name) {
         return name;
     char cwd[PATH_MAX];
     return std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + name;
-}
-
-std::string folderof(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // One copy per file: its name is the file's real name, hashed (FNV-1a).
@@ -75,23 +71,6 @@ std::string statefolder(bool make) {
     return dir;
 }
 
-bool writeall(int fd, const char* p, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t w = pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = EIO;
-            return false;
-        }
-        p += w;
-        at += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 bool readupto(int fd, std::string& out, size_t cap) {
     out.clear();
     char buf[65536];
@@ -109,14 +88,6 @@ bool readupto(int fd, std::string& out, size_t cap) {
     }
 }
 
-void syncfolder(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 // Writes a new copy under name, synced: under a temporary name first, so a
 // kill meanwhile leaves only what the sweep of temporaries takes. A copy
 // already there (one kept because its file changed since) is moved aside,
@@ -128,7 +99,7 @@ bool writecopy(const std::string& name, const std::string& bytes, int& err) {
         err = errno;
         return false;
     }
-    const bool written = writeall(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+    const bool written = write_all_at(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
     err = errno;
     close(fd);
     struct stat st;
@@ -146,7 +117,7 @@ bool writecopy(const std::string& name, const std::string& bytes, int& err) {
         unlink(temp.c_str());
         return false;
     }
-    syncfolder(folderof(name));
+    sync_folder(folder_of(name));
     return true;
 }
 
@@ -199,7 +170,7 @@ bool halfdone(const std::string& cur, const note& n) {
 
 void dropcopy(const std::string& path) {
     if (unlink(path.c_str()) == 0)
-        syncfolder(folderof(path));
+        sync_folder(folder_of(path));
 }
 
 // What one copy at path says of the file real; empty when nothing to say.
@@ -250,7 +221,7 @@ std::string recoverfrom(const std::string& copy, const std::string& real, const 
                std::strerror(EACCES) + "); its old bytes are in " + copy;
     }
     const bool back =
-        writeall(fd, n.old.data(), n.old.size(), 0) && ftruncate(fd, off_t(n.old.size())) == 0 && fsync(fd) == 0;
+        write_all_at(fd, n.old.data(), n.old.size(), 0) && ftruncate(fd, off_t(n.old.size())) == 0 && fsync(fd) == 0;
     const int err = errno;
     close(fd);
     if (!back)
@@ -265,7 +236,7 @@ std::string recoverfrom(const std::string& copy, const std::string& real, const 
 
 std::string rollback_beside(const std::string& target) {
     const std::string real = realname(target);
-    return folderof(real) + "/" + BESIDE_PREFIX + keyof(real);
+    return folder_of(real) + "/" + BESIDE_PREFIX + keyof(real);
 }
 
 std::string rollback_in_state(const std::string& target) {

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/diskwrites.h"
 #include "platform/rollback.h"
 
 namespace {
@@ -112,23 +113,7 @@ mode_t newfilemode() {
     return 0666 & ~mask;
 }
 
-bool writeall(int fd, const void* data, size_t size, off_t at) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
+bool writeall(int fd, const void* data, size_t size, off_t at) { return write_all_at(fd, data, size, at); }
 
 bool readall(int fd, std::vector<char>& out) {
     size_t got = 0;
@@ -151,13 +136,7 @@ bool readall(int fd, std::vector<char>& out) {
 // batch.
 std::map<std::string, bool>* batch_folders = nullptr;
 
-void syncnow(const std::string& dir) {
-    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
+void syncnow(const std::string& dir) { sync_folder(dir); }
 
 void syncdirectory(const std::string& dir, bool data_waits) {
     if (batch_folders)

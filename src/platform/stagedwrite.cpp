@@ -8,32 +8,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/diskwrites.h"
 #include "platform/safewrite.h"
-
-namespace {
-
-std::string folderof(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool writeall(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-}  // namespace
 
 staged_files::~staged_files() {
     for (const staged& f : files_)
@@ -44,7 +20,7 @@ bool staged_files::add(const std::string& path, const void* data, size_t size, s
     std::string temp;
     const int fd = safe_write_make_temp(path.c_str(), temp);
     if (fd < 0) {
-        why = "cannot write in folder " + folderof(path) + ": " + std::strerror(errno);
+        why = "cannot write in folder " + folder_of(path) + ": " + std::strerror(errno);
         return false;
     }
     files_.push_back({path, temp});
@@ -58,7 +34,7 @@ bool staged_files::add(const std::string& path, const void* data, size_t size, s
         umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool ok = fchmod(fd, mode) == 0 && writeall(fd, static_cast<const char*>(data), size);
+    const bool ok = fchmod(fd, mode) == 0 && write_all_at(fd, data, size, 0);
     const int err = errno;
     if (close(fd) != 0 || !ok) {
         why = "cannot write " + path + ": " + std::strerror(ok ? errno : err);
@@ -72,7 +48,7 @@ bool staged_files::commit(std::string& why) {
     // sync of each file system for them all.
     std::set<std::string> folders;
     for (const staged& f : files_)
-        folders.insert(folderof(f.path));
+        folders.insert(folder_of(f.path));
     for (const std::string& dir : folders) {
         const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const bool synced = fd >= 0 && syncfs(fd) == 0;
@@ -89,12 +65,7 @@ bool staged_files::commit(std::string& why) {
         }
         files_.erase(files_.begin());
     }
-    for (const std::string& dir : folders) {
-        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            close(fd);
-        }
-    }
+    for (const std::string& dir : folders)
+        sync_folder(dir);
     return true;
 }
