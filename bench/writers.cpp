@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../tests/support/otherwriters.h"
-#include "platform/safewrite.h"
+#include "system/safewrite.h"
 
 namespace {
 

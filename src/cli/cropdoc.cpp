@@ -9,11 +9,11 @@
 
 #include "cropdata/cropfields.h"
 #include "cropdata/filekind.h"
-#include "platform/regularfile.h"
-#include "platform/rollback.h"
-#include "platform/safewrite.h"
 #include "state/cropblocks.h"
 #include "state/planar.h"
+#include "system/regularfile.h"
+#include "system/rollback.h"
+#include "system/safewrite.h"
 
 namespace {
 

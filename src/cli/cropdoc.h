@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "import/imagecut.h"
-#include "platform/folderlock.h"
 #include "state/croprecord.h"
+#include "system/folderlock.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {

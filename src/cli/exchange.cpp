@@ -19,11 +19,11 @@
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
 #include "import/pngimport.h"
-#include "platform/numbers.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
-#include "platform/stagedwrite.h"
 #include "png/png.h"
+#include "system/numbers.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
+#include "system/stagedwrite.h"
 
 namespace {
 

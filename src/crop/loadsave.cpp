@@ -5,10 +5,10 @@
 #include "crop/cropfile.h"
 #include "crop/savecheck.h"
 #include "mouse/mouse.h"
-#include "platform/folderlock.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/croprecord.h"
+#include "system/folderlock.h"
 
 crop_load_watch loadwatch;
 

@@ -21,10 +21,10 @@
 #include <thread>
 
 #include "cli/crp.h"
-#include "platform/folderlock.h"
-#include "platform/rollback.h"
-#include "platform/safewrite.h"
 #include "support/otherwriters.h"
+#include "system/folderlock.h"
+#include "system/rollback.h"
+#include "system/safewrite.h"
 
 namespace fs = std::filesystem;
 

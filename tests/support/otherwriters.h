@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rollback.h"
+#include "system/rollback.h"
 
 extern char** environ;
 
