@@ -113,7 +113,7 @@ void BM_KilledWritesInPlaceOverA4MBFile(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(long(rng() % unsigned(took + 1))));
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
-            crp(f, {"show", "f.crp"});
+            crp(f, {"show", "g.crp"});
             const std::vector<uint8_t> got = slurp(f.path("f.crp"));
             mixed += got != old && got != now;
         }

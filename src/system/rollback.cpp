@@ -34,10 +34,15 @@ std::string realname(const std::string& name) {
     return std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + name;
 }
 
-// One copy per file: its name is the file's real name, hashed (FNV-1a).
-std::string keyof(const std::string& real) {
+// One copy per file: its name is the file's real name, hashed (FNV-1a); for
+// a file of several names (hard links) its device and inode, so the copy is
+// found by whichever name the next program is given.
+std::string keyof(const std::string& real, const struct stat& st) {
+    const std::string what = st.st_nlink > 1 ? "inode " + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
+                                                   " " + std::to_string(static_cast<unsigned long long>(st.st_ino))
+                                             : real;
     uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : real)
+    for (unsigned char c : what)
         h = (h ^ c) * 1099511628211ull;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
@@ -187,8 +192,8 @@ std::string recoverfrom(const std::string& copy, const std::string& real, const 
     const bool read = readupto(cfd, bytes, MAX_COPY_BYTES);
     close(cfd);
     note n;
-    if (!read || !parse(bytes, n) || n.path != real || writeralive(n.pid))
-        return {};  // another file's, or a write still going on
+    if (!read || !parse(bytes, n) || writeralive(n.pid))
+        return {};  // none of ours, or a write still going on
     const std::string kept = std::string(shown) + " has changed since a write into it was cut off; " +
                              "the copy of its bytes from before that write is kept in " + copy;
     bool writable = true;
@@ -235,13 +240,19 @@ std::string recoverfrom(const std::string& copy, const std::string& real, const 
 }  // namespace
 
 std::string rollback_beside(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0)
+        return {};
     const std::string real = realname(target);
-    return folder_of(real) + "/" + BESIDE_PREFIX + keyof(real);
+    return folder_of(real) + "/" + BESIDE_PREFIX + keyof(real, st);
 }
 
 std::string rollback_in_state(const std::string& target) {
     static const std::string dir = statefolder(false);  // looked at once a run
-    return dir.empty() ? std::string() : dir + "/" + STATE_PREFIX + keyof(realname(target));
+    struct stat st;
+    if (dir.empty() || stat(target.c_str(), &st) != 0)
+        return {};
+    return dir + "/" + STATE_PREFIX + keyof(realname(target), st);
 }
 
 // changed[inplace-rollback]: an in-place write keeps a copy of the old bytes until it is done
@@ -258,13 +269,13 @@ bool rollback_copy::take(const std::string& target, const struct stat& st, const
     bytes.append(old.data(), old.size());
     bytes.append(static_cast<const char*>(data), size);
     int err = 0;
-    const std::string beside = rollback_beside(target);
+    const std::string beside = folder_of(real) + "/" + BESIDE_PREFIX + keyof(real, st);
     if (writecopy(beside, bytes, err)) {
         path_ = beside;
         return true;
     }
     const std::string dir = statefolder(true);
-    const std::string instate = dir.empty() ? std::string() : dir + "/" + STATE_PREFIX + keyof(real);
+    const std::string instate = dir.empty() ? std::string() : dir + "/" + STATE_PREFIX + keyof(real, st);
     int staterr = 0;
     if (!instate.empty() && writecopy(instate, bytes, staterr)) {
         path_ = instate;

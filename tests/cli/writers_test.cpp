@@ -200,8 +200,8 @@ TEST_F(writers, a_write_in_place_cut_off_is_undone_by_the_next_vornel_crp) {
 
 // Writes in place (a hard-linked file) of 5890 bytes over a 4 MB file,
 // killed at moments spread over the write: after the next vornel-crp on
-// the file, it is the old file or the new one, never a mixture
-// (bench/writers.cpp kills more).
+// the file (by its other name), it is the old file or the new one, never a
+// mixture (bench/writers.cpp kills more).
 TEST_F(writers, killed_writes_in_place_leave_no_mixed_file_after_the_next_vornel_crp) {
     std::mt19937 rng(10);
     std::vector<uint8_t> old(4 << 20), now(CROP_BYTES);
@@ -235,7 +235,7 @@ TEST_F(writers, killed_writes_in_place_leave_no_mixed_file_after_the_next_vornel
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % (took.count() + 1)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        vcrp({"show", "f.crp"});
+        vcrp({"show", "g.crp"});  // the other name finds the copy too
         const std::vector<uint8_t> got = bytes("f.crp");
         if (got != old && got != now)
             ++mixed;
