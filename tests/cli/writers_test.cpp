@@ -86,6 +86,48 @@ TEST_F(writers, every_writer_waits_for_the_folders_lock) {
     }
 }
 
+// The lock needs no more than a look into the folder: an ordinary user's
+// set on their crop in a folder that refuses new files (root's, read-only)
+// waits for it too, then writes the file in place, its old bytes' copy in
+// the user's own state folder meanwhile.
+TEST_F(writers, a_folder_that_refuses_new_files_is_locked_too) {
+    const bool root = geteuid() == 0;
+    const uid_t user = root ? 65534 : geteuid();
+    const std::string ro = path("ro"), state = path("state");
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // the user may reach the folder
+    fs::create_directory(ro);
+    fs::create_directory(state);
+    const std::vector<uint8_t> f = random_crop("ro/f.crp", 13);
+    ASSERT_EQ(chmod(state.c_str(), 0700), 0);
+    if (root) {
+        ASSERT_EQ(chown(path("ro/f.crp").c_str(), user, user), 0);
+        ASSERT_EQ(chown(state.c_str(), user, user), 0);
+    }
+    ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+    std::vector<std::string> argv = {"/usr/bin/env", "XDG_STATE_HOME=" + state};
+    if (root) {
+        std::printf("run as user %u: root may make files in any folder\n", unsigned(user));
+        argv.insert(argv.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    argv.insert(argv.end(), {VORNEL_CRP_BIN, "set", "ro/f.crp", "pest=3"});
+    lockholder holder(ro);
+    ASSERT_TRUE(holder.held());
+    running r = start_program(dir, argv, path("err"));
+    ASSERT_GT(r.pid, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(ro.c_str(), &st), 0);
+    // The program that waits is vornel-crp itself: env and setpriv become it.
+    EXPECT_TRUE(seenwaiting(r.pid, st.st_ino)) << "it does not wait for the lock";
+    EXPECT_EQ(bytes("ro/f.crp"), f);
+    holder.end();
+    EXPECT_EQ(r.wait(), 0) << r.err();
+    EXPECT_EQ(r.err(), "");
+    EXPECT_NE(bytes("ro/f.crp"), f);
+    chmod(ro.c_str(), 0755);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1) << "nothing new beside it";
+    EXPECT_TRUE(fs::is_empty(state + "/vornel")) << "the copy goes once the write is done";
+}
+
 // A writer that waits past the bound gives up in words, with status 1,
 // and writes nothing.
 TEST_F(writers, a_writer_kept_waiting_past_the_bound_refuses) {
