@@ -79,7 +79,7 @@ TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
     const std::string dir = make_temp_dir("longname");
     const ProgramResult r = run_editor(dir, {std::string(256, 'a')});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Error file name too long: at most 255 characters\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("vornel: file name too long: at most 255 characters\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(BANNER), 0u);
 }
 
@@ -95,9 +95,9 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
         {{"--help"}, 0, BANNER + use},
         {{"-h"}, 0, BANNER + use},
         {{"--version"}, 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
-        {{"-x"}, 1, BANNER + "Error unknown option -x\n" + use},
-        {{"--helpme", "wheat.crp"}, 1, BANNER + "Error unknown option --helpme\n" + use},
-        {{"-"}, 1, BANNER + "Error unknown option -\n" + use},
+        {{"-x"}, 1, BANNER + "vornel: unknown option -x\n" + use},
+        {{"--helpme", "wheat.crp"}, 1, BANNER + "vornel: unknown option --helpme\n" + use},
+        {{"-"}, 1, BANNER + "vornel: unknown option -\n" + use},
         {{"--"}, 1, BANNER + USAGE},
     };
     for (const auto& c : cases) {
@@ -130,9 +130,9 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         std::string out_starts, err;
     } cases[] = {
         {{VORNEL_EDITOR_BIN}, BANNER + USAGE, ""},
-        {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "Error unknown option -x\n"},
-        {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
-        {{VORNEL_EDITOR_BIN, "--recover", "none.crp"}, BANNER, "Error no unsaved changes to none.crp are kept\n"},
+        {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "vornel: unknown option -x\n"},
+        {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "vornel: file name too long: at most 255 characters\n"},
+        {{VORNEL_EDITOR_BIN, "--recover", "none.crp"}, BANNER, "vornel: no unsaved changes to none.crp are kept (vornel --recover lists them)\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
     // The title screen, the box that says the crop is new, then Escape.
@@ -210,7 +210,7 @@ TEST(StartUp, AMissingOrShortDataFileIsNamed) {
                 run, {"any.crp"}, RunOptions{{"DISPLAY", "WAYLAND_DISPLAY"}, {{"VORNEL_DATA_DIR", ""}}, {}, false});
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, BANNER);
-            EXPECT_EQ(r.err, "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
+            EXPECT_EQ(r.err, "vornel: cannot read data file " + std::string(missing) + ": " + why + "\n");
         }
     }
 }
@@ -232,7 +232,7 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
     const ProgramResult without =
         run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "none.replay", "any.crp"}, no_data_dir);
     EXPECT_EQ(without.status, 1);
-    EXPECT_NE(without.out.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
+    EXPECT_NE(without.out.find("vornel: cannot read data file tiles.til: not found in the current folder, " + root +
                                "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
               std::string::npos)
         << without.out;

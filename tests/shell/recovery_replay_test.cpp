@@ -392,7 +392,7 @@ TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges) {
     EXPECT_NE(list.out.find("No unsaved changes are kept"), std::string::npos) << list.out;
     ProgramResult none = run_program(dir, {VORNEL_EDITOR_BIN, "--recover", "crop.crp"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "Error no unsaved changes to crop.crp are kept\n");
+    EXPECT_EQ(none.err, "vornel: no unsaved changes to crop.crp are kept (vornel --recover lists them)\n");
 
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
