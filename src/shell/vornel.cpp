@@ -97,7 +97,8 @@ bool fixed_files_ok() {
             why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
-        std::fprintf(stderr, "vornel: cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(), why.c_str());
+        std::fprintf(stderr, "vornel: cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(),
+                     why.c_str());
         return false;
     }
     return true;

@@ -132,7 +132,9 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         {{VORNEL_EDITOR_BIN}, BANNER + USAGE, ""},
         {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "vornel: unknown option -x\n"},
         {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "vornel: file name too long: at most 255 characters\n"},
-        {{VORNEL_EDITOR_BIN, "--recover", "none.crp"}, BANNER, "vornel: no unsaved changes to none.crp are kept (vornel --recover lists them)\n"},
+        {{VORNEL_EDITOR_BIN, "--recover", "none.crp"},
+         BANNER,
+         "vornel: no unsaved changes to none.crp are kept (vornel --recover lists them)\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
     // The title screen, the box that says the crop is new, then Escape.
@@ -294,6 +296,36 @@ TEST(MainLoop, WhatLeavesTheTitleActsOnNothingElse) {
         // The paint colour is still the starting 15: a digit on the title picked none.
         EXPECT_EQ(read_snapshot(in_dir(dir, "painted.png")).at(520, 60), 15);
         EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+    }
+}
+
+// Only the click or key that leaves the title is used up: right clicks made
+// on the title step the colour once the main screen is up, and keys typed
+// after the one that left reach the main loop, as they always did.
+TEST(MainLoop, WhatElseIsQueuedOnTheTitleIsHandledAfterIt) {
+    const char* const RIGHT = "press right\nrelease right\n";
+    const struct {
+        const char* what;
+        std::string title;  // on the title screen, ending with what leaves it
+        int colour;         // the paint colour then
+    } cases[] = {
+        {"a right click, then a click", std::string(RIGHT) + "click 320 240\n", 0},
+        {"two right clicks, then a key", std::string(RIGHT) + RIGHT + "key x\n", 1},
+        {"a right click, then a digit", std::string(RIGHT) + "key 3\n", 0},
+        {"a right click, then a click on Clear", std::string(RIGHT) + "click 528 332\n", 0},
+        {"a key, and a digit typed at once after it", "burst\nkey x\nkey 3\nend\n", 3},
+        {"a right click while the leaving click is held",
+         std::string("move 320 240\npress left\n") + RIGHT + "release left\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir("queued");
+        copy_sample(dir, "wheat");
+        const ReplayResult r =
+            run_replay(dir, c.title + "click 520 60\n" + PARK + "snap painted.png\nkey Esc\n", {"wheat.crp"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(read_snapshot(in_dir(dir, "painted.png")).at(520, 60), c.colour);
+        EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat"))) << "nothing saved";
     }
 }
 
