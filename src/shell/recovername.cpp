@@ -35,6 +35,7 @@ recovername find_recover_name(const char* name, const std::vector<std::string>& 
         r.choices.clear();
     } else if (r.choices.size() > 1) {
         r.what = recovername::SEVERAL;
+        std::sort(r.choices.begin(), r.choices.end());
     }
     return r;
 }
