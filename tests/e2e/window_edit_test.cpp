@@ -543,3 +543,77 @@ TEST_F(RealWindow, TheTitlesStarComesAtAStrokesEndAndGoesWithItsUndo) {
 }
 
 }  // namespace
+
+namespace {
+
+// SIGTERM ends every editor on each way of drawing the window this machine
+// has, whenever it comes: during start-up, in the title's wait, or just
+// after a pointer move, while the frame that shows it is presented (where
+// a wake-up taken in with the desktop's events once left the editor asleep
+// for good). Each has seconds: far more than it takes, far less than
+// forever. Five lanes, each its own X server, run at once.
+TEST_F(RealWindow, EverySigtermEndsTheEditorOnEachWayOfDrawing) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    constexpr int EDITORS = 50, LANES = 5;
+    for (const char* way : {"surface", "texture"}) {
+        SCOPED_TRACE(way);
+        std::vector<std::string> failures(LANES);
+        std::vector<std::thread> lanes;
+        for (int lane = 0; lane < LANES; ++lane)
+            lanes.emplace_back([&, lane] {
+                XServer own;
+                if (!own.ok()) {
+                    failures[size_t(lane)] = own.error();
+                    return;
+                }
+                for (int n = lane; n < EDITORS; n += LANES) {
+                    const std::string name = std::string(way) + std::to_string(n) + ".crp";
+                    const std::string log = dir + "/" + way + std::to_string(n) + ".log";
+                    write_file(dir + "/" + name, sample);
+                    const pid_t pid =
+                        spawn({VORNEL_EDITOR_BIN, name}, dir,
+                              {"DISPLAY=" + own.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
+                               "XDG_STATE_HOME=" + dir + "/state", std::string("VORNEL_PRESENT=") + way,
+                               "VORNEL_DEBUG=present"},
+                              log);
+                    auto said = [&] {
+                        const std::vector<uint8_t> b = read_if_there(log);
+                        return std::string(b.begin(), b.end());
+                    };
+                    std::string why;
+                    if (!poll_until([&] { return said().find("vornel: window drawn") != std::string::npos; }, WAIT_MS))
+                        why = "opened no window";
+                    else if ((said().find("drawn by SDL's") != std::string::npos) != (std::strcmp(way, "texture") == 0))
+                        why = "drawn the other way";
+                    if (why.empty()) {
+                        // A third at start-up, the others after a move of the
+                        // pointer over the title, 0 to 20 ms after it is made.
+                        if (n % 3 != 0) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                            const std::string to = std::to_string(600 + n % 2 * 40);
+                            run_command({xdotool, "mousemove", "--sync", to, "500"}, {"DISPLAY=" + own.display()},
+                                        WAIT_MS);
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(n * 7 % 21));
+                        kill(pid, SIGTERM);
+                        int status = -1;
+                        if (!wait_exit(pid, WAIT_MS / 6, &status))
+                            why = "did not end on SIGTERM";
+                        else if (status != 128 + SIGTERM)
+                            why = "ended with status " + std::to_string(status);
+                    }
+                    stop_child(pid);
+                    if (!why.empty()) {
+                        failures[size_t(lane)] += name + " " + why + ":\n" + said() + "\n";
+                        return;
+                    }
+                }
+            });
+        for (std::thread& t : lanes)
+            t.join();
+        for (const std::string& f : failures)
+            EXPECT_EQ(f, "");
+    }
+}
+
+}  // namespace
