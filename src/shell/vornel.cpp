@@ -443,6 +443,10 @@ int vornel_main(int argc, char** argv) {
             return 1;
         }
         recovered = found.path;
+        // Found elsewhere by its name alone: which crop opens must not be a guess.
+        if (recovered != recovery_key(args.name))
+            std::fprintf(stderr, "vornel: opening %s, the one crop named %s with changes kept\n", recovered.c_str(),
+                         args.name);
         if (recovered.size() > size_t(WORKFILENAME_MAX)) {
             std::fprintf(stderr, "vornel: file name too long: at most %d characters\n", WORKFILENAME_MAX);
             return 1;
