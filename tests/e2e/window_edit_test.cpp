@@ -607,6 +607,8 @@ TEST_F(RealWindow, EverySigtermEndsTheEditorOnEachWayOfDrawing) {
                         failures[size_t(lane)] += name + " " + why + ":\n" + said() + "\n";
                         return;
                     }
+                    std::filesystem::remove(dir + "/" + name);
+                    std::filesystem::remove(log);
                 }
             });
         for (std::thread& t : lanes)

@@ -443,8 +443,8 @@ TEST_F(RecoveryReplay, RecoverFindsTheCropByItsPathOrAnUniqueBaseName) {
         const ProgramResult r = run_program(
             path("elsewhere"), {VORNEL_REPLAY_BIN, "--snap-dir", path("elsewhere"), "r.replay", "--recover", f.name});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(r.err.find("vornel: opening " + here + "/crop.crp, the one crop named crop.crp with changes kept\n") !=
-                      std::string::npos,
+        EXPECT_EQ(r.err.find("vornel: opening " + here +
+                             "/crop.crp, the one crop named crop.crp with changes kept\n") != std::string::npos,
                   f.name == "crop.crp")
             << r.err;
         EXPECT_EQ(title_in(path("elsewhere/t.txt")), "*vornel - crop.crp");
