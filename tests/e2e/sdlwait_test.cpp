@@ -13,6 +13,13 @@
 #include "host/sdl/sdlhost.h"
 #include "platform/endsignals.h"
 
+// SDL and the desktop's libraries keep some memory to the end of the
+// process; the host's own leaks are the sanitizers' business elsewhere.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libGLX\nleak:libGL\nleak:libEGL\n"
+           "leak:_dri\nleak:libgallium\nleak:libLLVM\n";
+}
+
 namespace {
 
 // The signal comes after the machine has looked for one and before the
