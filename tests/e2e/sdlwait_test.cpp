@@ -11,7 +11,7 @@
 
 #include "e2e/xsession.h"
 #include "host/sdl/sdlhost.h"
-#include "platform/endsignals.h"
+#include "system/endsignals.h"
 
 // SDL and the desktop's libraries keep some memory to the end of the
 // process; the host's own leaks are the sanitizers' business elsewhere.
