@@ -27,7 +27,7 @@
 #include "shell/recovername.h"
 #include "shell/undo.h"
 #include "shell/windowtitle.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "state/recovery.h"
 #include "system/datafile.h"
