@@ -13,15 +13,13 @@
 #include "crop/replaydir.h"
 #include "cropdata/hotboxvalues.h"
 #include "shell/replaycrop.h"
-#include "state/cropblocks.h"
 #include "state/croprecord.h"
+#include "state/cropvalue.h"
 #include "support/replay.h"
 
 namespace {
 
-constexpr size_t RECORD_AT = CROPPICS_BYTES;
-
-crop& record_in(std::vector<uint8_t>& file) { return *reinterpret_cast<crop*>(file.data() + RECORD_AT); }
+crop& record_in(std::vector<uint8_t>& file) { return *reinterpret_cast<crop*>(file.data() + CROPRECORD_AT); }
 
 // The first status toggle (replant) as a click flips it, in the file's bytes.
 std::vector<uint8_t> toggled(std::vector<uint8_t> file) {
