@@ -12,14 +12,14 @@
 
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
+#include "history/keptfiles.h"
+#include "history/undo.h"
 #include "platform/host.h"
 #include "platform/irq.h"
 #include "screen/repaint.h"
-#include "shell/undo.h"
 #include "shell/vornel.h"
 #include "state/croprecord.h"
 #include "state/globals.h"
-#include "state/recovery.h"
 #include "video/ega.h"
 
 namespace {

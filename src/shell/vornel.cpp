@@ -12,6 +12,9 @@
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
 #include "crop/ondisk.h"
+#include "history/keeper.h"
+#include "history/keptfiles.h"
+#include "history/undo.h"
 #include "mouse/mouse.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
@@ -27,12 +30,9 @@
 #include "screen/screentext.h"
 #include "shell/cmdline.h"
 #include "shell/dispatch.h"
-#include "shell/keeper.h"
-#include "shell/undo.h"
 #include "shell/windowtitle.h"
 #include "state/croprecord.h"
 #include "state/globals.h"
-#include "state/recovery.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION

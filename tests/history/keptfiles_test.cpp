@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <random>
 
-#include "state/recovery.h"
+#include "history/keptfiles.h"
 #include "support/replay.h"
 
 namespace {

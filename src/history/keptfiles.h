@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "state/history.h"
+#include "history/edithistory.h"
 
 // The folder of kept changes; empty when neither XDG_STATE_HOME nor HOME
 // names one.

@@ -1,4 +1,4 @@
-#include "shell/undo.h"
+#include "history/undo.h"
 
 #include <cstring>
 #include <iterator>

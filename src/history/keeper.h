@@ -1,4 +1,4 @@
-// Kept changes for the crop being edited (state/recovery.h): written while
+// Kept changes for the crop being edited (history/keptfiles.h): written while
 // the crop differs from its file, offered back when it is opened again.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "shell/keeper.h"
+#include "history/keeper.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "crop/ondisk.h"
+#include "history/keptfiles.h"
+#include "history/undo.h"
 #include "platform/host.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
-#include "shell/undo.h"
-#include "state/recovery.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "state/recovery.h"
+#include "history/keptfiles.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstddef>
 
-#include "state/history.h"
+#include "history/edithistory.h"
 
 // The state as bytes: the file's bytes with the record as Save would bring
 // it up to date from the bars and toggles, then the two text bytes that the
