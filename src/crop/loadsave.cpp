@@ -3,13 +3,21 @@
 #include <string>
 
 #include "crop/cropfile.h"
+#include "crop/fileevents.h"
 #include "crop/savecheck.h"
 #include "mouse/mouse.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/croprecord.h"
 
-crop_load_watch loadwatch;
+namespace {
+
+std::string readonlywhy;
+
+}  // namespace
+
+void crop_open_read_only(const std::string& why) { readonlywhy = why; }
+const std::string& crop_read_only_why() { return readonlywhy; }
 
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // A working copy: a cancelled prompt leaves the file name as it was.
@@ -19,8 +27,7 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         repaintmainscreen();
         return 0;
     }
-    if (loadwatch.leaving)
-        loadwatch.leaving();  // the crop in memory goes: its changes are kept first
+    cropfile_tell_leaving();  // the crop in memory goes: its changes are kept first
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
@@ -28,13 +35,17 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // changed[tell-new-crop]: a new, odd or unreadable crop is said in a box
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());  // it repaints again when it is closed
-    if (loadwatch.arrived)
-        loadwatch.arrived(workfilename);
+    cropfile_tell_opened(workfilename);
     return 1;
 }
 
 int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     while (mousebtnstate & 1) {
+    }
+    // changed[read-only-second-editor]: a crop opened read-only beside another vornel is not written
+    if (!readonlywhy.empty()) {
+        messagebox(readonlywhy.c_str());
+        return 0;
     }
     // changed[save-asks-not-crop]: Save asks once before it writes over a file that was no crop file or was changed since
     const std::string question = savecheck_question(workfilename);

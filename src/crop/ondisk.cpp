@@ -11,12 +11,10 @@ namespace {
 
 uint8_t ondisk[CROPFILE_SIZE];
 bool known = false;
-uint32_t reads = 0;
 
 }  // namespace
 
 void ondisk_read(bool wholefile) {
-    ++reads;
     known = wholefile;
     if (known)
         crop_file_bytes(ondisk);
@@ -40,5 +38,3 @@ bool crop_differs_from_disk() {
     workcropdata = kept;
     return std::memcmp(now, ondisk, sizeof now) != 0;
 }
-
-uint32_t ondisk_reads() { return reads; }

@@ -1,6 +1,7 @@
 #include "history/keptfiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,16 +14,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
-#include "platform/regularfile.h"
+#include "platform/numbers.h"
 #include "platform/safewrite.h"
+#include "state/checksum.h"
 
 namespace {
 
-const char KEPT_MAGIC[] = "vornel kept changes 1";
+const char KEPT_MAGIC_1[] = "vornel kept changes 1";
+const char KEPT_MAGIC_2[] = "vornel kept changes 2";
 const char KEPT_EXT[] = ".kept";
 const char HOLD_EXT[] = ".pid";
+
+// Far more than a crop's state and its path: a larger file is none of ours.
+constexpr size_t KEPT_FILE_MAX = size_t(1) << 20;
+// The least a kept file of either version holds: its magic line and a line
+// of numbers.
+constexpr size_t KEPT_FILE_MIN = sizeof KEPT_MAGIC_1 + 6;
+// A header and the path behind it.
+constexpr size_t HEAD_MAX = 1024 + PATH_MAX;
+// The check at the end: sixteen hex digits and a newline.
+constexpr size_t CHECK_BYTES = 17;
+// A note holds a process number and a newline.
+constexpr size_t NOTE_MAX = 64;
 
 std::string basename_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -33,17 +49,19 @@ std::string basename_of(const std::string& path) {
 // hash of the whole path, so that two crops of one name in two folders keep
 // apart.
 std::string stem(const std::string& key) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : key) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    const uint64_t h = checksum_of(key.data(), key.size());
     std::string name;
     for (char c : basename_of(key).substr(0, 64))
         name += (c == '.' || c == '-' || c == '_' || std::isalnum(static_cast<unsigned char>(c))) ? c : '_';
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
     return name + "-" + hex;
+}
+
+std::string hex16(uint64_t v) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(v));
+    return hex;
 }
 
 bool make_dirs(const std::string& dir) {
@@ -54,44 +72,107 @@ bool make_dirs(const std::string& dir) {
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
+    return true;
+}
+
+// changed[kept-files-checked]: opened without blocking, refused unless a regular file of a plausible size
+// At most `cap` bytes of a file in the folder of kept changes. Never follows
+// a link and never blocks (a FIFO, the kernel's log); refuses what is not a
+// regular file or is of a size no file of ours has. Empty when read, else why.
+std::string read_own_file(const std::string& path, size_t least, size_t most, size_t cap, std::string& out,
+                          size_t* size = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ELOOP ? "a link, not a file of ours" : std::strerror(errno);
     struct stat st;
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::string why;
+    if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = "not a regular file";
+    else if (size_t(st.st_size) < least || size_t(st.st_size) > most)
+        why = "of a size no such file has (" + std::to_string(static_cast<long long>(st.st_size)) + " bytes)";
+    if (why.empty()) {
+        const size_t want = std::min(size_t(st.st_size), cap);
+        out.resize(want);
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::read(fd, &out[got], want - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                why = n < 0 ? std::string(std::strerror(errno)) : "cut short while read";
+                break;
+            }
+            got += size_t(n);
+        }
+        if (size)
+            *size = size_t(st.st_size);
+    }
+    ::close(fd);
+    return why;
 }
 
-std::string file_in_dir(const std::string& key, const char* ext) {
-    const std::string dir = recovery_dir();
-    return dir.empty() ? std::string() : dir + "/" + stem(key) + ext;
-}
-
-// Far more than a crop's state and its path: a larger file is none of ours.
-constexpr size_t KEPT_FILE_MAX = size_t(1) << 20;
-
-// Only a regular file is read: a FIFO left in the folder would block the
-// start-up that looks for kept changes.
-bool read_whole(const std::string& path, std::string& out) {
-    std::vector<uint8_t> bytes;
-    if (!read_regular_file(path.c_str(), KEPT_FILE_MAX, bytes).empty())
-        return false;
-    out.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
-bool parse_kept(const std::string& bytes, keptchanges& out) {
+// The header of a kept file from its first bytes (the whole file's size
+// given): everything but the state. Empty when it is one, else why not.
+std::string parse_head(const std::string& bytes, size_t filesize, keptchanges& out, size_t& stateat, size_t& statelen) {
     std::istringstream in(bytes);
-    std::string magic;
+    std::string magic, numbers;
+    if (!std::getline(in, magic) || (magic != KEPT_MAGIC_1 && magic != KEPT_MAGIC_2))
+        return "not a file of kept changes";
+    out.version = magic == KEPT_MAGIC_1 ? 1 : 2;
+    if (!std::getline(in, numbers) || in.eof())
+        return "its header is cut short";
+    std::istringstream line(numbers);
     long long when = 0;
-    size_t pathlen = 0, statelen = 0;
-    if (!std::getline(in, magic) || magic != KEPT_MAGIC)
-        return false;
-    if (!(in >> when >> pathlen >> statelen) || in.get() != '\n')
-        return false;
-    const size_t at = size_t(in.tellg());
-    if (pathlen > PATH_MAX || at + pathlen + statelen != bytes.size())
-        return false;
+    size_t pathlen = 0;
+    if (!(line >> when >> pathlen >> statelen))
+        return "its header is damaged";
+    if (out.version == 2) {
+        int exists = 0;
+        long long size = 0;
+        std::string sum;
+        if (!(line >> out.editor >> exists >> size >> out.base.sec >> out.base.nsec >> out.base.dev >> out.base.ino >>
+              sum >> out.what) ||
+            sum.size() != 16 || size < 0)
+            return "its header is damaged";
+        out.base.exists = exists != 0;
+        out.base.size = uint64_t(size);
+        out.base.sum = std::strtoull(sum.c_str(), nullptr, 16);
+        // The words were joined by commas to make one field.
+        std::string spaced;
+        for (char c : out.what)
+            spaced += c == ',' ? std::string(", ") : std::string(1, c);
+        out.what = spaced;
+    }
+    std::string rest;
+    if (line >> rest)
+        return "its header is damaged";
+    stateat = size_t(in.tellg()) + pathlen;
+    const size_t whole = stateat + statelen + (out.version == 2 ? CHECK_BYTES : 0);
+    if (pathlen > PATH_MAX || pathlen == 0 || statelen > KEPT_FILE_MAX)
+        return "its header is damaged";
+    if (filesize < whole)
+        return "cut short (" + std::to_string(filesize) + " of " + std::to_string(whole) + " bytes)";
+    if (filesize > whole)
+        return "longer than its header says (" + std::to_string(filesize) + " of " + std::to_string(whole) + " bytes)";
+    if (bytes.size() < stateat)
+        return "its header is damaged";
     out.when = std::time_t(when);
-    out.path = bytes.substr(at, pathlen);
-    out.state.assign(bytes.begin() + long(at + pathlen), bytes.end());
-    return true;
+    out.path = bytes.substr(stateat - pathlen, pathlen);
+    return {};
+}
+
+std::string read_head(const std::string& file, keptchanges& k) {
+    std::string bytes, why;
+    size_t filesize = 0, stateat = 0, statelen = 0;
+    why = read_own_file(file, KEPT_FILE_MIN, KEPT_FILE_MAX, HEAD_MAX, bytes, &filesize);
+    if (why.empty())
+        why = parse_head(bytes, filesize, k, stateat, statelen);
+    k.file = file;
+    if (why.empty() && !k.editor.empty())
+        k.live = recovery_live_vornel(k.editor) != 0;
+    return why;
 }
 
 bool alive_vornel(long pid) {
@@ -105,6 +186,50 @@ bool alive_vornel(long pid) {
     if (!comm || !std::getline(comm, name))
         return true;  // no /proc to ask: take it as ours
     return name.rfind("vornel", 0) == 0;
+}
+
+// The largest process number this system gives.
+long pid_max() {
+    std::ifstream in("/proc/sys/kernel/pid_max");
+    long n = 0;
+    if (in >> n && n > 1 && n <= INT_MAX)
+        return n;
+    return 4194304;  // the kernel's bound for any system
+}
+
+std::string file_in_dir(const std::string& dir, const std::string& key, const std::string& tail) {
+    return dir.empty() ? std::string() : dir + "/" + stem(key) + tail;
+}
+
+std::string own_file(const std::string& dir, const std::string& key, const std::string& editor) {
+    return file_in_dir(dir, key, "." + editor + KEPT_EXT);
+}
+
+bool ends_with(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() > n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Every kept file of the folder whose name starts with `prefix`, headers read.
+std::vector<keptchanges> heads_in(const std::string& dir, const std::string& prefix,
+                                  std::vector<std::string>* refused) {
+    std::vector<keptchanges> all;
+    DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
+    if (!d)
+        return all;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!ends_with(name, KEPT_EXT) || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        keptchanges k;
+        const std::string why = read_head(dir + "/" + name, k);
+        if (why.empty())
+            all.push_back(std::move(k));
+        else if (refused)
+            refused->push_back(dir + "/" + name + ": " + why);
+    }
+    ::closedir(d);
+    return all;
 }
 
 }  // namespace
@@ -135,29 +260,122 @@ std::string recovery_key(const char* cropname) {
     return std::string(::getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + name;
 }
 
-bool recovery_write(const std::string& key, const statebytes& state, std::time_t when, std::string* why) {
+std::string recovery_usable_dir(bool make, std::string* why) {
     const std::string dir = recovery_dir();
-    if (dir.empty() || !make_dirs(dir)) {
+    auto refuse = [&](const std::string& text) {
         if (why)
-            *why = dir.empty() ? "no folder for kept changes (neither XDG_STATE_HOME nor HOME is set)"
-                               : "cannot make folder " + dir + ": " + std::strerror(errno);
+            *why = text;
+        return std::string();
+    };
+    if (dir.empty())
+        return refuse("no folder for kept changes (neither XDG_STATE_HOME nor HOME is set)");
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0) {
+        if (!make)
+            return refuse(dir + " does not exist");
+        if (!make_dirs(dir))
+            return refuse("cannot make folder " + dir + ": " + std::strerror(errno));
+        if (::lstat(dir.c_str(), &st) != 0)
+            return refuse("cannot make folder " + dir + ": " + std::strerror(errno));
+    }
+    // changed[private-kept-changes]: only a folder of the user's own that nobody else may write holds them
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    if (S_ISLNK(st.st_mode))
+        return refuse(dir + " is a link, not a folder of this user's");
+    if (!S_ISDIR(st.st_mode))
+        return refuse(dir + " is not a folder");
+    if (st.st_uid != ::geteuid())
+        return refuse(dir + " belongs to another user (uid " + std::to_string(long(st.st_uid)) + ")");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return refuse(dir + " is writable by others (mode " + mode + ")");
+    return dir;
+}
+
+const std::string& recovery_editor_id() {
+    static const std::string id = [] {
+        std::random_device rd;
+        const uint64_t r = (uint64_t(rd()) << 32) ^ rd();
+        return std::to_string(long(::getpid())) + "-" + hex16(r);
+    }();
+    return id;
+}
+
+bool recovery_write(const std::string& key, const statebytes& state, std::time_t when, std::string* why,
+                    const keptheader& head) {
+    const std::string dir = recovery_usable_dir(true, why);
+    if (dir.empty())
+        return false;
+    std::string what = head.what.empty() ? "nothing" : head.what;
+    what.erase(std::remove(what.begin(), what.end(), ' '), what.end());
+    const cropidentity& b = head.base;
+    std::string bytes = std::string(KEPT_MAGIC_2) + "\n" + std::to_string(static_cast<long long>(when)) + " " +
+                        std::to_string(key.size()) + " " + std::to_string(state.size()) + " " + head.editor + " " +
+                        (b.exists ? "1 " : "0 ") + std::to_string(b.size) + " " + std::to_string(b.sec) + " " +
+                        std::to_string(b.nsec) + " " + std::to_string(b.dev) + " " + std::to_string(b.ino) + " " +
+                        hex16(b.sum) + " " + what + "\n" + key;
+    bytes.append(state.begin(), state.end());
+    bytes += hex16(checksum_of(bytes.data(), bytes.size())) + "\n";
+    // The crop's owner bits, and never less than the owner's reading and
+    // writing: what is kept is as private as the crop, or more.
+    struct stat st;
+    const mode_t mode = ::stat(key.c_str(), &st) == 0 ? ((st.st_mode & 0700) | 0600) : 0600;
+    const mode_t mask = ::umask(0077);  // nobody else reads it, not even for a moment
+    const std::string file = own_file(dir, key, head.editor);
+    const bool ok = safe_write_file(file.c_str(), bytes.data(), bytes.size(), why, safewrite_link::replace);
+    ::umask(mask);
+    if (ok)
+        ::chmod(file.c_str(), mode);
+    return ok;
+}
+
+std::vector<keptchanges> recovery_sets(const std::string& key, std::vector<std::string>* refused) {
+    const std::string dir = recovery_usable_dir(false, nullptr);
+    std::vector<keptchanges> sets;
+    for (keptchanges& k : heads_in(dir, stem(key) + ".", refused)) {
+        std::string why;
+        if (k.path == key)
+            sets.push_back(std::move(k));
+        else if (!recovery_load(k, &why) && refused)
+            refused->push_back(why);  // a damaged path; else another crop of the same name and hash
+    }
+    std::sort(sets.begin(), sets.end(), [](const keptchanges& a, const keptchanges& b) {
+        return a.when != b.when ? a.when > b.when : a.file > b.file;
+    });
+    return sets;
+}
+
+bool recovery_load(keptchanges& k, std::string* why) {
+    std::string bytes, fault;
+    size_t filesize = 0, stateat = 0, statelen = 0;
+    keptchanges again;
+    fault = read_own_file(k.file, KEPT_FILE_MIN, KEPT_FILE_MAX, KEPT_FILE_MAX, bytes, &filesize);
+    if (fault.empty())
+        fault = parse_head(bytes, filesize, again, stateat, statelen);
+    if (fault.empty() && (again.path != k.path || again.when != k.when || again.editor != k.editor))
+        fault = "it changed while it was read";
+    if (fault.empty() && again.version == 2) {
+        const size_t body = bytes.size() - CHECK_BYTES;
+        const std::string check = bytes.substr(body, 16);
+        if (bytes.back() != '\n' || check != hex16(checksum_of(bytes.data(), body)))
+            fault = "damaged (its check does not match what it holds)";
+    }
+    if (!fault.empty()) {
+        if (why)
+            *why = k.file + ": " + fault;
         return false;
     }
-    std::string bytes = std::string(KEPT_MAGIC) + "\n" + std::to_string(static_cast<long long>(when)) + " " +
-                        std::to_string(key.size()) + " " + std::to_string(state.size()) + "\n" + key;
-    bytes.append(state.begin(), state.end());
-    return safe_write_file(file_in_dir(key, KEPT_EXT).c_str(), bytes.data(), bytes.size(), why,
-                           safewrite_link::replace);
+    k.state.assign(bytes.begin() + long(stateat), bytes.begin() + long(stateat + statelen));
+    return true;
 }
 
 bool recovery_read(const std::string& key, keptchanges& out) {
-    bool found = false;
-    for (keptchanges& k : recovery_list())
-        if (k.path == key) {
-            out = std::move(k);  // oldest first: the last is the newest
-            found = true;
+    for (keptchanges& k : recovery_sets(key))
+        if (recovery_load(k)) {
+            out = std::move(k);
+            return true;
         }
-    return found;
+    return false;
 }
 
 void recovery_forget(const keptchanges& k) {
@@ -165,57 +383,16 @@ void recovery_forget(const keptchanges& k) {
         ::unlink(k.file.c_str());
 }
 
-void recovery_set_aside(const keptchanges& k) {
-    if (k.file != file_in_dir(k.path, KEPT_EXT))
-        return;  // set aside already
-    // A name of its own that no other set-aside changes have: link() fails
-    // rather than replace one.
-    const std::string base = recovery_dir() + "/" + stem(k.path) + "." + std::to_string(static_cast<long long>(k.when));
-    for (int n = 0; n < 1000; ++n) {
-        const std::string aside = base + "-" + std::to_string(n) + KEPT_EXT;
-        if (::link(k.file.c_str(), aside.c_str()) == 0) {
-            ::unlink(k.file.c_str());
-            return;
-        }
-        if (errno != EEXIST)
-            return;  // then they stay where they are, and the next write replaces them
-    }
+void recovery_remove(const std::string& key, const std::string& editor) {
+    const std::string dir = recovery_usable_dir(false, nullptr);
+    if (!dir.empty())
+        ::unlink(own_file(dir, key, editor).c_str());
 }
 
-void recovery_remove(const std::string& key) {
-    const std::string path = file_in_dir(key, KEPT_EXT);
-    if (!path.empty())
-        ::unlink(path.c_str());
-}
-
-std::vector<keptchanges> recovery_list() {
-    std::vector<keptchanges> all;
-    const std::string dir = recovery_dir();
-    DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
-    if (!d)
-        return all;
-    const size_t extlen = std::strlen(KEPT_EXT);
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() <= extlen || name.compare(name.size() - extlen, extlen, KEPT_EXT) != 0)
-            continue;
-        std::string bytes;
-        keptchanges k;
-        k.file = dir + "/" + name;
-        if (read_whole(k.file, bytes) && parse_kept(bytes, k)) {
-            k.aside = k.file != file_in_dir(k.path, KEPT_EXT);
-            all.push_back(std::move(k));
-        }
-    }
-    ::closedir(d);
-    // Changes set aside are older than what the editor wrote since, even
-    // within the same second.
+std::vector<keptchanges> recovery_list(std::vector<std::string>* refused) {
+    std::vector<keptchanges> all = heads_in(recovery_usable_dir(false, nullptr), "", refused);
     std::sort(all.begin(), all.end(), [](const keptchanges& a, const keptchanges& b) {
-        if (a.when != b.when)
-            return a.when < b.when;
-        if (a.aside != b.aside)
-            return a.aside;
-        return a.file < b.file;
+        return a.when != b.when ? a.when < b.when : a.file < b.file;
     });
     return all;
 }
@@ -224,30 +401,42 @@ std::string recovery_date(std::time_t when) {
     std::tm t{};
     char text[32] = "an unknown time";
     if (::localtime_r(&when, &t))
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &t);
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &t);
     return text;
 }
 
-long recovery_other_holder(const std::string& key) {
-    const std::string path = file_in_dir(key, HOLD_EXT);
-    std::string bytes;
-    if (path.empty() || !read_whole(path, bytes))
+long recovery_live_vornel(const std::string& text) {
+    // changed[pid-note-range]: only a number in the range of process ids is asked after
+    const size_t end = text.find_first_of("-\n");
+    long pid = 0;
+    if (read_number(text.substr(0, end), 1, pid_max(), pid) != number_fault::none)
         return 0;
-    const long pid = std::strtol(bytes.c_str(), nullptr, 10);
     return alive_vornel(pid) ? pid : 0;
 }
 
+long recovery_other_holder(const std::string& key) {
+    const std::string dir = recovery_usable_dir(false, nullptr);
+    std::string bytes;
+    if (dir.empty() || !read_own_file(file_in_dir(dir, key, HOLD_EXT), 2, NOTE_MAX, NOTE_MAX, bytes).empty())
+        return 0;
+    return recovery_live_vornel(bytes);
+}
+
 void recovery_hold(const std::string& key) {
-    const std::string dir = recovery_dir();
-    if (dir.empty() || !make_dirs(dir))
+    const std::string dir = recovery_usable_dir(true, nullptr);
+    if (dir.empty())
         return;  // then no other vornel can be told; editing goes on
     const std::string pid = std::to_string(long(::getpid())) + "\n";
-    safe_write_file(file_in_dir(key, HOLD_EXT).c_str(), pid.data(), pid.size(), nullptr, safewrite_link::replace);
+    const mode_t mask = ::umask(0077);
+    safe_write_file(file_in_dir(dir, key, HOLD_EXT).c_str(), pid.data(), pid.size(), nullptr, safewrite_link::replace);
+    ::umask(mask);
 }
 
 void recovery_release(const std::string& key) {
-    const std::string path = file_in_dir(key, HOLD_EXT);
+    const std::string dir = recovery_usable_dir(false, nullptr);
+    const std::string path = file_in_dir(dir, key, HOLD_EXT);
     std::string bytes;
-    if (!path.empty() && read_whole(path, bytes) && std::strtol(bytes.c_str(), nullptr, 10) == long(::getpid()))
+    if (!dir.empty() && read_own_file(path, 2, NOTE_MAX, NOTE_MAX, bytes).empty() &&
+        bytes == std::to_string(long(::getpid())) + "\n")
         ::unlink(path.c_str());
 }

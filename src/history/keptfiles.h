@@ -4,46 +4,80 @@
 //
 // Both live in $XDG_STATE_HOME/vornel (~/.local/state/vornel without it),
 // never beside the crop: the crop's folder may be shared, read-only or a
-// removable disk. A crop is known there by its absolute path.
+// removable disk. A crop is known there by its absolute path. Each editor
+// keeps its changes under a name of its own (its id), so two editors on one
+// crop never replace each other's.
+//
+// A file holds a header (a magic line with the format's version; when it was
+// written, the lengths, the id of the editor that wrote it, the crop file as
+// that editor read or last saved it, what the changes touch), the crop's
+// path, the state, and a check of all that. Files of the first version (no
+// id, no identity, no check) are still read.
 #pragma once
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "crop/fileevents.h"
 #include "history/edithistory.h"
 
 // The folder of kept changes; empty when neither XDG_STATE_HOME nor HOME
 // names one.
 std::string recovery_dir();
+// The folder made (0700) when `make` and it is not there, and checked: a real
+// folder (no link), this user's, writable by nobody else. Empty with the
+// reason in `why` ("FOLDER is writable by others (mode 0777)") otherwise.
+std::string recovery_usable_dir(bool make, std::string* why);
 // The crop's name as an absolute path, the way kept changes know it.
 std::string recovery_key(const char* cropname);
+// This editor's id: its process number and a random part.
+const std::string& recovery_editor_id();
 
 struct keptchanges {
     std::string file;      // where they are kept
     std::string path;      // the crop's absolute path
     std::time_t when = 0;  // when they were written
-    bool aside = false;    // kept for later, under a name of their own
-    statebytes state;
+    int version = 2;
+    std::string editor;  // the id of the editor that wrote them (empty in version 1)
+    cropidentity base;   // the crop's file as that editor read or last saved it (version 2)
+    std::string what;    // what they change against that file, in words (version 2)
+    statebytes state;    // read by recovery_load
+    bool live = false;   // their editor still runs (another vornel, not this one)
 };
 
-// Writes the state kept for the crop atomically (written whole or not at
-// all); false with the reason in `why` when it could not be.
-bool recovery_write(const std::string& key, const statebytes& state, std::time_t when, std::string* why);
-// The newest changes kept for the crop (by this editor's writes or set
-// aside); false when nothing whole is kept.
+// What is written with the state.
+struct keptheader {
+    cropidentity base;
+    std::string what;
+    std::string editor = recovery_editor_id();
+};
+
+// Writes this editor's state of the crop atomically (written whole or not at
+// all), readable only by its owner; false with the reason in `why` when it
+// could not be.
+bool recovery_write(const std::string& key, const statebytes& state, std::time_t when, std::string* why,
+                    const keptheader& head = keptheader());
+// Every set kept of the crop, newest first, from their headers only (no
+// state); the files of other crops are known by their names and never
+// opened. Files that are no kept changes are told in `refused` ("FILE:
+// why"), when given.
+std::vector<keptchanges> recovery_sets(const std::string& key, std::vector<std::string>* refused = nullptr);
+// Reads the state of a set found by its header and checks the whole; false
+// with "FILE: why" in `why` when the file is damaged or cut short.
+bool recovery_load(keptchanges& k, std::string* why = nullptr);
+// The newest set of the crop that reads whole, state and all.
 bool recovery_read(const std::string& key, keptchanges& out);
-// Removes what the editor writes for the crop (not what was set aside).
-void recovery_remove(const std::string& key);
-// Removes these kept changes (restored or discarded).
+// Removes what this editor (or the editor of that id) wrote for the crop.
+void recovery_remove(const std::string& key, const std::string& editor = recovery_editor_id());
+// Removes these kept changes (restored, discarded, or equal to the file).
 void recovery_forget(const keptchanges& k);
-// Keeps these changes for later under a name of their own, so that the
-// editor's own changes to the crop do not replace them.
-void recovery_set_aside(const keptchanges& k);
-// Everything kept, oldest first.
-std::vector<keptchanges> recovery_list();
-// "2026-12-19 01:23" in local time.
+// Everything kept, oldest first, from the headers.
+std::vector<keptchanges> recovery_list(std::vector<std::string>* refused = nullptr);
+// "2026-12-19 01:23:45" in local time.
 std::string recovery_date(std::time_t when);
 
 // The note that this process has the crop open. Another vornel that holds
@@ -52,6 +86,9 @@ long recovery_other_holder(const std::string& key);
 void recovery_hold(const std::string& key);
 // Removes the note, if it is still ours.
 void recovery_release(const std::string& key);
+// The number of a live vornel other than this one in `text` (a note, an id's
+// first part), else 0. Only a number in the range of process ids counts.
+long recovery_live_vornel(const std::string& text);
 
 // When to write: at once after a change when the last write is a second
 // old, else a second after it. The editor asks at every pass of its main

@@ -228,15 +228,6 @@ void mainloop() {
     }
 }
 
-// The crop just read at start-up or by Load: a new history, and what is
-// kept of it offered.
-void startcrop(const char* filename, bool restore) {
-    undo_restart();
-    keeper_arrive(filename, restore);
-}
-
-void loadarrived(const char* filename) { startcrop(filename, false); }
-
 // Everything from the mode set on. Returns the exit status; the host may
 // end it early by throwing host_quit from an interrupt window.
 int run(const char* cropname, bool restore) {
@@ -261,6 +252,9 @@ int run(const char* cropname, bool restore) {
     freemouse();
     drawswatch();  // the picture's swatch is blank
 
+    // The history and the title hear of every read and save from the first.
+    keeper_watch();
+    windowtitle_watch();
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
@@ -277,10 +271,8 @@ int run(const char* cropname, bool restore) {
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());
-    loadwatch.leaving = keeper_leave;
-    loadwatch.arrived = loadarrived;
     host_set_unsaved_check(keeper_unsaved);
-    startcrop(workfilename, restore);
+    keeper_arrive(workfilename, restore);
 
     mainloop();
     return 0;

@@ -151,28 +151,29 @@ TEST_F(Recovery, AFifoOrAFolderInTheFolderIsSkippedWithoutBlocking) {
     }
 }
 
-TEST_F(Recovery, ChangesSetAsideAreNotReplacedByTheNextWrite) {
+// Each editor keeps its changes of a crop under its own name: a second
+// editor's write, or this one's next, never replaces another's.
+TEST_F(Recovery, ChangesOfTwoEditorsKeepApart) {
     std::string why;
-    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 1), 100, &why));
-    keptchanges k;
-    ASSERT_TRUE(recovery_read("/w.crp", k));
-    recovery_set_aside(k);
-    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 2), 100, &why));  // in the same second
-    EXPECT_EQ(recovery_list().size(), 2u);
-    ASSERT_TRUE(recovery_read("/w.crp", k));
-    EXPECT_EQ(k.state, statebytes(10, 2)) << "the newest is offered first";
-    recovery_forget(k);
-    ASSERT_TRUE(recovery_read("/w.crp", k));
-    EXPECT_EQ(k.state, statebytes(10, 1)) << "then the one set aside";
-    // Set aside again, in that second: a name of its own each.
-    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 3), 100, &why));
-    ASSERT_TRUE(recovery_read("/w.crp", k));
-    recovery_set_aside(k);
-    EXPECT_EQ(recovery_list().size(), 2u);
-    recovery_remove("/w.crp");  // removes what the editor writes, not what was set aside
-    EXPECT_EQ(recovery_list().size(), 2u);
-    for (const keptchanges& c : recovery_list())
-        recovery_forget(c);
+    keptheader first, second;
+    first.editor = "1-aaaa";
+    second.editor = "2-bbbb";
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 1), 100, &why, first)) << why;
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 2), 101, &why, second)) << why;
+    ASSERT_TRUE(recovery_write("/w.crp", statebytes(10, 3), 101, &why, second)) << why;  // its own, replaced
+    std::vector<keptchanges> sets = recovery_sets("/w.crp");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].editor, "2-bbbb") << "the newest first";
+    EXPECT_TRUE(sets[0].state.empty()) << "only the headers are read";
+    ASSERT_TRUE(recovery_load(sets[0], &why)) << why;
+    EXPECT_EQ(sets[0].state, statebytes(10, 3));
+    ASSERT_TRUE(recovery_load(sets[1], &why)) << why;
+    EXPECT_EQ(sets[1].state, statebytes(10, 1));
+    recovery_remove("/w.crp", "2-bbbb");  // removes what that editor wrote, not the other's
+    sets = recovery_sets("/w.crp");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].editor, "1-aaaa");
+    recovery_forget(sets[0]);
     EXPECT_EQ(files_in_state(), 0u);
 }
 

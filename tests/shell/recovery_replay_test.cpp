@@ -307,20 +307,38 @@ TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing) {
     EXPECT_EQ(kept(), 1u);
 }
 
-// Where nothing can be kept, the user hears of it once, and editing goes on.
-TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce) {
+// Where nothing can be kept, the user hears of it once, in the title and on
+// stderr, and editing goes on: no box takes the click meant for the next
+// control ("toggle, Save" saves the toggle).
+TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnceWithoutABox) {
     const IndexedImage plain = plain_start();
     write_file(path("notafolder"), {1});
     ::setenv("XDG_STATE_HOME", path("notafolder").c_str(), 1);
-    const ReplayResult r = replay(std::string(START) + "click 16 216\n" + AWAY + "snap said.png\nclick 300 200\n" +
-                                  "click 16 232\n" + AWAY + "snap again.png\n" + SAVE + QUIT);
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(boxshown(snap("said.png"), plain));
-    EXPECT_FALSE(boxshown(snap("again.png"), plain)) << "once is enough";
-    EXPECT_NE(r.output.find("Unsaved changes cannot be kept: cannot make folder"), std::string::npos) << r.output;
-    std::vector<uint8_t> both = original;
-    both[5376 + 62] ^= 0x05;  // replant_status: the first toggle (bit 0) and the second (bit 2)
-    EXPECT_EQ(read_file(path("crop.crp")), both) << "editing went on";
+    std::vector<uint8_t> one = original, both = original;
+    one[5376 + 62] ^= 0x01;   // replant_status: the first toggle (bit 0)
+    both[5376 + 62] ^= 0x05;  // and the second (bit 2)
+    const struct {
+        const char* what;
+        std::string steps;
+        const std::vector<uint8_t>& saved;
+    } cases[] = {
+        {"toggle, Save", std::string("click 16 216\n") + SAVE, one},
+        {"toggle, look, toggle, Save",
+         std::string("click 16 216\n") + AWAY + "snap said.png\ntitle said.txt\nclick 16 232\n" + SAVE, both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("crop.crp"), original);
+        const ReplayResult r = replay(std::string(START) + c.steps + QUIT);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(read_file(path("crop.crp")), c.saved) << "every click reached its control";
+        const std::string line = "vornel: unsaved changes to crop.crp cannot be kept: cannot make folder";
+        const size_t at = r.output.find(line);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "once is enough: " << r.output;
+    }
+    EXPECT_FALSE(boxshown(snap("said.png"), plain)) << "no box waits for a click";
+    EXPECT_EQ(title_in(path("said.txt")), "*vornel - crop.crp (unsaved changes cannot be kept)");
 }
 
 TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem) {
@@ -345,15 +363,18 @@ TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem) {
     EXPECT_TRUE(same_screen(snap("next.png"), plain));
 }
 
-// Kept for later, then edited again: both are kept, the newest offered first.
+// Kept for later, then edited again: both are kept and offered at once, the
+// newest first; the one not restored stays for the next start.
 TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes) {
     const std::vector<uint8_t> first = saved_after("click 16 216\n");
     const std::vector<uint8_t> second = saved_after("click 16 232\n");
     ASSERT_EQ(replay(std::string(START) + "click 16 216\n" + QUIT).status, 0);
     ASSERT_EQ(replay(std::string(START) + "key k\nclick 16 232\n" + QUIT).status, 0);
     EXPECT_EQ(kept(), 2u);
-    restore_and_save();
+    const ReplayResult r = replay(std::string(START) + "key 1\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read_file(path("crop.crp")), second);
+    EXPECT_EQ(kept(), 1u);
     write_file(path("crop.crp"), original);
     restore_and_save();
     EXPECT_EQ(read_file(path("crop.crp")), first);
