@@ -22,7 +22,9 @@ void cropfile_watch(cropfile_observer* o) {
         watchers.push_back(o);
 }
 
-void cropfile_unwatch(cropfile_observer* o) { watchers.erase(std::remove(watchers.begin(), watchers.end(), o), watchers.end()); }
+void cropfile_unwatch(cropfile_observer* o) {
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), o), watchers.end());
+}
 
 void cropfile_tell_leaving() {
     tell([](cropfile_observer& o) { o.crop_leaving(); });

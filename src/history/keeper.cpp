@@ -235,7 +235,7 @@ keeperwatch watcher;
 
 }  // namespace
 
-void keeper_watch() { cropfile_watch(&watcher); }
+void keeper_watch(bool on) { on ? cropfile_watch(&watcher) : cropfile_unwatch(&watcher); }
 
 // changed[kept-changes]: kept while the crop differs from its file, offered when it is opened again
 void keeper_arrive(const char* cropname, bool restoring) {

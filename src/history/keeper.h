@@ -3,8 +3,8 @@
 // again. The keeper hears of the crop file's events (crop/fileevents.h).
 #pragma once
 
-// Starts hearing of the crop file's events: before the first read.
-void keeper_watch();
+// Starts (or stops) hearing of the crop file's events: before the first read.
+void keeper_watch(bool on = true);
 // The crop just read at start-up and shown: says when another vornel has it
 // open, and offers what is kept of it (restore, discard, keep for later).
 // With `restore` the newest kept changes are restored without asking and

@@ -46,4 +46,4 @@ void showwindowtitle(const char* filename, bool changed) {
     host_set_title(title.c_str());
 }
 
-void windowtitle_watch() { cropfile_watch(&watcher); }
+void windowtitle_watch(bool on) { on ? cropfile_watch(&watcher) : cropfile_unwatch(&watcher); }

@@ -5,5 +5,5 @@
 
 void showwindowtitle(const char* filename, bool changed);
 // The title follows the crop file's events (read, saved, kept, changed
-// outside) from now on.
-void windowtitle_watch();
+// outside) from now on, or no longer.
+void windowtitle_watch(bool on = true);

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "history/keptfiles.h"
+#include "state/checksum.h"
 #include "support/replay.h"
 
 namespace {
@@ -185,7 +187,10 @@ TEST_F(Recovery, TheHolderIsAnotherLiveVornelOnly) {
     // A note left by a process that is gone, or by one that is no vornel.
     for (const auto& e : fs::directory_iterator(state + "/vornel")) {
         const std::string name = e.path().string();
-        for (const char* pid : {"999999999\n", "1\n", "junk\n"}) {
+        // Beyond the range of process ids: cast to -1, kill(-1, 0) answers
+        // yes for root.
+        for (const char* pid : {"999999999\n", "1\n", "junk\n", "99999999999999999999999\n", "-1\n", "0\n",
+                                "4294967295\n", "18446744073709551615\n"}) {
             write_file(name, std::vector<uint8_t>(pid, pid + std::strlen(pid)));
             EXPECT_EQ(recovery_other_holder(key), 0) << pid;
         }
@@ -195,6 +200,188 @@ TEST_F(Recovery, TheHolderIsAnotherLiveVornelOnly) {
     recovery_hold(key);
     recovery_release(key);
     EXPECT_EQ(files_in_state(), 0u);
+}
+
+// Kept files of the first format (a magic line, when, the lengths, the
+// path, the state; no check) still come back whole.
+TEST_F(Recovery, AFileOfTheFirstFormatIsRead) {
+    const std::string key = "/old/wheat.crp";
+    const statebytes st(5926, 9);
+    std::string bytes = "vornel kept changes 1\n1700000000 " + std::to_string(key.size()) + " 5926\n" + key;
+    bytes.append(st.begin(), st.end());
+    ASSERT_TRUE(recovery_write(key, statebytes(1, 1), 1, nullptr));  // makes the folder
+    recovery_remove(key);
+    // The name the first format gave: the crop's name and the sum of its path.
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum_of(key.data(), key.size())));
+    write_file(state + "/vornel/wheat.crp-" + hex + ".kept", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    keptchanges k;
+    ASSERT_TRUE(recovery_read(key, k));
+    EXPECT_EQ(k.version, 1);
+    EXPECT_EQ(k.when, 1700000000);
+    EXPECT_EQ(k.state, st);
+    EXPECT_TRUE(k.editor.empty());
+}
+
+// A file cut short or with one byte changed anywhere is refused, naming the
+// file and why; its header alone may look whole.
+TEST_F(Recovery, ADamagedFileIsRefusedByNameAndWhy) {
+    const std::string key = "/d/c.crp";
+    std::string why;
+    keptheader head;
+    head.base.exists = true;
+    head.base.size = 5890;
+    head.base.sum = 0x1234;
+    head.what = "bars, toggles";
+    ASSERT_TRUE(recovery_write(key, statebytes(5926, 5), 10, &why, head)) << why;
+    std::vector<keptchanges> sets = recovery_sets(key);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].what, "bars, toggles");
+    EXPECT_TRUE(sets[0].base == head.base);
+    const std::string file = sets[0].file;
+    const std::vector<uint8_t> bytes = read_file(file);
+    const size_t pathat = std::string(bytes.begin(), bytes.end()).find(key);
+    const struct {
+        const char* what;
+        size_t cut;     // bytes kept, or the whole
+        size_t change;  // the byte flipped, or none
+        const char* says;
+    } cases[] = {
+        {"cut in the state", bytes.size() - 100, SIZE_MAX, "cut short"},
+        {"cut in the check", bytes.size() - 3, SIZE_MAX, "cut short"},
+        {"cut in the header", 30, SIZE_MAX, "header"},
+        {"a byte of the state", bytes.size(), bytes.size() - 500, "damaged"},
+        {"a byte of the check", bytes.size(), bytes.size() - 5, "damaged"},
+        {"a byte of the path", bytes.size(), pathat + 3, "damaged"},
+        {"a digit of the time", bytes.size(), 22, "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b(bytes.begin(), bytes.begin() + long(c.cut));
+        if (c.change != SIZE_MAX)
+            b[c.change] ^= 0x01;
+        write_file(file, b);
+        std::vector<std::string> refused;
+        sets = recovery_sets(key, &refused);
+        std::string said;
+        if (sets.size() == 1)
+            EXPECT_FALSE(recovery_load(sets[0], &said));
+        else
+            said = refused.empty() ? "" : refused[0];
+        EXPECT_EQ(said.rfind(file + ": ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        keptchanges k;
+        EXPECT_FALSE(recovery_read(key, k));
+    }
+    write_file(file, bytes);
+    keptchanges k;
+    ASSERT_TRUE(recovery_read(key, k)) << "whole again";
+    EXPECT_EQ(k.state, statebytes(5926, 5));
+}
+
+// Kept files are as private as the crop's owner bits allow, never more open.
+TEST_F(Recovery, KeptFilesAreTheOwnersOnly) {
+    ::umask(022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0666), mode_t(0)}) {
+        SCOPED_TRACE(mode);
+        const std::string crop = dir + "/m" + std::to_string(mode) + ".crp";
+        if (mode != 0) {
+            write_file(crop, std::vector<uint8_t>(5890, 1));
+            ::chmod(crop.c_str(), mode);
+        }
+        std::string why;
+        ASSERT_TRUE(recovery_write(recovery_key(crop.c_str()), statebytes(10, 1), 1, &why)) << why;
+        const std::vector<keptchanges> sets = recovery_sets(recovery_key(crop.c_str()));
+        ASSERT_EQ(sets.size(), 1u);
+        struct stat st;
+        ASSERT_EQ(::stat(sets[0].file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << (mode ? "" : "no crop file yet");
+    }
+}
+
+// A folder that is a link, another user's, or writable by others is not
+// used: nothing is kept there, nothing read from it, and the reason names it.
+TEST_F(Recovery, AFolderNotTheUsersOwnIsRefused) {
+    const std::string folder = state + "/vornel";
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* says;
+    } cases[] = {
+        {"writable by all", [&] { return fs::create_directories(folder) && ::chmod(folder.c_str(), 0777) == 0; },
+         "is writable by others (mode 0777)"},
+        {"writable by its group", [&] { return fs::create_directories(folder) && ::chmod(folder.c_str(), 0770) == 0; },
+         "is writable by others (mode 0770)"},
+        {"a link",
+         [&] {
+             fs::create_directories(dir + "/elsewhere");
+             fs::create_directories(state);
+             return ::symlink((dir + "/elsewhere").c_str(), folder.c_str()) == 0;
+         },
+         "is a link"},
+        {"another user's",
+         [&] {
+             return ::geteuid() == 0 && fs::create_directories(folder) && ::chmod(folder.c_str(), 0700) == 0 &&
+                    ::chown(folder.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user (uid 65534)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(state, ec);
+        fs::remove_all(dir + "/elsewhere", ec);
+        if (std::string(c.what) == "another user's" && ::geteuid() != 0) {
+            std::printf("skipped: another user's folder needs root to make\n");
+            continue;
+        }
+        ASSERT_TRUE(c.make());
+        std::string why;
+        EXPECT_FALSE(recovery_write("/r.crp", statebytes(10, 1), 1, &why));
+        EXPECT_EQ(why.rfind(folder + " " + c.says, 0), 0u) << why;
+        EXPECT_TRUE(recovery_list().empty());
+        recovery_hold("/r.crp");
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(folder, ec)) {
+            (void)e;
+            ++n;
+        }
+        EXPECT_EQ(n, 0u) << "nothing kept there";
+    }
+}
+
+// A kept file that is a link to something that blocks on read (a FIFO, the
+// kernel's log) is refused at once: the start and the listing never hang.
+TEST_F(Recovery, ALinkToABlockingFileIsRefusedWithoutBlocking) {
+    const std::string key = "/b.crp";
+    std::string why;
+    ASSERT_TRUE(recovery_write(key, statebytes(100, 5), 10, &why)) << why;
+    const std::string file = recovery_sets(key).at(0).file;
+    fs::remove(file);
+    std::vector<std::string> targets = {dir + "/fifo"};
+    ASSERT_EQ(mkfifo(targets[0].c_str(), 0600), 0);
+    for (const char* log : {"/proc/kmsg", "/dev/kmsg"}) {
+        if (::geteuid() == 0 && fs::exists(log))
+            targets.push_back(log);
+        else
+            std::printf("skipped: %s (needs root and the file)\n", log);
+    }
+    alarm(20);
+    struct disarm {
+        ~disarm() { alarm(0); }
+    } disarmed;
+    for (const std::string& t : targets) {
+        SCOPED_TRACE(t);
+        fs::remove(file);
+        ASSERT_EQ(::symlink(t.c_str(), file.c_str()), 0);
+        std::vector<std::string> refused;
+        EXPECT_TRUE(recovery_sets(key, &refused).empty());
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_NE(refused[0].find("a link"), std::string::npos) << refused[0];
+        EXPECT_TRUE(recovery_list().empty());
+        keptchanges k;
+        EXPECT_FALSE(recovery_read(key, k));
+    }
 }
 
 // The editor's main loop passes at least every 250 ms while it waits and at
