@@ -288,8 +288,10 @@ int choicebox(const char* text, const char* keys) {
     // Keys typed before the box came choose nothing (a choice that discards
     // must be made with the box in view): they wait aside, and so do the
     // events queued before it.
+    // Only what waits in the buffer: asking the keyboard would be a wait for
+    // the next key, which is the box's.
     std::vector<uint16_t> typedahead;
-    while (chk_keyboard())
+    while (kbd_waiting() > 0)
         typedahead.push_back(get_keyboard());
     const uint16_t mark = eventq_mark();
     killmouse();
