@@ -362,16 +362,36 @@ void paintmainscreen() {
 
 namespace {
 
-// vornel --recover: what is kept, and how to have it back.
+// vornel --recover: what is kept, and how to have it back. From the files'
+// headers alone: each line the crop, when, what the set changes against the
+// file as its editor had it, and which editor kept it.
 int listkept() {
-    const std::vector<keptchanges> all = recovery_list();
+    std::vector<std::string> refused;
+    std::string why;
+    if (recovery_usable_dir(false, &why).empty() && !recovery_dir().empty()) {
+        struct stat st;
+        if (::lstat(recovery_dir().c_str(), &st) == 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "vornel: kept changes are not read from there: %s\n", why.c_str());
+        }
+    }
+    const std::vector<keptchanges> all = recovery_list(&refused);
+    for (const std::string& r : refused) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel: kept changes refused: %s\n", r.c_str());
+    }
     if (all.empty()) {
         std::printf("No unsaved changes are kept (in %s).\n", recovery_dir().c_str());
         return 0;
     }
     std::printf("Unsaved changes kept (in %s):\n", recovery_dir().c_str());
-    for (const keptchanges& k : all)
-        std::printf("  %s  from %s\n", k.path.c_str(), recovery_date(k.when).c_str());
+    for (const keptchanges& k : all) {
+        // The editor that kept them tells apart two sets of one crop and time.
+        const std::string by = k.editor.substr(0, k.editor.find('-'));
+        std::printf("  %s  from %s%s%s%s\n", k.path.c_str(), recovery_date(k.when).c_str(),
+                    k.what.empty() ? "" : ("  (" + k.what + ")").c_str(),
+                    by.empty() ? "" : ("  by vornel " + by).c_str(), k.live ? ", open now" : "");
+    }
     std::printf("Open one with its changes: vornel --recover NAME\n");
     return 0;
 }

@@ -536,6 +536,36 @@ TEST_F(RecoveryReplay, TwoEditorsKeepTheirOwnAndBothAreOffered) {
     EXPECT_EQ(kept(), 0u);
 }
 
+// --recover NAME opens the newest set unasked and offers the others; the
+// listing shows each set on a line of its own.
+TEST_F(RecoveryReplay, RecoverNameOpensTheNewestAndOffersTheOthers) {
+    const std::vector<uint8_t> first = saved_after("click 16 216\n");
+    const std::vector<uint8_t> second = saved_after("click 16 232\n");
+    const IndexedImage plain = plain_start();
+    ASSERT_EQ(replay(std::string(START) + "click 16 216\n" + QUIT).status, 0);
+    ASSERT_EQ(replay(std::string(START) + "key k\nclick 16 232\n" + QUIT).status, 0);
+    const ProgramResult list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
+    EXPECT_EQ(list.status, 0);
+    std::istringstream lines(list.out);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("/crop.crp  from ") != std::string::npos)
+            seen.push_back(line);
+    ASSERT_EQ(seen.size(), 2u) << list.out;
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[0].find("(toggles)"), std::string::npos) << "what it changes: " << seen[0];
+
+    const ReplayResult r =
+        replay(std::string(START) + AWAY + "snap others.png\nkey k\n" + SAVE + QUIT, {"--recover", "crop.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("others.png"), plain)) << "the other set is offered";
+    EXPECT_EQ(read_file(path("crop.crp")), second) << "the newest, restored unasked";
+    EXPECT_EQ(kept(), 1u);
+    write_file(path("crop.crp"), original);
+    restore_and_save();
+    EXPECT_EQ(read_file(path("crop.crp")), first);
+}
+
 // A kept file of the first format restores, and is replaced by one of the
 // new format once this editor keeps the changes again.
 TEST_F(RecoveryReplay, AKeptFileOfTheFirstFormatRestoresAndIsMigrated) {
