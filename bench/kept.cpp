@@ -91,7 +91,8 @@ BENCHMARK(BM_ListingOfAll)->Unit(benchmark::kMillisecond);
 struct cleanup {
     ~cleanup() {
         std::error_code ec;
-        if (std::getenv("XDG_STATE_HOME") && std::string(std::getenv("XDG_STATE_HOME")).rfind("/tmp/vornel-bench-kept", 0) == 0)
+        if (std::getenv("XDG_STATE_HOME") &&
+            std::string(std::getenv("XDG_STATE_HOME")).rfind("/tmp/vornel-bench-kept", 0) == 0)
             fs::remove_all(std::getenv("XDG_STATE_HOME"), ec);
     }
 } cleaned;

@@ -285,10 +285,14 @@ std::string recovery_usable_dir(bool make, std::string* why) {
         return refuse(dir + " is a link, not a folder of this user's");
     if (!S_ISDIR(st.st_mode))
         return refuse(dir + " is not a folder");
+#ifndef __EMSCRIPTEN__
+    // The page's folder is the tab's own, and its file system gives every
+    // folder the same owner and mode.
     if (st.st_uid != ::geteuid())
         return refuse(dir + " belongs to another user (uid " + std::to_string(long(st.st_uid)) + ")");
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refuse(dir + " is writable by others (mode " + mode + ")");
+#endif
     return dir;
 }
 
