@@ -49,10 +49,8 @@ void write(const statebytes& s) {
         onfile = true;
         written = s;
         host_kept_changed();
-        if (!failed.empty()) {
-            failed.clear();
-            cropfile_tell_kept(name.c_str(), failed);
-        }
+        failed.clear();
+        cropfile_tell_kept(name.c_str(), failed);
         return;
     }
     // changed[kept-failure-unboxed]: said on stderr and in the title, once until the reason changes; no box takes a click
@@ -218,6 +216,7 @@ public:
         base = file;
         pacer.settled();
         onfile = false;
+        failed.clear();  // said again for this crop, should it fail too
     }
     void crop_opened(const char* filename) override { keeper_arrive(filename, false); }
     void crop_saved(const char* filename, const cropidentity& file) override {

@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "platform/numbers.h"
 #include "platform/safewrite.h"
@@ -113,45 +111,66 @@ std::string read_own_file(const std::string& path, size_t least, size_t most, si
     return why;
 }
 
+// The words of a header's line of numbers.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at <= line.size()) {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// A whole word of decimal digits (or of hex ones), nothing else.
+bool number_of(const std::string& word, uint64_t& v, int base = 10) {
+    if (word.empty() || word.size() > 20 || word[0] == '-' || word[0] == '+')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    v = std::strtoull(word.c_str(), &end, base);
+    return errno == 0 && *end == '\0';
+}
+
 // The header of a kept file from its first bytes (the whole file's size
 // given): everything but the state. Empty when it is one, else why not.
 std::string parse_head(const std::string& bytes, size_t filesize, keptchanges& out, size_t& stateat, size_t& statelen) {
-    std::istringstream in(bytes);
-    std::string magic, numbers;
-    if (!std::getline(in, magic) || (magic != KEPT_MAGIC_1 && magic != KEPT_MAGIC_2))
+    const size_t first = bytes.find('\n');
+    const std::string magic = bytes.substr(0, first);
+    if (first == std::string::npos || (magic != KEPT_MAGIC_1 && magic != KEPT_MAGIC_2))
         return "not a file of kept changes";
     out.version = magic == KEPT_MAGIC_1 ? 1 : 2;
-    if (!std::getline(in, numbers) || in.eof())
+    const size_t second = bytes.find('\n', first + 1);
+    if (second == std::string::npos)
         return "its header is cut short";
-    std::istringstream line(numbers);
-    long long when = 0;
-    size_t pathlen = 0;
-    if (!(line >> when >> pathlen >> statelen))
+    const std::vector<std::string> w = words_of(bytes.substr(first + 1, second - first - 1));
+    uint64_t when = 0, pathlen = 0, len = 0;
+    if (w.size() != (out.version == 2 ? 12u : 3u) || !number_of(w[0], when) || !number_of(w[1], pathlen) ||
+        !number_of(w[2], len))
         return "its header is damaged";
+    statelen = size_t(len);
     if (out.version == 2) {
-        int exists = 0;
-        long long size = 0;
-        std::string sum;
-        if (!(line >> out.editor >> exists >> size >> out.base.sec >> out.base.nsec >> out.base.dev >> out.base.ino >>
-              sum >> out.what) ||
-            sum.size() != 16 || size < 0)
+        uint64_t exists = 0, size = 0, sec = 0, nsec = 0, sum = 0;
+        out.editor = w[3];
+        if (!number_of(w[4], exists) || !number_of(w[5], size) || !number_of(w[6], sec) || !number_of(w[7], nsec) ||
+            !number_of(w[8], out.base.dev) || !number_of(w[9], out.base.ino) || w[10].size() != 16 ||
+            !number_of(w[10], sum, 16) || exists > 1 || out.editor.empty())
             return "its header is damaged";
         out.base.exists = exists != 0;
-        out.base.size = uint64_t(size);
-        out.base.sum = std::strtoull(sum.c_str(), nullptr, 16);
+        out.base.size = size;
+        out.base.sec = int64_t(sec);
+        out.base.nsec = int64_t(nsec);
+        out.base.sum = sum;
         // The words were joined by commas to make one field.
-        std::string spaced;
-        for (char c : out.what)
-            spaced += c == ',' ? std::string(", ") : std::string(1, c);
-        out.what = spaced;
+        out.what.clear();
+        for (char c : w[11])
+            out.what += c == ',' ? std::string(", ") : std::string(1, c);
     }
-    std::string rest;
-    if (line >> rest)
-        return "its header is damaged";
-    stateat = size_t(in.tellg()) + pathlen;
-    const size_t whole = stateat + statelen + (out.version == 2 ? CHECK_BYTES : 0);
     if (pathlen > PATH_MAX || pathlen == 0 || statelen > KEPT_FILE_MAX)
         return "its header is damaged";
+    stateat = second + 1 + size_t(pathlen);
+    const size_t whole = stateat + statelen + (out.version == 2 ? CHECK_BYTES : 0);
     if (filesize < whole)
         return "cut short (" + std::to_string(filesize) + " of " + std::to_string(whole) + " bytes)";
     if (filesize > whole)
@@ -159,7 +178,7 @@ std::string parse_head(const std::string& bytes, size_t filesize, keptchanges& o
     if (bytes.size() < stateat)
         return "its header is damaged";
     out.when = std::time_t(when);
-    out.path = bytes.substr(stateat - pathlen, pathlen);
+    out.path = bytes.substr(second + 1, size_t(pathlen));
     return {};
 }
 
@@ -191,8 +210,9 @@ bool alive_vornel(long pid) {
 // The largest process number this system gives.
 long pid_max() {
     std::ifstream in("/proc/sys/kernel/pid_max");
+    std::string line;
     long n = 0;
-    if (in >> n && n > 1 && n <= INT_MAX)
+    if (std::getline(in, line) && read_number(line, 2, INT_MAX, n) == number_fault::none)
         return n;
     return 4194304;  // the kernel's bound for any system
 }
@@ -297,10 +317,15 @@ std::string recovery_usable_dir(bool make, std::string* why) {
 }
 
 const std::string& recovery_editor_id() {
+    // Apart from the process number (which may come again), the moment it
+    // started: two editors of one number are told apart.
     static const std::string id = [] {
-        std::random_device rd;
-        const uint64_t r = (uint64_t(rd()) << 32) ^ rd();
-        return std::to_string(long(::getpid())) + "-" + hex16(r);
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        const long pid = long(::getpid());
+        uint64_t r = checksum_of(&t, sizeof t);
+        r = checksum_add(r, &pid, sizeof pid);
+        return std::to_string(pid) + "-" + hex16(r);
     }();
     return id;
 }
