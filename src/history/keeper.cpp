@@ -12,7 +12,7 @@
 #include "crop/savecheck.h"
 #include "history/keptfiles.h"
 #include "history/undo.h"
-#include "platform/host.h"
+#include "machine/host.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 

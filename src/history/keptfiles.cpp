@@ -15,8 +15,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/numbers.h"
-#include "platform/safewrite.h"
+#include "system/numbers.h"
+#include "system/safewrite.h"
 #include "state/checksum.h"
 
 namespace {

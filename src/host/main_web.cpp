@@ -13,11 +13,11 @@
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
-#include "platform/host.h"
-#include "platform/mousedrv.h"
-#include "platform/safewrite.h"
+#include "machine/host.h"
+#include "machine/mousedrv.h"
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
+#include "system/safewrite.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "crop/fileevents.h"
 #include "crop/ondisk.h"
-#include "platform/host.h"
 #include "state/croprecord.h"
+#include "machine/host.h"
 
 namespace {
 
