@@ -15,9 +15,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "state/checksum.h"
 #include "system/numbers.h"
 #include "system/safewrite.h"
-#include "state/checksum.h"
 
 namespace {
 

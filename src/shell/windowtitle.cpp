@@ -7,8 +7,8 @@
 
 #include "crop/fileevents.h"
 #include "crop/ondisk.h"
-#include "state/croprecord.h"
 #include "machine/host.h"
+#include "state/croprecord.h"
 
 namespace {
 
