@@ -342,6 +342,22 @@ TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnceWithoutABox) {
     EXPECT_EQ(title_in(path("said.txt")), "*vornel - crop.crp (unsaved changes cannot be kept)");
 }
 
+// A folder of kept changes that others may write is not used: one line
+// names it and why, the crop is saved as ever, and nothing is kept there.
+TEST_F(RecoveryReplay, AStateFolderOthersMayWriteIsRefusedByName) {
+    const std::string folder = state + "/vornel";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const ReplayResult r = replay(std::string(START) + "click 16 216\n" + AWAY + "title t.txt\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("vornel: unsaved changes to crop.crp cannot be kept: " + folder +
+                            " is writable by others (mode 0777)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp (unsaved changes cannot be kept)");
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing kept there, not even the note";
+}
+
 TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem) {
     const IndexedImage plain = plain_start();
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
