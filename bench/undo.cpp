@@ -19,6 +19,7 @@
 #include "screen/repaint.h"
 #include "shell/vornel.h"
 #include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "video/ega.h"
 

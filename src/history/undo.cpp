@@ -9,13 +9,11 @@
 #include "crop/hotboxes.h"
 #include "cropdata/hotboxvalues.h"
 #include "screen/repaint.h"
-#include "state/cropblocks.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 namespace {
 
-constexpr size_t TEXT_FILE_BYTES = 386;  // of worktextdata's 388
-constexpr size_t TEXT_TAIL = sizeof worktextdata - TEXT_FILE_BYTES;
+constexpr size_t TEXT_TAIL = CROPTEXT_BYTES - CROPTEXT_FILE_BYTES;
 constexpr size_t NUM_VALUES = std::size(BAR_BOXES) + std::size(TOGGLE_BOXES);
 constexpr size_t STATE_SIZE = size_t(CROPFILE_SIZE) + TEXT_TAIL + 2 * NUM_VALUES;
 
@@ -38,13 +36,9 @@ size_t state_size() { return STATE_SIZE; }
 
 statebytes capture_state() {
     statebytes s(STATE_SIZE);
-    // The record as Save would write it, so that a Save is no change; the
-    // record itself keeps its values until a save, as it always did.
-    const crop kept = workcropdata;
-    carry_back_hotbox_values(workcropdata);
-    crop_file_bytes(s.data());
-    workcropdata = kept;
-    std::memcpy(&s[CROPFILE_SIZE], worktextdata + TEXT_FILE_BYTES, TEXT_TAIL);
+    // The record as Save would write it, so that a Save is no change.
+    crop_to_file(what_save_would_write(), s.data());
+    std::memcpy(&s[CROPFILE_SIZE], worktextdata + CROPTEXT_FILE_BYTES, TEXT_TAIL);
     uint8_t* values = &s[CROPFILE_SIZE + TEXT_TAIL];
     each_value_box([&](int16_t box, size_t i) {
         values[2 * i] = uint8_t(hboxlist[box].bgvalue & 0xFF);
@@ -56,8 +50,8 @@ statebytes capture_state() {
 void apply_state(const statebytes& s) {
     if (s.size() != STATE_SIZE)
         return;
-    crop_file_from_bytes(s.data(), CROPFILE_SIZE);
-    std::memcpy(worktextdata + TEXT_FILE_BYTES, &s[CROPFILE_SIZE], TEXT_TAIL);
+    crop_from_file(editorcrop, s.data(), CROPFILE_SIZE);
+    std::memcpy(worktextdata + CROPTEXT_FILE_BYTES, &s[CROPFILE_SIZE], TEXT_TAIL);
     const uint8_t* values = &s[CROPFILE_SIZE + TEXT_TAIL];
     each_value_box(
         [&](int16_t box, size_t i) { hboxlist[box].bgvalue = uint16_t(values[2 * i] | values[2 * i + 1] << 8); });
@@ -108,8 +102,7 @@ std::string state_differences(const statebytes& a, const statebytes& b) {
     auto differ = [&](size_t from, size_t to) {
         return !std::equal(a.begin() + long(from), a.begin() + long(to), b.begin() + long(from));
     };
-    constexpr size_t RECORD = CROPFILE_SIZE - TEXT_FILE_BYTES - sizeof(crop);
-    constexpr size_t TEXTS = CROPFILE_SIZE - TEXT_FILE_BYTES;
+    constexpr size_t RECORD = CROPRECORD_AT, TEXTS = CROPTEXTS_AT;
     constexpr size_t VALUES = CROPFILE_SIZE + TEXT_TAIL;
     constexpr size_t TOGGLES = VALUES + 2 * std::size(BAR_BOXES);
     std::string words;
@@ -119,12 +112,12 @@ std::string state_differences(const statebytes& a, const statebytes& b) {
     };
     const bool bars = differ(VALUES, TOGGLES), toggles = differ(TOGGLES, STATE_SIZE);
     add(differ(0, RECORD), "pictures");
-    add(differ(RECORD, RECORD + sizeof workcropdata.cropname), "name");
+    add(differ(RECORD, RECORD + sizeof(crop::cropname)), "name");
     add(bars, "bars");
     add(toggles, "toggles");
     // The record's other bytes follow the bars and toggles; by themselves
     // only vornel-crp changes them.
-    add(!bars && !toggles && differ(RECORD + sizeof workcropdata.cropname, TEXTS), "figures");
+    add(!bars && !toggles && differ(RECORD + sizeof(crop::cropname), TEXTS), "figures");
     add(differ(TEXTS, VALUES), "texts");
     return words.empty() ? "nothing" : words;
 }

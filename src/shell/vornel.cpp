@@ -27,7 +27,7 @@
 #include "shell/cmdline.h"
 #include "shell/dispatch.h"
 #include "shell/windowtitle.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "system/datafile.h"
 #include "system/endsignals.h"

@@ -8,7 +8,7 @@
 #include "crop/fileevents.h"
 #include "crop/ondisk.h"
 #include "machine/host.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 namespace {
 

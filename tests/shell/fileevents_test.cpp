@@ -15,6 +15,7 @@
 #include "shell/replaycrop.h"
 #include "shell/shellscreen.h"
 #include "shell/windowtitle.h"
+#include "state/editorcrop.h"
 #include "support/replay.h"
 
 namespace {

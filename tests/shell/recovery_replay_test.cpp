@@ -21,6 +21,7 @@
 #include "crop/asuser.h"
 #include "crop/replaydir.h"
 #include "shell/replaycrop.h"
+#include "state/cropvalue.h"
 #include "support/replay.h"
 
 namespace {
@@ -316,8 +317,8 @@ TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnceWithoutABox) {
     write_file(path("notafolder"), {1});
     ::setenv("XDG_STATE_HOME", path("notafolder").c_str(), 1);
     std::vector<uint8_t> one = original, both = original;
-    one[5376 + 62] ^= 0x01;   // replant_status: the first toggle (bit 0)
-    both[5376 + 62] ^= 0x05;  // and the second (bit 2)
+    one[CROPRECORD_AT + 62] ^= 0x01;   // replant_status: the first toggle (bit 0)
+    both[CROPRECORD_AT + 62] ^= 0x05;  // and the second (bit 2)
     const struct {
         const char* what;
         std::string steps;
@@ -658,7 +659,7 @@ TEST_F(RecoveryReplay, ADamagedKeptFileIsRefusedByName) {
 TEST_F(RecoveryReplay, AClickQueuedBeforeTheKeptChangesBoxIsAppliedAfterIt) {
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     std::vector<uint8_t> toggled = original;
-    toggled[5376 + 62] ^= 0x01;  // replant_status bit 0: the first toggle
+    toggled[CROPRECORD_AT + 62] ^= 0x01;  // replant_status bit 0: the first toggle
     // Queued events are dispatched at the pointer as it is then: it rests on
     // the toggle while the main loop takes them, one per pass (each key a
     // pass; an x answers no box).
