@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr size_t RECORD_AT = CROPPICS_BYTES;
-
-crop& record_in(std::vector<uint8_t>& file) { return *reinterpret_cast<crop*>(file.data() + RECORD_AT); }
+crop& record_in(std::vector<uint8_t>& file) { return *reinterpret_cast<crop*>(file.data() + CROPRECORD_AT); }
 
 // The first status toggle (replant) as a click flips it, in the file's bytes.
 std::vector<uint8_t> toggled(std::vector<uint8_t> file) {
