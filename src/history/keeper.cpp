@@ -40,7 +40,8 @@ std::string shortname(const std::string& path) {
 // new crop nobody touched holds nothing to keep.
 bool unsaved(const statebytes& s) { return crop_differs_from_disk() && s != state_as_read(); }
 
-void write(const statebytes& s) {
+// True when they are kept.
+bool write(const statebytes& s) {
     std::string why;
     keptheader head;
     head.base = base;
@@ -51,15 +52,16 @@ void write(const statebytes& s) {
         host_kept_changed();
         failed.clear();
         cropfile_tell_kept(name.c_str(), failed);
-        return;
+        return true;
     }
     // changed[kept-failure-unboxed]: said on stderr and in the title, once until the reason changes; no box takes a click
     // Editing goes on; the user must know that the changes are not kept.
     if (why == failed)
-        return;
+        return false;
     failed = why;
     std::fprintf(stderr, "vornel: unsaved changes to %s cannot be kept: %s\n", shortname(key).c_str(), why.c_str());
     cropfile_tell_kept(name.c_str(), failed);
+    return false;
 }
 
 void drop() {
@@ -208,7 +210,7 @@ std::vector<keptgroup> kept_groups() {
 
 class keeperwatch : public cropfile_observer {
 public:
-    void crop_leaving() override { keeper_leave(); }
+    void crop_leaving() override { (void)keeper_leave(); }
     void crop_read(const char* filename, const cropidentity& file) override {
         undo_restart();
         name = filename;
@@ -295,19 +297,21 @@ void keeper_tick() {
     pacer.written(now);
 }
 
-void keeper_leave() {
+bool keeper_leave() {
     if (key.empty())
-        return;
+        return false;
     // Taken afresh: the editor may end inside a handler (a text editor) with
     // changes the main loop has not seen yet.
     const statebytes s = capture_state();
+    bool kept = false;
     if (unsaved(s))
-        write(s);
+        kept = write(s);
     else
         drop();
     pacer.settled();
     recovery_release(key);
     key.clear();
+    return kept;
 }
 
 void keeper_discard() {
