@@ -18,6 +18,7 @@
 #include "platform/safewrite.h"
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -116,14 +117,30 @@ EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max) {
     return n;
 }
 
+// The page asks the editor to end, as Exit does (the page sends Escape as
+// well to a prompt or box that is open).
+EMSCRIPTEN_KEEPALIVE void vornel_end_session() { exitstatus = 1; }
+
 }  // extern "C"
 
+// changed[web-new-session]: Exit and Escape end the editor, and the page starts it again on the crop
+// The page has no desktop to go back to: once the editor ends (its changes
+// kept, as every ending keeps them), the page may run it again, on the same
+// crop or on the one the user chose meanwhile, and the new run offers what
+// is kept as every start does.
 int main() {
     char program[] = "vornel";
     char* argv[] = {program, start_name, nullptr};
     host_install(&host);
-    const int status = vornel_main(2, argv);
+    int status = 0;
+    for (;;) {
+        status = vornel_main(2, argv);
+        if (!web_ended(status))
+            break;
+        exitstatus = 0;
+        host.restart(true);
+        web_restarting();  // the page names the crop now (vornel_open_at_start)
+    }
     host_install(nullptr);
-    web_ended(status);
     return status;
 }

@@ -47,7 +47,13 @@ mergeInto(LibraryManager.library, {
     if (Module.vornelTitleLeft) Module.vornelTitleLeft();
   },
   web_ended: function (status) {
-    if (Module.vornelEnded) Module.vornelEnded(status);
+    return Module.vornelEnded ? Module.vornelEnded(status) : 0;
+  },
+  web_restarting: function () {
+    if (Module.vornelRestarting) Module.vornelRestarting();
+  },
+  web_keys_wanted: function (kind, text, keys) {
+    if (Module.vornelKeysWanted) Module.vornelKeysWanted(kind, UTF8ToString(text), UTF8ToString(keys));
   },
   web_kept_changed: function () {
     if (Module.vornelKeptChanged) Module.vornelKeptChanged();

@@ -1,6 +1,7 @@
 # cmake -DSITE=dir -DPROGRAM=vornel.js -DOUT=vornel.html -P makesingle.cmake
 # The site's index.html with style.css, page.js and the program (built with
-# the .wasm inside) inline; without the manifest and the service worker,
+# the .wasm inside) inline; without the manifest, the service worker and
+# the .wasm's preload,
 # which a page opened from disk cannot have.
 file(READ ${SITE}/index.html html)
 file(READ ${SITE}/style.css css)
@@ -22,6 +23,7 @@ function(swap from to)
   string(REPLACE "${from}" "${to}" html "${html}")
   set(html "${html}" PARENT_SCOPE)
 endfunction()
+swap("<link rel=\"preload\" href=\"vornel.wasm\" as=\"fetch\" type=\"application/wasm\" crossorigin>\n" "")
 swap("<link rel=\"stylesheet\" href=\"style.css\">" "<style>\n${css}</style>")
 swap("<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" "")
 swap("<script src=\"page.js\"></script>" "<script>\n${page}</script>")

@@ -24,8 +24,14 @@ double web_now_ms();
 void web_set_title(const char* title);
 // The first click or key went in: the title screen is left.
 void web_title_left();
-// The editor has ended with this status.
-void web_ended(int status);
+// The editor has ended with this status. Returns 1 when the page wants it
+// to run again (on the crop vornel_open_at_start named last), else 0.
+int web_ended(int status);
+// The editor is about to run again: the page may name its crop.
+void web_restarting();
+// The editor waits for keys (kind: 0 none, 1 a line, 2 a grid, 3 a box that
+// takes one of `keys`, its text the box's).
+void web_keys_wanted(int kind, const char* text, const char* keys);
 // The kept changes (in the folder XDG_STATE_HOME names) were written or
 // removed: the page stores that folder in the browser.
 void web_kept_changed();

@@ -1,0 +1,169 @@
+// The page on a phone (360 x 640, touch, device pixel ratio 2): typing
+// through the page's own text field while the editor waits for keys, the
+// answers of the kept-changes box as buttons, the zoom for painting with a
+// finger, and the editor's endings (Escape, another crop chosen) that start
+// it again at once.
+//
+// node touch_test.mjs SITE_DIR VORNEL_REPLAY WHEAT.crp
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import {
+  downloaded, firstFrame, hotBoxes, leaveTitle, perform, phonePage, reach, replaySave, runWebTest, screenPoint,
+  tapKeyBar, typeOnPhone, until,
+} from './harness.mjs';
+
+const [siteDir, replayBin, wheat] = process.argv.slice(2).map((a) => path.resolve(a));
+if (!wheat) {
+  console.error('usage: node touch_test.mjs SITE_DIR VORNEL_REPLAY WHEAT.crp');
+  process.exit(2);
+}
+
+const RECORD_AT = 5376;  // the crop record, the name first, after the pictures
+const NAME_BOX = [250, 282], SAVE = [584, 436], TOGGLE = [16, 216];
+const title = (page) => page.title();
+
+// The kept-changes box's answers, as the page shows them.
+const answerButtons = (page) => page.$$eval('#answers button', (bs) => bs.filter((b) => b.offsetParent)
+  .map((b) => b.textContent));
+
+async function tapAnswer(page, label) {
+  const at = await page.$$eval('#answers button', (bs, l) => {
+    const b = bs.find((x) => x.textContent.startsWith(l));
+    const r = b.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  }, label);
+  await page.touchscreen.tap(...at);
+}
+
+// Tapped, typed and saved: the name reaches the crop with nothing else.
+async function typesTheName(browser, url, work, problems) {
+  const { page, downloads } = await phonePage(browser, url, work, problems);
+  await leaveTitle(page, true);
+  assert.equal(await page.$eval('#keybar', (k) => k.hidden), true, 'the key bar shows on the main screen');
+  await perform(page, [['click', ...NAME_BOX]], true);
+  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the typing field focused');
+  assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [true, true],
+    'Undo and Redo offered inside the name editor');
+  await typeOnPhone(page, 'Rye');
+  await tapKeyBar(page, 'Enter');
+  await until(() => page.evaluate(() => document.activeElement.id !== 'typing'), 'the typing field let go');
+  assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [false, false]);
+  await perform(page, [['click', ...SAVE]], true);
+  const got = await downloaded(downloads, 'wheat.crp', 5890);
+  const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ['click', ...NAME_BOX], ['type', 'Rye'],
+    ['key', 'Enter'], ['click', ...SAVE]], work, 'rye');
+  assert.equal(got.subarray(RECORD_AT, RECORD_AT + 3).toString('latin1'), 'Rye', 'the crop saved is not named Rye');
+  assert.ok(got.equals(want), `the typed name saved another crop than vornel-replay, at byte ${
+    got.findIndex((b, i) => b !== want[i])}`);
+  await page.close();
+}
+
+// A change kept over a reload; the box's restore answer tapped brings it back.
+async function restoresByTap(browser, url, work, problems) {
+  const { page, downloads, context } = await phonePage(browser, url, work, problems, true);
+  page.on('dialog', (d) => d.accept());
+  await leaveTitle(page, true);
+  await perform(page, [['click', ...TOGGLE]], true);
+  await until(async () => (await title(page)) === '*vornel - wheat.crp', 'the changed crop');
+  await until(() => page.evaluate(() => Module.vornelKeptStored > 0), 'the change kept in the browser');
+  await page.reload({ waitUntil: 'load' });
+  await firstFrame(page);
+  await leaveTitle(page, true);
+  await until(async () => (await answerButtons(page)).length === 3, 'the answers of the kept-changes box');
+  // The answers are the box's own lines.
+  assert.deepEqual(await answerButtons(page), ['R restore them', 'D discard them', 'K keep them for later']);
+  await tapAnswer(page, 'R');
+  await until(async () => (await title(page)) === '*vornel - wheat.crp', 'the restored changes');
+  assert.deepEqual(await answerButtons(page), [], 'the answers outlive their box');
+  await perform(page, [['click', ...SAVE]], true);
+  const got = await downloaded(downloads, 'wheat.crp', 5890);
+  const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ['click', ...TOGGLE], ['click', ...SAVE]],
+    work, 'restore');
+  assert.ok(got.equals(want), 'the restored crop differs from the changed one');
+  await context.close();
+}
+
+// The canvas's colour at screen pixel (x, y).
+const pixel = (page, x, y) => page.$eval('#screen', (c, px, py) =>
+  Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3)).join(), x, y);
+
+// Zoomed in: every control a finger wide, a picture's pixel 6 CSS pixels,
+// and a tap paints the very picture pixel under it.
+async function paintsZoomed(browser, url, work, problems) {
+  const { page } = await phonePage(browser, url, work, problems);
+  await leaveTitle(page, true);
+  await page.tap('#zoom');
+  const scale = await page.$eval('#screen', (c) => c.getBoundingClientRect().width / c.width);
+  assert.ok(scale >= 3, `zoomed, a screen pixel is ${scale} CSS pixels`);
+  for (const [x, y, w, h] of await hotBoxes(page))
+    assert.ok(Math.min(w, h) * scale >= 24, `a control of ${w} x ${h} is ${Math.min(w, h) * scale} CSS pixels`);
+  await page.keyboard.press('4');  // the paint colour
+  const [gx, gy] = [160, 224];      // the first growth picture, 16 x 16 pixels drawn twice the size
+  const before = [];
+  for (let y = 0; y < 32; ++y) for (let x = 0; x < 32; ++x) before.push(await pixel(page, gx + x, gy + y));
+  // Picture pixel (11, 5): the tap at a quarter of its screen pixels' block, off its centre.
+  const [px, py] = [11, 5];
+  await reach(page, gx + 2 * px, gy + 2 * py);
+  const [cx, cy] = await screenPoint(page, gx + 2 * px, gy + 2 * py);
+  await page.touchscreen.tap(cx - scale / 4, cy - scale / 4);
+  await until(async () => (await pixel(page, gx + 2 * px, gy + 2 * py)) !== before[2 * py * 32 + 2 * px],
+    'the painted pixel');
+  // The editor draws its pointer where the finger was: a tap where no
+  // control is takes it away.
+  await perform(page, [['click', 600, 470]], true);
+  await until(async () => (await pixel(page, gx + 2 * px + 2, gy + 2 * py + 2)) === before[(2 * py + 2) * 32 + 2 * px + 2],
+    'the pointer gone from the picture');
+  const changed = [];
+  for (let y = 0; y < 32; ++y) for (let x = 0; x < 32; ++x)
+    if ((await pixel(page, gx + x, gy + y)) !== before[y * 32 + x]) changed.push([x, y]);
+  assert.deepEqual(changed, [[2 * px, 2 * py], [2 * px + 1, 2 * py], [2 * px, 2 * py + 1], [2 * px + 1, 2 * py + 1]],
+    'the tap painted elsewhere than the picture pixel under it');
+  await page.tap('#zoom');
+  assert.ok(await page.$eval('#screen', (c) => c.getBoundingClientRect().width <= 360), 'zoomed out again');
+  await page.close();
+}
+
+// Escape ends the editor as on the desktop; the page starts it again on
+// the same crop at once, and the new run offers the changes it kept.
+// Another sample chosen keeps the changes for later and opens the sample.
+async function endsAndStartsAgain(browser, url, work, problems) {
+  const { page, context } = await phonePage(browser, url, work, problems, true);
+  await leaveTitle(page, true);
+  await perform(page, [['click', ...TOGGLE]], true);
+  await until(async () => (await title(page)) === '*vornel - wheat.crp', 'the changed crop');
+  await page.keyboard.press('Escape');
+  await until(async () => (await answerButtons(page)).length === 3, 'the kept changes offered by the new run');
+  assert.equal(await page.$eval('#screen', (c) => c.hidden), false, 'the screen gone after Escape');
+  assert.match(await page.$eval('#status', (s) => s.textContent), /starts again on wheat\.crp/);
+  await tapAnswer(page, 'R');
+  await until(async () => (await title(page)) === '*vornel - wheat.crp', 'the changes back after Escape');
+
+  await page.select('#samples', 'maize');
+  await until(async () => (await title(page)) === 'vornel - maize.crp', 'the chosen sample opened');
+  const status = await page.$eval('#status', (s) => ({ text: s.textContent, error: s.className === 'error' }));
+  assert.match(status.text, /Unsaved changes to wheat\.crp are kept for later/);
+  assert.equal(status.error, false);
+  // Loaded again, wheat.crp offers what it kept.
+  await perform(page, [['click', 528, 436]], true);  // Load
+  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the Load prompt takes keys');
+  await typeOnPhone(page, 'wheat.crp');
+  await tapKeyBar(page, 'Enter');
+  await until(async () => (await answerButtons(page)).length === 3, 'the kept changes of wheat.crp offered');
+  await tapAnswer(page, 'R');
+  await until(async () => (await title(page)) === '*vornel - wheat.crp', 'the changes to wheat.crp back');
+  await context.close();
+}
+
+async function main({ work, server, browser }) {
+  const problems = [];
+  await typesTheName(browser, server.url, work, problems);
+  await restoresByTap(browser, server.url, work, problems);
+  await paintsZoomed(browser, server.url, work, problems);
+  await endsAndStartsAgain(browser, server.url, work, problems);
+  assert.deepEqual(problems, []);
+  console.log('touch: typed, answered, zoomed and painted, ended and started again');
+}
+
+runWebTest(puppeteer, 'vornel-touch-', siteDir, main);
