@@ -257,3 +257,20 @@ export async function tapKeyBar(page, key) {
   });
   await page.touchscreen.tap(...at);
 }
+
+// On a phone's page at the main screen: the name box tapped, "Rye" typed on
+// the on-screen keyboard, the key bar's Enter tapped, then Save tapped.
+// Resolves to the crop saved (its download). The typing field must take the
+// focus for the typing and let it go after; whileTyping runs once it has it.
+export const NAME_BOX = [250, 282], SAVE = [584, 436];
+export const RECORD_AT = 5376;  // the crop record in a crop file, its name first, after the pictures
+export async function typeRyeAndSave(page, downloads, crop, whileTyping = async () => {}) {
+  await perform(page, [['click', ...NAME_BOX]], true);
+  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the typing field focused');
+  await whileTyping();
+  await typeOnPhone(page, 'Rye');
+  await tapKeyBar(page, 'Enter');
+  await until(() => page.evaluate(() => document.activeElement.id !== 'typing'), 'the typing field let go');
+  await perform(page, [['click', ...SAVE]], true);
+  return downloaded(downloads, crop, 5890);
+}

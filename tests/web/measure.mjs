@@ -85,6 +85,47 @@ async function idleCpu(browser) {
 
 const bytes = (n) => n.toLocaleString('en-US');
 
+const RATIO_RUNS = 5;
+const RATIO_GOAL = 1.3;
+
+// The first frame after navigation against what the browser needs at
+// least for it, in the same page right after: fetching the same .wasm,
+// compiling it and drawing one screen. Each run a new browser context, so
+// that nothing is cached; the median run's figures.
+async function firstFrameRatio(browser) {
+  const runs = [];
+  for (let i = 0; i < RATIO_RUNS; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    // The service worker, registered after the first frame, would serve the second fetch from its cache.
+    await page.setBypassServiceWorker(true);
+    await page.setViewport({ width: 1500, height: 1040 });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+    const first = await page.evaluate(() => Module.vornelFirstFrameMs);
+    const least = await page.evaluate(async () => {
+      const t0 = performance.now();
+      await WebAssembly.compileStreaming(fetch('vornel.wasm?again', { cache: 'no-store' }));
+      const c = document.createElement('canvas');
+      c.width = 640;
+      c.height = 480;
+      c.getContext('2d').putImageData(new ImageData(640, 480), 0, 0);
+      await new Promise((r) => requestAnimationFrame(r));
+      return performance.now() - t0;
+    });
+    runs.push({ first, least, ratio: first / least });
+    await context.close();
+  }
+  runs.sort((a, b) => a.ratio - b.ratio);
+  const m = runs[Math.floor(runs.length / 2)];
+  const all = runs.map((r) => r.ratio.toFixed(2)).join(', ');
+  const line = `- First frame against fetch, compile and draw: ${m.first.toFixed(0)} ms after navigation, where fetching, ` +
+    `compiling and drawing the same .wasm takes ${m.least.toFixed(0)} ms in the same page: ${m.ratio.toFixed(2)}x ` +
+    `(the median of ${RATIO_RUNS} fresh pages: ${all}; the goal is within ${RATIO_GOAL}x).`;
+  if (m.ratio > RATIO_GOAL) console.error(`measure: the first frame is ${m.ratio.toFixed(2)}x, over ${RATIO_GOAL}x`);
+  return line;
+}
+
 function sizesLine() {
   const files = fs.readdirSync(siteDir).sort();
   const size = (f) => fs.statSync(path.join(siteDir, f)).size;
@@ -132,6 +173,7 @@ try {
   });
   const firstLine = `- First frame: ${(t.first - t.load).toFixed(0)} ms after the page's load event (${
     t.first.toFixed(0)} ms after navigation).`;
+  const ratio = await firstFrameRatio(browser);
   if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-title.png') });
 
   const box = await (await page.$('#screen')).boundingBox();
@@ -149,6 +191,7 @@ try {
     '',
     sizesLine(),
     firstLine,
+    ratio,
     `- Idle CPU over ${IDLE_S} s with the main screen showing: ${idleMain}; the same tab blank: ${idleBlank}.`,
     END,
   ];

@@ -11,7 +11,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { downloaded, downloadsOf, firstFrame, perform, runWebTest, serveSite, until } from './harness.mjs';
+import {
+  downloaded, downloadsOf, firstFrame, leaveTitle, perform, phonePage, RECORD_AT, runWebTest, serveSite, typeRyeAndSave,
+  until,
+} from './harness.mjs';
 
 const [siteDir, singleHtml, replayBin, wheat] = process.argv.slice(2).map((a) => path.resolve(a));
 if (!wheat) {
@@ -103,6 +106,13 @@ async function main({ work, server, browser }) {
     throw new Error(`${e.message}: ${differing} pixels differ`);
   });
   await page.close();
+
+  // On a phone, from disk: the name typed on the on-screen keyboard.
+  const phone = await phonePage(browser, pathToFileURL(singleHtml).href, work, problems);
+  await leaveTitle(phone.page, true);
+  const typed = await typeRyeAndSave(phone.page, phone.downloads, 'wheat.crp');
+  assert.equal(typed.subarray(RECORD_AT, RECORD_AT + 3).toString('latin1'), 'Rye', 'the single file typed no Rye');
+  await phone.page.close();
 
   const fromDisk = await savedAfterSteps(browser, pathToFileURL(singleHtml).href, work, problems);
   const served = await savedAfterSteps(browser, server.url, work, problems);

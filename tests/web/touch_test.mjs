@@ -11,7 +11,7 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {
   downloaded, firstFrame, hotBoxes, leaveTitle, perform, phonePage, reach, replaySave, runWebTest, screenPoint,
-  tapKeyBar, typeOnPhone, until,
+  NAME_BOX, RECORD_AT, SAVE, tapKeyBar, typeOnPhone, typeRyeAndSave, until,
 } from './harness.mjs';
 
 const [siteDir, replayBin, wheat] = process.argv.slice(2).map((a) => path.resolve(a));
@@ -20,8 +20,7 @@ if (!wheat) {
   process.exit(2);
 }
 
-const RECORD_AT = 5376;  // the crop record, the name first, after the pictures
-const NAME_BOX = [250, 282], SAVE = [584, 436], TOGGLE = [16, 216];
+const TOGGLE = [16, 216];
 const title = (page) => page.title();
 
 // The kept-changes box's answers, as the page shows them.
@@ -42,16 +41,12 @@ async function typesTheName(browser, url, work, problems) {
   const { page, downloads } = await phonePage(browser, url, work, problems);
   await leaveTitle(page, true);
   assert.equal(await page.$eval('#keybar', (k) => k.hidden), true, 'the key bar shows on the main screen');
-  await perform(page, [['click', ...NAME_BOX]], true);
-  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the typing field focused');
-  assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [true, true],
-    'Undo and Redo offered inside the name editor');
-  await typeOnPhone(page, 'Rye');
-  await tapKeyBar(page, 'Enter');
-  await until(() => page.evaluate(() => document.activeElement.id !== 'typing'), 'the typing field let go');
-  assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [false, false]);
-  await perform(page, [['click', ...SAVE]], true);
-  const got = await downloaded(downloads, 'wheat.crp', 5890);
+  // Undo and Redo are no keys of the name editor.
+  const got = await typeRyeAndSave(page, downloads, 'wheat.crp', async () => assert.deepEqual(
+    await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [true, true],
+    'Undo and Redo offered inside the name editor'));
+  assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [false, false],
+    'Undo and Redo still disabled on the main screen');
   const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ['click', ...NAME_BOX], ['type', 'Rye'],
     ['key', 'Enter'], ['click', ...SAVE]], work, 'rye');
   assert.equal(got.subarray(RECORD_AT, RECORD_AT + 3).toString('latin1'), 'Rye', 'the crop saved is not named Rye');
