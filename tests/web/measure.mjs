@@ -89,39 +89,52 @@ const RATIO_RUNS = 5;
 const RATIO_GOAL = 1.3;
 
 // The first frame after navigation against what the browser needs at
-// least for it, in the same page right after: fetching the same .wasm,
-// compiling it and drawing one screen. Each run a new browser context, so
-// that nothing is cached; the median run's figures.
+// least for it in the same run: a bare page of the site's origin that, from
+// its navigation on, fetches the same .wasm, compiles it and draws one
+// screen. Each page in a browser context of its own, so that nothing is
+// cached and no compiled module is shared; the median run's figures.
+const LEAST_PAGE = 'fetch-compile-draw.html';
+const LEAST_HTML = `<!DOCTYPE html><canvas id="c" width="640" height="480"></canvas><script>
+fetch('vornel.wasm').then((r) => WebAssembly.compileStreaming(r)).then(() => {
+  document.getElementById('c').getContext('2d').putImageData(new ImageData(640, 480), 0, 0);
+  window.drawnMs = performance.now();
+});
+</script>`;
+
+async function freshPage(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  // The service worker, registered after the first frame, would serve later fetches from its cache.
+  await page.setBypassServiceWorker(true);
+  await page.setViewport({ width: 1500, height: 1040 });
+  return { context, page };
+}
+
 async function firstFrameRatio(browser) {
   const runs = [];
   for (let i = 0; i < RATIO_RUNS; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    // The service worker, registered after the first frame, would serve the second fetch from its cache.
-    await page.setBypassServiceWorker(true);
-    await page.setViewport({ width: 1500, height: 1040 });
+    const bare = await freshPage(browser);
+    await bare.page.setRequestInterception(true);
+    bare.page.on('request', (r) => (r.url() === server.url + LEAST_PAGE
+      ? r.respond({ status: 200, contentType: 'text/html', body: LEAST_HTML }) : r.continue()));
+    await bare.page.goto(server.url + LEAST_PAGE, { waitUntil: 'load' });
+    await until(() => bare.page.evaluate(() => !!window.drawnMs), 'the bare page\'s frame');
+    const least = await bare.page.evaluate(() => window.drawnMs);
+    await bare.context.close();
+    const { context, page } = await freshPage(browser);
     await page.goto(server.url, { waitUntil: 'load' });
     await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
     const first = await page.evaluate(() => Module.vornelFirstFrameMs);
-    const least = await page.evaluate(async () => {
-      const t0 = performance.now();
-      await WebAssembly.compileStreaming(fetch('vornel.wasm?again', { cache: 'no-store' }));
-      const c = document.createElement('canvas');
-      c.width = 640;
-      c.height = 480;
-      c.getContext('2d').putImageData(new ImageData(640, 480), 0, 0);
-      await new Promise((r) => requestAnimationFrame(r));
-      return performance.now() - t0;
-    });
     runs.push({ first, least, ratio: first / least });
     await context.close();
   }
   runs.sort((a, b) => a.ratio - b.ratio);
   const m = runs[Math.floor(runs.length / 2)];
   const all = runs.map((r) => r.ratio.toFixed(2)).join(', ');
-  const line = `- First frame against fetch, compile and draw: ${m.first.toFixed(0)} ms after navigation, where fetching, ` +
-    `compiling and drawing the same .wasm takes ${m.least.toFixed(0)} ms in the same page: ${m.ratio.toFixed(2)}x ` +
-    `(the median of ${RATIO_RUNS} fresh pages: ${all}; the goal is within ${RATIO_GOAL}x).`;
+  const line = `- First frame against fetch, compile and draw: ${m.first.toFixed(0)} ms after navigation, where a bare ` +
+    `page that fetches, compiles and draws the same .wasm draws ${m.least.toFixed(0)} ms after its navigation: ` +
+    `${m.ratio.toFixed(2)}x ` +
+    `(the median of ${RATIO_RUNS} runs in fresh browser contexts: ${all}; the goal is within ${RATIO_GOAL}x).`;
   if (m.ratio > RATIO_GOAL) console.error(`measure: the first frame is ${m.ratio.toFixed(2)}x, over ${RATIO_GOAL}x`);
   return line;
 }

@@ -97,27 +97,44 @@ var Module = (function () {
   // from there at once.
   if (STARTED_FROM_SITE && typeof WebAssembly === 'object') {
     var fromDisk = location.protocol === 'file:';
-    var wasmFetch = fetch('vornel.wasm', { credentials: 'same-origin' });
-    wasmFetch.catch(function () { /* said once the loader asks for it */ });
+    var fetchAndCompile = function () {
+      return fetch('vornel.wasm', { credentials: 'same-origin' }).then(function (r) {
+        if (!fromDisk && !r.ok) throw new Error('status ' + r.status);
+        // A server that names it otherwise than application/wasm cannot stream it.
+        if (WebAssembly.compileStreaming && /^application\/wasm/.test(r.headers.get('Content-Type') || ''))
+          return WebAssembly.compileStreaming(r);
+        return r.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+      });
+    };
+    // index.html began it; where that failed (a server that names the .wasm
+    // otherwise), once more the slow way, which says why.
+    var wasmModule = window.vornelWasm ? window.vornelWasm.catch(fetchAndCompile) : fetchAndCompile();
+    wasmModule.catch(function () { /* said once the loader asks for it */ });
     M.instantiateWasm = function (imports, received) {
-      wasmFetch
-        .then(function (r) {
-          if (!fromDisk && !r.ok) throw new Error('status ' + r.status);
-          // A server that names it otherwise than application/wasm cannot stream it.
-          if (WebAssembly.instantiateStreaming && /^application\/wasm/.test(r.headers.get('Content-Type') || ''))
-            return WebAssembly.instantiateStreaming(r, imports);
-          return r.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+      wasmModule
+        .then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) { received(instance, module); });
         })
-        .then(function (got) { received(got.instance, got.module); })
         .catch(function (err) { cannotStart('the browser would not load vornel.wasm (' + err.message + ')'); });
       return {};
     };
   }
+  // The kept changes are read from the browser's storage before the editor
+  // starts: its first opening, which takes the longest, goes on meanwhile.
+  try {
+    var warm = indexedDB.open('/state');
+    warm.onsuccess = function () { warm.result.close(); };
+    warm.onupgradeneeded = function () { /* the editor's storage makes its own store */ };
+  } catch (err) { /* no storage: said when the editor's read fails */ }
   if (typeof WebAssembly !== 'object')
     setTimeout(function () { cannotStart('this browser runs no WebAssembly'); });
 
   function heard(e) {
     if (ended) return;
+    if (!keptRead) {
+      heldBack.push(e);
+      return;
+    }
     var q = M.vornelEvents;
     // Moves nobody has taken yet are one move: the queue stays short while
     // the editor works.
@@ -234,8 +251,7 @@ var Module = (function () {
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
       setTimeout(registerWorker, 0);
-      say(keptStart ? 'Unsaved changes to ' + keptStart + ' were kept: leave the title screen to have them back.'
-        : 'Ready.');
+      if (keptStart) sayKeptStart(); else say('Ready.');
     }
   };
 
@@ -820,15 +836,29 @@ var Module = (function () {
     placeSample(sample);
     if (withHeapString(sample + '.crp', M._vornel_open_at_start)) startName = sample + '.crp';
     listFiles();
-    // After a reload the crop's file is gone with the old tab, but its kept
-    // changes hold all of it: the editor starts on it and offers them.
+  };
+
+  // The kept changes are read from the browser's storage while the title
+  // screen shows; until then the page holds back what it hears, so the
+  // title is not left before the editor can offer them. After a reload the
+  // crop's file is gone with the old tab, but its kept changes hold all of
+  // it: the editor starts on it and offers them.
+  var keptRead = false, heldBack = [];
+  M.vornelKeptRead = function () {
     var kept = newestKept();
     if (kept && withHeapString(kept, M._vornel_open_at_start)) {
       startName = kept;
-      keptStart = kept;  // said with the first frame
+      keptStart = kept;
+      if (M.vornelFirstFrameMs) sayKeptStart();  // else with the first frame
     }
+    keptRead = true;
+    heldBack.forEach(heard);
+    heldBack = [];
     readyNow();
   };
+  function sayKeptStart() {
+    say('Unsaved changes to ' + keptStart + ' were kept: leave the title screen to have them back.');
+  }
 
   // Installed as an app and offline after the first visit: only the site
   // (it names its manifest) has a service worker; a page opened from disk
