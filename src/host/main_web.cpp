@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
+#include "import/imagecut.h"
+#include "import/picturewire.h"
 #include "platform/host.h"
 #include "platform/mousedrv.h"
 #include "platform/safewrite.h"
@@ -39,6 +42,23 @@ char start_name[256] = "wheat.crp";
 // A picture for the page to fetch (and remove).
 bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
     return safe_write_file(path, bytes.data(), bytes.size(), nullptr, safewrite_link::replace);
+}
+
+// Picture files are decoded in the page's worker, straight from the page's
+// folder, so that a large one never holds up the page; where the worker
+// cannot take it (no worker, not a plain file, too large), as everywhere,
+// with the same words for why not.
+std::string decode_in_worker(const char* name, int top_rows, picture_source& out) {
+    uint8_t* wire = nullptr;
+    size_t size = 0;
+    if (web_decode_picture_file(name, PICTURE_MAX_FILE, top_rows, &wire, &size)) {
+        std::string fault;
+        const bool read = picture_from_wire(wire, size, fault, out);
+        std::free(wire);
+        if (read)
+            return fault;
+    }
+    return read_and_decode_picture(name, top_rows, out);
 }
 
 }  // namespace
@@ -132,6 +152,7 @@ int main() {
     char program[] = "vornel";
     char* argv[] = {program, start_name, nullptr};
     host_install(&host);
+    set_picture_file_decoder(decode_in_worker);
     int status = 0;
     for (;;) {
         status = vornel_main(2, argv);

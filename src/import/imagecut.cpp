@@ -33,15 +33,23 @@ const template_pic import_template[NUM_CROPPICS] = {
 
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
-const char* read_import_image(const char* name, bool by_index) {
-    static std::string fault;
+std::string read_and_decode_picture(const char* name, int top_rows, picture_source& out) {
     // changed[read-once]: one read, known by its first bytes, decoded from memory
     std::vector<uint8_t> file;
-    fault = read_regular_file(name, PICTURE_MAX_FILE, file);
-    if (!fault.empty())
-        return fault.c_str();
+    const std::string fault = read_regular_file(name, PICTURE_MAX_FILE, file);
+    return fault.empty() ? decode_picture(file, top_rows, out) : fault;
+}
+
+namespace {
+picture_file_decoder decoder = read_and_decode_picture;
+}  // namespace
+
+void set_picture_file_decoder(picture_file_decoder d) { decoder = d ? d : read_and_decode_picture; }
+
+const char* read_import_image(const char* name, bool by_index) {
+    static std::string fault;
     picture_source source;
-    fault = decode_picture(file, TEMPLATE_HEIGHT, source);
+    fault = decoder(name, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
     if (fault.empty())
         fault = picture_to_image_buffer(source.image, by_index || source.by_index);

@@ -246,6 +246,8 @@ async function main({ work, server, browser }) {
   await writesBackToADroppedFile(browser, server, work, problems);
   await aReloadOffersTheKeptChanges(browser, server, work, problems);
 
+  // The import's picture was decoded in the page's worker.
+  assert.ok(await page.evaluate(() => Module.vornelWorkerDecodes > 0), 'the import decoded no picture in the worker');
   // The import's dump went into the folder, and is listed, not downloaded.
   assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));
   assert.deepEqual(fs.readdirSync(downloads), [CROP_NAME], 'downloads besides the saved crop');

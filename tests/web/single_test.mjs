@@ -112,6 +112,14 @@ async function main({ work, server, browser }) {
   await leaveTitle(phone.page, true);
   const typed = await typeRyeAndSave(phone.page, phone.downloads, 'wheat.crp');
   assert.equal(typed.subarray(RECORD_AT, RECORD_AT + 3).toString('latin1'), 'Rye', 'the single file typed no Rye');
+  // Its picture decoder, a worker made from its own inline script, answers
+  // (here: that three bytes are no picture).
+  const refusal = await phone.page.evaluate(async () => {
+    const wire = await Module.vornelDecode(new Uint8Array([1, 2, 3]), 112);
+    const n = wire[0] | (wire[1] << 8);
+    return new TextDecoder().decode(wire.subarray(4, 4 + n));
+  });
+  assert.match(refusal, /not a picture the import reads/);
   await phone.page.close();
 
   const fromDisk = await savedAfterSteps(browser, pathToFileURL(singleHtml).href, work, problems);

@@ -1,5 +1,6 @@
 // The calls between the page host and the page (web/library_vornel.js).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -19,6 +20,11 @@ void web_sleep(int ms);
 // The program waits after input: the page looks for files it saved.
 void web_settled();
 double web_now_ms();
+// The picture file `name` (a plain file of at most max bytes) decoded by
+// the page's worker (host/main_decode.cpp): 1 with what import/picturewire.h
+// reads at *wire (malloc'd, *size bytes), 0 when it is no such file, the
+// page has no worker or it failed. The browser runs meanwhile.
+int web_decode_picture_file(const char* name, size_t max, int top_rows, uint8_t** wire, size_t* size);
 // The editor's title for its crop: the file's name, "*" in front while a
 // Save would change the file.
 void web_set_title(const char* title);

@@ -250,7 +250,11 @@ var Module = (function () {
     if (last > first) ctx.putImageData(image, 0, 0, 0, first, 640, last - first);
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
-      setTimeout(registerWorker, 0);
+      setTimeout(function () {
+        listFiles();
+        registerWorker();
+        startDecoder();
+      }, 0);
       if (keptStart) sayKeptStart(); else say('Ready.');
     }
   };
@@ -437,6 +441,53 @@ var Module = (function () {
     }
   };
 
+  // ---- the picture decoder's worker ----
+
+  // Picture files for Import are decoded in a worker (vornel-decode.js; in
+  // the single file, its script inline, made a worker from a blob), so that
+  // the page goes on meanwhile. A page that cannot have the worker decodes
+  // in the editor itself, as before.
+  var decoder = null, decoderFailed = false, decodeCalls = {}, decodeCount = 0;
+  function startDecoder() {
+    if (decoder || decoderFailed) return decoder;
+    try {
+      var inline = document.getElementById('decoder-program');
+      var url = inline ? URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' }))
+        : 'vornel-decode.js';
+      decoder = new Worker(url);
+    } catch (err) {
+      decoderFailed = true;
+      console.warn('vornel: pictures are decoded on the page itself: ' + err.message);
+      return null;
+    }
+    decoder.onmessage = function (e) {
+      var call = decodeCalls[e.data.id];
+      delete decodeCalls[e.data.id];
+      M.vornelWorkerDecodes = (M.vornelWorkerDecodes || 0) + 1;
+      if (call) call.resolve(e.data.wire);
+    };
+    decoder.onerror = function (e) {
+      e.preventDefault();
+      console.warn('vornel: the picture decoder failed (' + (e.message || 'no reason given') +
+        '): pictures are decoded on the page itself');
+      decoderFailed = true;
+      decoder.terminate();
+      decoder = null;
+      Object.keys(decodeCalls).forEach(function (id) { decodeCalls[id].reject(new Error('decoder failed')); });
+      decodeCalls = {};
+    };
+    return decoder;
+  }
+  M.vornelDecode = function (bytes, topRows) {
+    return new Promise(function (resolve, reject) {
+      var w = startDecoder();
+      if (!w) return reject(new Error('no decoder'));
+      var id = ++decodeCount;
+      decodeCalls[id] = { resolve: resolve, reject: reject };
+      w.postMessage({ id: id, bytes: bytes.buffer, top: topRows }, [bytes.buffer]);
+    });
+  };
+
   // ---- the folder ----
 
   function fileName(name) {
@@ -486,7 +537,6 @@ var Module = (function () {
   // ---- thumbnails and the contact sheet (the editor's sheet code draws both) ----
 
   var THUMB = '/tmp/thumb.png', SHEET = '/tmp/sheet.png';
-  var thumbUrls = [];
   var sheetButton = document.getElementById('sheet');
 
   function pngUrl(file) {
@@ -496,16 +546,22 @@ var Module = (function () {
   }
 
   // A crop's big picture beside its name; nothing for other files or a crop
-  // that cannot be read.
+  // that cannot be read. Made again only when the file changed.
+  var thumbs = {};  // name -> { stamp, url } of the thumbnails shown
   function thumbnail(name) {
-    if (!/\.crp$/i.test(name) || !withHeapString(FOLDER + '/' + name, function (crop) {
-      return withHeapString(THUMB, function (out) { return M._vornel_thumbnail(crop, out); });
-    })) return null;
+    var now = stamp(name);
+    var had = thumbs[name];
+    if (!had || had.stamp !== now) {
+      var made = /\.crp$/i.test(name) && withHeapString(FOLDER + '/' + name, function (crop) {
+        return withHeapString(THUMB, function (out) { return M._vornel_thumbnail(crop, out); });
+      });
+      had = thumbs[name] = { stamp: now, url: made ? pngUrl(THUMB) : null };
+    }
+    if (!had.url) return null;
     var img = document.createElement('img');
     img.className = 'thumb';
     img.alt = '';
-    img.src = pngUrl(THUMB);
-    thumbUrls.push(img.src);
+    img.src = had.url;
     return img;
   }
 
@@ -532,8 +588,13 @@ var Module = (function () {
 
   function listFiles() {
     var names = folderNames();
-    thumbUrls.forEach(function (url) { URL.revokeObjectURL(url); });
-    thumbUrls = [];
+    // The thumbnails of files that went, or changed, go with them.
+    Object.keys(thumbs).forEach(function (n) {
+      if (names.indexOf(n) < 0 || thumbs[n].stamp !== stamp(n)) {
+        if (thumbs[n].url) URL.revokeObjectURL(thumbs[n].url);
+        delete thumbs[n];
+      }
+    });
     fileList.textContent = '';
     names.forEach(function (name) {
       var li = document.createElement('li');
@@ -629,7 +690,13 @@ var Module = (function () {
   async function put(name, bytes, handle) {
     name = fileName(name);
     if (!name) return '';
-    M.FS.writeFile(FOLDER + '/' + name, bytes);
+    // The folder keeps the bytes as they came, not a copy of them.
+    var stream = M.FS.open(FOLDER + '/' + name, 'w');
+    try {
+      M.FS.write(stream, bytes, 0, bytes.length, 0, true);
+    } finally {
+      M.FS.close(stream);
+    }
     known[name] = stamp(name);
     if (handle) handles[name] = handle; else delete handles[name];
     listFiles();
@@ -835,7 +902,7 @@ var Module = (function () {
     var sample = sampleInUrl();
     placeSample(sample);
     if (withHeapString(sample + '.crp', M._vornel_open_at_start)) startName = sample + '.crp';
-    listFiles();
+    // The list, with its thumbnails, once the first frame shows.
   };
 
   // The kept changes are read from the browser's storage while the title
