@@ -59,6 +59,21 @@ private:
 
 }  // namespace
 
+void picture_keep_top_left(picture_source& s, int width, int height) {
+    png_decoded& im = s.image;
+    if (im.width < width || im.rows < height)
+        return;  // too small: refused as it is
+    const size_t unit = im.indexed ? 1 : 4;
+    std::vector<uint8_t>& px = im.indexed ? im.indices : im.rgba;
+    for (int y = 0; y < height; ++y)
+        std::memmove(&px[size_t(y) * size_t(width) * unit], &px[size_t(y) * size_t(im.width) * unit],
+                     size_t(width) * unit);
+    px.resize(size_t(width) * size_t(height) * unit);
+    px.shrink_to_fit();
+    im.width = width;
+    im.rows = height;
+}
+
 std::vector<uint8_t> picture_to_wire(const std::string& fault, const picture_source& s) {
     writer w;
     const png_decoded& im = s.image;
@@ -83,10 +98,10 @@ bool picture_from_wire(const uint8_t* bytes, size_t size, std::string& fault, pi
     picture_source s;
     png_decoded& im = s.image;
     uint32_t by_index = 0, peak = 0, indexed = 0;
-    if (!r.block(f) || !r.block(s.kind) || !r.u32(by_index) || !r.u32(peak) || !r.i32(im.width) ||
-        !r.i32(im.height) || !r.u32(indexed) || !r.i32(im.rows) || !r.block(im.indices) ||
-        !r.block(im.palette, sizeof(png_rgb)) || !r.block(im.palette_alpha) || !r.block(im.rgba) || !r.done() ||
-        by_index > 1 || indexed > 1 || im.rows > im.height)
+    if (!r.block(f) || !r.block(s.kind) || !r.u32(by_index) || !r.u32(peak) || !r.i32(im.width) || !r.i32(im.height) ||
+        !r.u32(indexed) || !r.i32(im.rows) || !r.block(im.indices) || !r.block(im.palette, sizeof(png_rgb)) ||
+        !r.block(im.palette_alpha) || !r.block(im.rgba) || !r.done() || by_index > 1 || indexed > 1 ||
+        im.rows > im.height)
         return false;
     // The pixels the sides say, no more and no fewer: the cut reads them so.
     const uint64_t pixels = uint64_t(im.width) * uint64_t(im.rows);

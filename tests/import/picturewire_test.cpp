@@ -3,10 +3,15 @@
 // rather than read as a picture.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "import/imagecut.h"
 #include "import/picturewire.h"
+#include "import/pngimport.h"
+#include "pcx/pcx_disp.h"
 
 namespace {
 
@@ -104,6 +109,52 @@ TEST(PictureWire, BytesThatAreNoWholeAnswerAreRefused) {
         EXPECT_FALSE(picture_from_wire(c.wire.data(), c.wire.size(), fault, out));
         EXPECT_EQ(fault, "untouched");
         EXPECT_EQ(out.kind, "untouched");
+    }
+}
+
+// A picture of w x rows random pixels (indices 0-15, or RGBA).
+picture_source random_picture(int w, int rows, bool indexed) {
+    std::mt19937 rng(uint32_t(w * 7 + rows));
+    picture_source s;
+    s.image.width = w;
+    s.image.height = rows + 5;
+    s.image.rows = rows;
+    s.image.indexed = indexed;
+    std::vector<uint8_t>& px = indexed ? s.image.indices : s.image.rgba;
+    px.resize(size_t(w) * size_t(rows) * (indexed ? 1 : 4));
+    for (auto& b : px)
+        b = uint8_t(indexed ? rng() % 16 : rng());
+    return s;
+}
+
+TEST(PictureWire, TheTopLeftKeptIsAllTheCutReads) {
+    // Taken by index, the cut's result shows every pixel it read.
+    picture_source whole = random_picture(300, 140, true);
+    ASSERT_EQ(picture_to_image_buffer(whole.image, true), "");
+    const std::vector<uint8_t> from_whole(image_buffer, image_buffer + TEMPLATE_HEIGHT * IMAGE_LINE_BYTES);
+    picture_source kept = whole;
+    picture_keep_top_left(kept, TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    EXPECT_EQ(kept.image.indices.size(), size_t(TEMPLATE_WIDTH) * TEMPLATE_HEIGHT);
+    EXPECT_EQ(kept.image.height, whole.image.height);
+    std::memset(image_buffer, 0xAA, sizeof image_buffer);
+    ASSERT_EQ(picture_to_image_buffer(kept.image, true), "");
+    EXPECT_EQ(std::vector<uint8_t>(image_buffer, image_buffer + TEMPLATE_HEIGHT * IMAGE_LINE_BYTES), from_whole);
+
+    // RGBA: every pixel of the top left where it was.
+    const picture_source rgba = random_picture(129, 113, false);
+    picture_source rgba_kept = rgba;
+    picture_keep_top_left(rgba_kept, TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    ASSERT_EQ(rgba_kept.image.rgba.size(), size_t(4) * TEMPLATE_WIDTH * TEMPLATE_HEIGHT);
+    for (int y = 0; y < TEMPLATE_HEIGHT; ++y)
+        ASSERT_EQ(0, std::memcmp(&rgba_kept.image.rgba[size_t(4) * TEMPLATE_WIDTH * y],
+                                 &rgba.image.rgba[size_t(4) * 129 * y], size_t(4) * TEMPLATE_WIDTH))
+            << "row " << y;
+
+    // Too small either way: left as it is, to be refused as it is.
+    for (const picture_source& small : {random_picture(127, 200, true), random_picture(200, 111, false)}) {
+        picture_source left = small;
+        picture_keep_top_left(left, TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+        expect_same(left, small);
     }
 }
 

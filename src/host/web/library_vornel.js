@@ -44,7 +44,9 @@ mergeInto(LibraryManager.library, {
       var path = UTF8ToString(name);
       var st = FS.stat(path);
       if (!FS.isFile(st.mode) || st.size > max || !Module.vornelDecode) return 0;
-      bytes = FS.readFile(path);
+      // The file as the page was given it, where it still is that: the
+      // worker reads it, and this thread copies nothing.
+      bytes = (Module.vornelFileAsGiven && Module.vornelFileAsGiven(st)) || FS.readFile(path);
     } catch (e) {
       return 0;  // the editor's own read says why
     }

@@ -478,14 +478,26 @@ var Module = (function () {
     };
     return decoder;
   }
+  // bytes: a Uint8Array (handed over), or a Blob the worker reads.
   M.vornelDecode = function (bytes, topRows) {
     return new Promise(function (resolve, reject) {
       var w = startDecoder();
       if (!w) return reject(new Error('no decoder'));
       var id = ++decodeCount;
       decodeCalls[id] = { resolve: resolve, reject: reject };
-      w.postMessage({ id: id, bytes: bytes.buffer, top: topRows }, [bytes.buffer]);
+      if (bytes instanceof Blob) w.postMessage({ id: id, bytes: bytes, top: topRows });
+      else w.postMessage({ id: id, bytes: bytes.buffer, top: topRows }, [bytes.buffer]);
     });
+  };
+
+  // The files opened into the folder as the browser gave them, while the
+  // folder holds them unchanged: name -> { stamp, file }.
+  var given = {};
+  M.vornelFileAsGiven = function (st) {
+    var key = st.ino + ':' + st.mtime.getTime() + ':' + st.size;
+    var names = Object.keys(given);
+    for (var i = 0; i < names.length; ++i) if (given[names[i]].stamp === key) return given[names[i]].file;
+    return null;
   };
 
   // ---- the folder ----
@@ -675,12 +687,14 @@ var Module = (function () {
     names.forEach(function (name) {
       var now = stamp(name);
       seen[name] = now;
+      if (given[name] && given[name].stamp !== now) delete given[name];
       if (known[name] === now) return;
       changed = true;
       known[name] = now;
       if (name === IMPORT_DUMP) return;
       offer(name);
     });
+    Object.keys(given).forEach(function (n) { if (!(n in seen)) delete given[n]; });
     known = seen;
     if (changed) listFiles();
   };
@@ -751,6 +765,8 @@ var Module = (function () {
       try {
         var late = await put(f.name, bytes, handleList ? handleList[i] : null);
         if (late && !crop) crop = late;
+        var placed = fileName(f.name);
+        if (stamp(placed) !== null) given[placed] = { stamp: stamp(placed), file: f };
       } catch (err) {
         problems.push('Could not open ' + f.name + ': ' + err.message);
         continue;
