@@ -259,8 +259,9 @@ var Module = (function () {
     }
   };
 
+  // Fitted first with the first frame: a layout forced now would hold up
+  // the loader's start.
   window.addEventListener('resize', fitCanvas);
-  fitCanvas();
 
   // ---- pointer and keys ----
 
