@@ -12,8 +12,8 @@
 
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
-#include "platform/host.h"
-#include "platform/irq.h"
+#include "machine/host.h"
+#include "machine/irq.h"
 #include "screen/repaint.h"
 #include "shell/undo.h"
 #include "shell/vornel.h"

@@ -9,10 +9,10 @@
 
 #include "cropdata/cropfields.h"
 #include "cropdata/filekind.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
 #include "state/cropblocks.h"
 #include "state/planar.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
 
 namespace {
 

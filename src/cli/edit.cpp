@@ -12,8 +12,8 @@
 #include "cli/nearest.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
-#include "platform/numbers.h"
-#include "platform/safewrite.h"
+#include "system/numbers.h"
+#include "system/safewrite.h"
 
 namespace {
 

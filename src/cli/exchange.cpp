@@ -16,9 +16,9 @@
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
 #include "import/pngimport.h"
-#include "platform/numbers.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
+#include "system/numbers.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "crop/savecheck.h"
 #include "cropdata/filekind.h"
 #include "pictures/painttools.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
 #include "state/cropblocks.h"
 #include "state/globals.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
 
 namespace {
 

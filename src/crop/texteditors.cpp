@@ -3,11 +3,11 @@
 #include "crop/texteditors.h"
 
 #include "cropdata/cropfields.h"
+#include "machine/host.h"
+#include "machine/keyboard.h"
 #include "mouse/mouse.h"
 #include "mouse/sprite.h"
 #include "pictures/picdisplay.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/croprecord.h"

@@ -16,12 +16,12 @@
 #include "host/web/webpage.h"
 #include "import/imagecut.h"
 #include "import/picturewire.h"
-#include "platform/host.h"
-#include "platform/mousedrv.h"
-#include "platform/safewrite.h"
+#include "machine/host.h"
+#include "machine/mousedrv.h"
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
 #include "state/globals.h"
+#include "system/safewrite.h"
 
 namespace {
 

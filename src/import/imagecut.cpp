@@ -12,9 +12,9 @@
 #include "import/picturefile.h"
 #include "import/pngimport.h"
 #include "pcx/pcx_disp.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
 #include "state/cropblocks.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
 
 uint8_t cutpics[8192];
 

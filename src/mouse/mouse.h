@@ -2,8 +2,8 @@
 // and the hide/show switch of the cursor sprite.
 #pragma once
 #include <cstdint>
-#include "platform/irq.h"
-#include "platform/regs.h"
+#include "machine/irq.h"
+#include "machine/regs.h"
 
 // Written by the handler at interrupt time; reading them opens a window.
 extern shared<uint16_t> mousex, mousey;  // always even

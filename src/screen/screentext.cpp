@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.h"
+#include "machine/keyboard.h"
 #include "mouse/mouse.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
 #include "screen/repaint.h"
 #include "state/globals.h"
 #include "video/ega.h"

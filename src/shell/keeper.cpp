@@ -6,7 +6,7 @@
 #include <string>
 
 #include "crop/ondisk.h"
-#include "platform/host.h"
+#include "machine/host.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "shell/undo.h"

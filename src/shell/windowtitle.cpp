@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/mousedrv.h"
+#include "machine/mousedrv.h"
 #include "shellscreen.h"
 #include "state/globals.h"
 #include "support/replay.h"

@@ -28,8 +28,8 @@
 
 #include "crop/hotboxes.h"
 #include "cropdata/controllabels.h"
+#include "machine/vga.h"
 #include "mkdata.h"
-#include "platform/vga.h"
 #include "video/ega.h"
 
 namespace {

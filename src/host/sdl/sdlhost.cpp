@@ -14,8 +14,8 @@
 #include "host/common/closing.h"
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
-#include "platform/endsignals.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
+#include "system/endsignals.h"
 
 namespace {
 
