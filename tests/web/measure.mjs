@@ -184,8 +184,9 @@ try {
     const nav = performance.getEntriesByType('navigation')[0];
     return { load: nav.loadEventStart, first: Module.vornelFirstFrameMs };
   });
-  const firstLine = `- First frame: ${(t.first - t.load).toFixed(0)} ms after the page's load event (${
-    t.first.toFixed(0)} ms after navigation).`;
+  const sinceLoad = t.first - t.load;
+  const firstLine = `- First frame: ${Math.abs(sinceLoad).toFixed(0)} ms ${sinceLoad < 0 ? 'before' : 'after'} the page's ` +
+    `load event (${t.first.toFixed(0)} ms after navigation).`;
   const ratio = await firstFrameRatio(browser);
   if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-title.png') });
 

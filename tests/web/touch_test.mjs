@@ -55,6 +55,34 @@ async function typesTheName(browser, url, work, problems) {
   await page.close();
 }
 
+// With a keyboard, Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z inside the name editor
+// undo nothing and write nothing: the crop saved is the one "Rye" alone saves.
+async function undoKeysTypeNothing(browser, url, work, problems) {
+  const { page, downloads } = await phonePage(browser, url, work, problems);
+  await leaveTitle(page, true);
+  await perform(page, [['click', ...NAME_BOX]], true);
+  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the typing field focused');
+  const chord = async (...keys) => {
+    for (const k of keys) await page.keyboard.down(k);
+    for (const k of keys.reverse()) await page.keyboard.up(k);
+  };
+  await page.keyboard.type('R');
+  await chord('Control', 'z');
+  await page.keyboard.type('y');
+  await chord('Control', 'y');
+  await page.keyboard.type('e');
+  await chord('Control', 'Shift', 'z');
+  await page.keyboard.press('Enter');
+  await until(() => page.evaluate(() => document.activeElement.id !== 'typing'), 'the name editor closed');
+  await perform(page, [['click', ...SAVE]], true);
+  const got = await downloaded(downloads, 'wheat.crp', 5890);
+  const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ['click', ...NAME_BOX], ['type', 'Rye'],
+    ['key', 'Enter'], ['click', ...SAVE]], work, 'rye-keys');
+  assert.ok(got.equals(want), `Ctrl keys in the name editor changed the crop, at byte ${
+    got.findIndex((b, i) => b !== want[i])} (${got[got.findIndex((b, i) => b !== want[i])]})`);
+  await page.close();
+}
+
 // A change kept over a reload; the box's restore answer tapped brings it back.
 async function restoresByTap(browser, url, work, problems) {
   const { page, downloads, context } = await phonePage(browser, url, work, problems, true);
@@ -154,6 +182,7 @@ async function endsAndStartsAgain(browser, url, work, problems) {
 async function main({ work, server, browser }) {
   const problems = [];
   await typesTheName(browser, server.url, work, problems);
+  await undoKeysTypeNothing(browser, server.url, work, problems);
   await restoresByTap(browser, server.url, work, problems);
   await paintsZoomed(browser, server.url, work, problems);
   await endsAndStartsAgain(browser, server.url, work, problems);
