@@ -42,15 +42,40 @@ async function typesTheName(browser, url, work, problems) {
   await leaveTitle(page, true);
   assert.equal(await page.$eval('#keybar', (k) => k.hidden), true, 'the key bar shows on the main screen');
   // Undo and Redo are no keys of the name editor.
-  const got = await typeRyeAndSave(page, downloads, 'wheat.crp', async () => assert.deepEqual(
-    await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [true, true],
-    'Undo and Redo offered inside the name editor'));
+  const got = await typeRyeAndSave(page, downloads, 'wheat.crp', async () => {
+    assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [true, true],
+      'Undo and Redo offered inside the name editor');
+    assert.equal(await page.$eval('#arrows', (a) => a.hidden), true, 'arrow keys offered for a name');
+  });
   assert.deepEqual(await page.$$eval('#undo, #redo', (bs) => bs.map((b) => b.disabled)), [false, false],
     'Undo and Redo still disabled on the main screen');
   const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ['click', ...NAME_BOX], ['type', 'Rye'],
     ['key', 'Enter'], ['click', ...SAVE]], work, 'rye');
   assert.equal(got.subarray(RECORD_AT, RECORD_AT + 3).toString('latin1'), 'Rye', 'the crop saved is not named Rye');
   assert.ok(got.equals(want), `the typed name saved another crop than vornel-replay, at byte ${
+    got.findIndex((b, i) => b !== want[i])}`);
+  await page.close();
+}
+
+// A text grid: typed on the phone, the bar's arrow moves down a line.
+async function typesInAGrid(browser, url, work, problems) {
+  const { page, downloads } = await phonePage(browser, url, work, problems);
+  await leaveTitle(page, true);
+  const BUY_TEXT = [548, 220];
+  await perform(page, [['click', ...BUY_TEXT]], true);
+  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the typing field focused');
+  assert.equal(await page.$eval('#arrows', (a) => a.hidden), false, 'no arrow keys for the text grid');
+  await typeOnPhone(page, 'ab');
+  await tapKeyBar(page, 'ArrowDown');
+  await typeOnPhone(page, 'c');
+  await tapKeyBar(page, 'Enter');
+  await until(() => page.evaluate(() => document.activeElement.id !== 'typing'), 'the text editor closed');
+  await perform(page, [['click', ...SAVE]], true);
+  const got = await downloaded(downloads, 'wheat.crp', 5890);
+  const want = replaySave(replayBin, wheat, [], [['click', 600, 470], ['click', ...BUY_TEXT], ['type', 'ab'],
+    ['key', 'down'], ['type', 'c'], ['key', 'Enter'], ['click', ...SAVE]], work, 'grid');
+  assert.notDeepEqual(want, fs.readFileSync(wheat), 'the grid steps changed nothing');
+  assert.ok(got.equals(want), `the grid typed another text than vornel-replay, at byte ${
     got.findIndex((b, i) => b !== want[i])}`);
   await page.close();
 }
@@ -183,6 +208,7 @@ async function main({ work, server, browser }) {
   const problems = [];
   await typesTheName(browser, server.url, work, problems);
   await undoKeysTypeNothing(browser, server.url, work, problems);
+  await typesInAGrid(browser, server.url, work, problems);
   await restoresByTap(browser, server.url, work, problems);
   await paintsZoomed(browser, server.url, work, problems);
   await endsAndStartsAgain(browser, server.url, work, problems);
