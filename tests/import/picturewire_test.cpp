@@ -11,7 +11,6 @@
 #include "import/imagecut.h"
 #include "import/picturewire.h"
 #include "import/pngimport.h"
-#include "pcx/pcx_disp.h"
 
 namespace {
 
@@ -128,17 +127,16 @@ picture_source random_picture(int w, int rows, bool indexed) {
 }
 
 TEST(PictureWire, TheTopLeftKeptIsAllTheCutReads) {
-    // Taken by index, the cut's result shows every pixel it read.
+    // Taken by index, the indices the cut takes show every pixel it read.
     picture_source whole = random_picture(300, 140, true);
-    ASSERT_EQ(picture_to_image_buffer(whole.image, true), "");
-    const std::vector<uint8_t> from_whole(image_buffer, image_buffer + TEMPLATE_HEIGHT * IMAGE_LINE_BYTES);
+    std::vector<uint8_t> from_whole, from_kept;
+    ASSERT_EQ(template_indices(whole.image, true, from_whole), "");
     picture_source kept = whole;
     picture_keep_top_left(kept, TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
     EXPECT_EQ(kept.image.indices.size(), size_t(TEMPLATE_WIDTH) * TEMPLATE_HEIGHT);
     EXPECT_EQ(kept.image.height, whole.image.height);
-    std::memset(image_buffer, 0xAA, sizeof image_buffer);
-    ASSERT_EQ(picture_to_image_buffer(kept.image, true), "");
-    EXPECT_EQ(std::vector<uint8_t>(image_buffer, image_buffer + TEMPLATE_HEIGHT * IMAGE_LINE_BYTES), from_whole);
+    ASSERT_EQ(template_indices(kept.image, true, from_kept), "");
+    EXPECT_EQ(from_kept, from_whole);
 
     // RGBA: every pixel of the top left where it was.
     const picture_source rgba = random_picture(129, 113, false);
