@@ -133,6 +133,37 @@ async function restoresByTap(browser, url, work, problems) {
   await context.close();
 }
 
+// A crop of the user's own, its file gone with the reload: the editor says
+// it starts a new one, and once the kept changes are back that is said no
+// longer.
+async function restoresAnOpenedCrop(browser, url, work, problems) {
+  const { page, context } = await phonePage(browser, url, work, problems, true);
+  page.on('dialog', (d) => d.accept());
+  const own = path.join(work, 'rye.crp');
+  fs.copyFileSync(wheat, own);
+  await (await page.$('#file-input')).uploadFile(own);
+  await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the opened crop');
+  await leaveTitle(page, true);
+  await perform(page, [['click', ...TOGGLE]], true);
+  await until(async () => (await title(page)) === '*vornel - rye.crp', 'the changed crop');
+  await until(() => page.evaluate(() => Module.vornelKeptStored > 0), 'the change kept in the browser');
+  await page.reload({ waitUntil: 'load' });
+  await firstFrame(page);
+  await leaveTitle(page, true);
+  // The editor says so, and shows it in a box that takes a tap (the
+  // editor waits in that box once it has said it); then it offers the changes.
+  const status = () => page.$eval('#status', (s) => ({ text: s.textContent, error: s.className === 'error' }));
+  await until(async () => /rye\.crp does not exist/.test((await status()).text), 'the note of a crop not there');
+  await perform(page, [['click', 600, 470]], true);
+  await until(async () => (await answerButtons(page)).length === 3, 'the kept changes offered');
+  await tapAnswer(page, 'R');
+  await until(async () => (await title(page)) === '*vornel - rye.crp', 'the restored changes');
+  const after = await status();
+  assert.equal(after.error, false, `a red status after the restore: ${after.text}`);
+  assert.doesNotMatch(after.text, /does not exist/);
+  await context.close();
+}
+
 // The canvas's colour at screen pixel (x, y).
 const pixel = (page, x, y) => page.$eval('#screen', (c, px, py) =>
   Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3)).join(), x, y);
@@ -210,6 +241,7 @@ async function main({ work, server, browser }) {
   await undoKeysTypeNothing(browser, server.url, work, problems);
   await typesInAGrid(browser, server.url, work, problems);
   await restoresByTap(browser, server.url, work, problems);
+  await restoresAnOpenedCrop(browser, server.url, work, problems);
   await paintsZoomed(browser, server.url, work, problems);
   await endsAndStartsAgain(browser, server.url, work, problems);
   assert.deepEqual(problems, []);

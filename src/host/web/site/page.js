@@ -54,10 +54,19 @@ var Module = (function () {
     vornelWake: null,
     print: function (text) { console.log(text); },
     // Once the page has said why the editor stopped, the loader's own words stay in the console.
-    printErr: function (text) { console.warn(text); if (!ended) say(text, true); },
+    printErr: function (text) {
+      console.warn(text);
+      if (ended) return;
+      say(text, true);
+      programSaid = true;
+    },
   };
 
+  // The last status is the editor's own words (about the crop it started
+  // on): they go once the crop they describe is replaced.
+  var programSaid = false;
   function say(text, isError) {
+    programSaid = false;
     statusLine.textContent = text;
     statusLine.className = isError ? 'error' : '';
   }
@@ -320,6 +329,7 @@ var Module = (function () {
     M.stringToUTF8(name, keyBuffer, 32);
     var code = M._vornel_key_code(keyBuffer, ctrl ? 1 : 0);
     if (!code) return false;
+    if (keysWanted === 3) lastAnswer = name.toLowerCase();
     heard({ kind: 4, code: code });
     return true;
   }
@@ -434,7 +444,16 @@ var Module = (function () {
     });
   }
 
+  // The kept-changes box answered "restore": what the editor said of the
+  // crop it started on (a file that is not there) is no longer so.
+  var lastAnswer = '', boxText = '';
   M.vornelKeysWanted = function (kind, text, keys) {
+    if (keysWanted === 3 && kind === 0 && lastAnswer === 'r' && programSaid && /\nR  restore/.test(boxText))
+      say('Editing ' + editing + ': its kept changes are back.');
+    if (kind === 3) {
+      lastAnswer = '';
+      boxText = text;
+    }
     keysWanted = kind;
     undoButton.disabled = redoButton.disabled = kind !== 0;
     keybar.hidden = kind === 0;
