@@ -9,6 +9,7 @@
 
 #include "import/imagecut.h"
 #include "state/cropvalue.h"
+#include "system/folderlock.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {
@@ -44,6 +45,17 @@ cropdoc cropdoc_from_value(const std::string& path, const crop_definition& c);
 crop_definition cropdoc_value(const cropdoc& doc);
 // Writes a crop value to path, atomically; throws on failure.
 void write_crop_value(const std::string& path, const crop_definition& c);
+
+// The writers' lock of path's folder, held from before a command reads the
+// file it changes (or finds it missing) until it is written: two writers of
+// one crop take turns. Throws when another writer keeps it past the bound.
+class crop_write_turn {
+public:
+    explicit crop_write_turn(const std::string& path);
+
+private:
+    crop_folder_lock lock_;
+};
 
 // Colour indices of picture n of import_template, row by row.
 std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n);

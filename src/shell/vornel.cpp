@@ -277,6 +277,8 @@ int run(const char* cropname, bool restore) {
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note());
+    if (crop_rollback_note()[0] != '\0')
+        messagebox(crop_rollback_note());
     loadwatch.leaving = keeper_leave;
     loadwatch.arrived = loadarrived;
     host_set_unsaved_check(keeper_unsaved);

@@ -412,7 +412,7 @@ std::string call_of(const std::string& line) {
 }
 
 // What reaches the disk, counted by strace where it is installed: a batch
-// waits for the disk once per folder, export once, and show reads each file
+// waits for the disk once per folder, export twice, and show reads each file
 // with one open, one look at what it opened, one read and one close.
 TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls) {
     if (!have("strace"))
@@ -441,7 +441,8 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls) {
     const std::string syncs = "fsync,fdatasync,syncfs,sync";
     // Five files replaced: each file's data before its rename, the folder once.
     EXPECT_EQ(syscalls(syncs, {"set", "c0.crp", "c1.crp", "c2.crp", "c3.crp", "c4.crp", "seed_price=9"}).size(), 6u);
-    EXPECT_EQ(syscalls(syncs, {"export", "c0.crp", "out"}), std::vector<std::string>{"syncfs"});
+    // Export: its files before any is put in place, the folder after.
+    EXPECT_EQ(syscalls(syncs, {"export", "c0.crp", "out"}), (std::vector<std::string>{"syncfs", "fsync"}));
 
     syscalls("openat,open,read,pread64,close,fstat,newfstatat,statx,lseek,fcntl", {"show", "--csv", "c3.crp"});
     const std::vector<uint8_t> traced = bytes("trace");
