@@ -196,7 +196,7 @@ std::string text_line(const uint8_t* text, int text_index, int line) {
 std::string shown_line(const std::string& cells) {
     std::string out = cells;
     for (char& c : out)
-        if (!text_cell_shown(uint8_t(c)))
+        if (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F && !text_cell_shown(uint8_t(c)))
             c = ' ';
     return out;
 }

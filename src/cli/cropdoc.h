@@ -68,7 +68,10 @@ void set_value_picture(crop_definition& c, int n, const std::vector<uint8_t>& pi
 std::string name_bytes(const crop& c);
 // A text line's raw cells.
 std::string text_line(const uint8_t* text, int text_index, int line);
-// The line as the editor shows it: cells that show nothing are blanks.
+// The line as the editor shows it: the characters it draws, and blanks for
+// the space and "{", "|", "}", "~", which it draws as nothing. Control bytes
+// and bytes from 7Fh up are kept as they are, for the caller to escape: a
+// blank would hide them.
 std::string shown_line(const std::string& cells);
 
 // Bytes 0-255 as the Unicode characters U+0000 to U+00FF, in UTF-8, and

@@ -335,14 +335,8 @@ var Module = (function () {
   }
 
   // A key pressed on a keyboard, wherever the focus is (the typing field too).
-  // Undo and Redo are no keys of a text editor, prompt or box: while one
-  // waits, Ctrl+Z and Ctrl+Y go nowhere (they would be typed as bytes).
   function keyDown(e) {
     if (ended || !keyBuffer || e.isComposing) return;
-    if (keysWanted && (e.ctrlKey || e.metaKey) && /^[zy]$/i.test(e.key)) {
-      e.preventDefault();
-      return;
-    }
     // AltGr arrives as Ctrl+Alt on some systems: its characters belong to the editor.
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     // Tab, Backspace, space and the arrows stay in the editor
