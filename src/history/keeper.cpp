@@ -120,8 +120,13 @@ void discard(const std::vector<keptgroup>& groups) {
 std::string line_of(const keptgroup& g) {
     const keptchanges& k = g.newest();
     std::string line = recovery_date(k.when) + "  " + state_differences(state_as_read(), k.state);
+    // Which editor kept it, as vornel --recover says: two sets kept in one
+    // second with changes of one kind still read apart.
+    const std::string by = k.editor.substr(0, k.editor.find('-'));
     if (g.sets.size() > 1)
         line += " (" + std::to_string(g.sets.size()) + " editors)";
+    else if (!by.empty())
+        line += " by vornel " + by;
     if (changed_since(k))
         line += " (file changed since)";
     return line;

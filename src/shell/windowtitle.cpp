@@ -39,8 +39,9 @@ void showwindowtitle(const char* filename, bool changed) {
     // The file's own name: a path would push it out of a narrow title bar.
     const char* slash = std::strrchr(filename, '/');
     // changed[kept-failure-unboxed]: the title says so while changes cannot be kept
+    // (only while there are unsaved changes: after a Save there is nothing to keep)
     const std::string title = std::string(changed ? "*" : "") + "vornel - " + spelt(slash ? slash + 1 : filename) +
-                              (notkept ? " (unsaved changes cannot be kept)" : "");
+                              (notkept && changed ? " (unsaved changes cannot be kept)" : "");
     if (title == shown)
         return;
     shown = title;

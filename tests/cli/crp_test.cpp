@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/crp.h"
+#include "cropdata/cropfields.h"
 #include "import/import_model.h"
 #include "import/picturefile.h"
 #include "png/png.h"
@@ -900,7 +901,8 @@ namespace {
 // Control bytes are part of the crop (the old editor stored any key typed),
 // and show must make them seen: a blank would hide them.
 TEST_F(crp, show_escapes_control_bytes_of_the_name_and_texts_instead_of_blanking_them) {
-    constexpr size_t NAME_AT = 5376, BUY_AT = 5504, BURO_AT = 5632;
+    constexpr size_t NAME_AT = CROPRECORD_AT + offsetof(crop, cropname), BUY_AT = CROPTEXTS_AT + croptexts[0].at,
+                     BURO_AT = CROPTEXTS_AT + croptexts[1].at;
     std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
     const std::string name = std::string("Rye\x1at\0\0\0\0\0\0\0\0\0\0\0", 16);
     std::copy(name.begin(), name.end(), f.begin() + NAME_AT);
