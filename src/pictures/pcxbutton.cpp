@@ -5,6 +5,7 @@
 #include <string>
 
 #include "import/imagecut.h"
+#include "pictures/follow.h"
 #include "pictures/picdisplay.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
@@ -27,14 +28,19 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         return 1;
     }
 
-    cut_import_pictures();
-    const std::string dump_fault = write_import_dump();
-
-    cutpics_to_buffers();
-    refreshcroppics();
+    const std::string dump_fault = import_read_image();
+    follow_start(name);  // changed[follow-picture]: the picture imported last is followed
 
     // changed[import-dump-failure]: imported all the same, and said
     if (!dump_fault.empty())
         messagebox((std::string("Imported, but could not write ") + IMPORT_DUMP_NAME + ": " + dump_fault).c_str());
     return 1;
+}
+
+std::string import_read_image() {
+    cut_import_pictures();
+    std::string dump_fault = write_import_dump();
+    cutpics_to_buffers();
+    refreshcroppics();
+    return dump_fault;
 }

@@ -13,6 +13,7 @@
 #include "crop/cropfile.h"
 #include "crop/ondisk.h"
 #include "mouse/mouse.h"
+#include "pictures/follow.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "platform/datafile.h"
@@ -119,7 +120,8 @@ void usage() {
         "Options:\n"
         "  -h, --help   show this and exit\n"
         "  --version    show the version and exit\n"
-        "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n");
+        "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n"
+        "  --follow PICTURE  import PICTURE again whenever it changes on disk (F5: now)\n");
 }
 
 uint16_t query_video_mode() {
@@ -178,6 +180,7 @@ void consume_title_input() {
 }
 
 constexpr int8_t CTRL_Y = 0x19, CTRL_Z = 0x1A;
+constexpr uint16_t KEY_F5 = 0x3F00;
 
 // The answer to the window's close question, once the handler that was
 // running when it came is done: Save is the editor's, with its messages,
@@ -203,7 +206,8 @@ void mainloop() {
             titlestale = false;
         }
         if (chk_keyboard()) {
-            const int8_t c = int8_t(get_keyboard() & 0xFF);
+            const uint16_t key = get_keyboard();
+            const int8_t c = int8_t(key & 0xFF);
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
@@ -213,11 +217,18 @@ void mainloop() {
                 undo_step();  // changed[undo-redo]: Ctrl+Z undoes, Ctrl+Y redoes
             } else if (c == CTRL_Y) {
                 redo_step();
+            } else if (key == KEY_F5) {
+                follow_reimport();  // F5: the followed picture again, now
             }
             refreshbargraphs();
             handled = true;
         }
         if (handled) {
+            titlestale = true;
+            undo_take_changes();
+            keeper_after_change();
+        } else if (follow_tick()) {
+            // Taken only here, while the loop waits: never inside a handler.
             titlestale = true;
             undo_take_changes();
             keeper_after_change();
@@ -235,7 +246,10 @@ void startcrop(const char* filename, bool restore) {
     keeper_arrive(filename, restore);
 }
 
-void loadarrived(const char* filename) { startcrop(filename, false); }
+void loadarrived(const char* filename) {
+    follow_stop();  // the picture belonged to the crop left
+    startcrop(filename, false);
+}
 
 // Everything from the mode set on. Returns the exit status; the host may
 // end it early by throwing host_quit from an interrupt window.
@@ -403,6 +417,12 @@ int vornel_main(int argc, char** argv) {
         usage();
         return 1;
     }
+    if (args.what == cmdline::NO_VALUE) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error %s needs the name of a picture\n", args.bad);
+        usage();
+        return 1;
+    }
     if (args.recover && !args.name)
         return listkept();
     if (!args.name || args.name[0] == '\0') {  // an empty name names no file Save could write
@@ -433,6 +453,8 @@ int vornel_main(int argc, char** argv) {
         return 1;
     std::fflush(stdout);
 
+    if (args.follow)
+        follow_start(args.follow);
     showwindowtitle(args.name, false);  // before the window opens
     install_mainscreen_painter(paintmainscreen);
     catch_end_signals();  // changed[end-signals]: they keep the changes and end with 128 + signal

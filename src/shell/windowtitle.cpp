@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "pictures/follow.h"
 #include "platform/host.h"
 
 namespace {
@@ -17,7 +18,9 @@ std::string shown;
 void showwindowtitle(const char* filename, bool changed) {
     // The file's own name: a path would push it out of a narrow title bar.
     const char* slash = std::strrchr(filename, '/');
-    const std::string title = std::string(changed ? "*" : "") + "vornel - " + (slash ? slash + 1 : filename);
+    std::string title = std::string(changed ? "*" : "") + "vornel - " + (slash ? slash + 1 : filename);
+    if (!follow_note().empty())
+        title += " - " + follow_note();  // the picture followed, or why its last change was not taken
     if (title == shown)
         return;
     shown = title;
