@@ -14,10 +14,10 @@
 
 namespace {
 
-std::mutex guard;       // the name and the watch, shared with a host's watching thread
-std::string followed;   // the file's own name in its folder; empty when none
-int watch = -1;         // on its folder
-int instance = -1;      // the inotify descriptor, made once
+std::mutex guard;      // the name and the watch, shared with a host's watching thread
+std::string followed;  // the file's own name in its folder; empty when none
+int watch = -1;        // on its folder
+int instance = -1;     // the inotify descriptor, made once
 std::atomic<bool> touched{false};
 
 void split(const std::string& path, std::string& folder, std::string& name) {
