@@ -42,9 +42,13 @@ int put_command(const std::string& file, const std::string& image, bool force, b
     const char* why = read_import_image(image.c_str(), by_index);
     if (why != nullptr)
         throw cli_error("cannot put " + image + ": " + why);
+    put_read_image(file, d);
+    return 0;
+}
+
+void put_read_image(const std::string& file, const cropdoc& d) {
     cut_import_pictures();
     cropdoc_to_buffers(d);
     cutpics_to_buffers();
     write_buffers(file);
-    return 0;
 }

@@ -174,6 +174,8 @@ int main(int argc, char** argv) {
     needed(put->add_option("IMAGE", image, "a PNG, PCX, GIF or BMP picture in the game's 16 colours"));
     put->add_flag("--force", force, "write even when FILE is not a crop file");
     put->add_flag("--by-index", by_index, BY_INDEX_HELP);
+    bool watch = false;
+    put->add_flag("--watch", watch, "keep watching IMAGE: each time it is written anew, put it again (Ctrl+C ends)");
 
     std::vector<std::string> set_args;
     auto* set = add("set", "set bars, toggles, fields, the name and the texts by name, in one or more files");
@@ -239,7 +241,7 @@ int main(int argc, char** argv) {
         if (*tpl)
             return template_command(file, out);
         if (*put)
-            return put_command(file, image, force, by_index);
+            return watch ? put_watch_command(file, image, force, by_index) : put_command(file, image, force, by_index);
         if (*set)
             return set_command(set_args, force);
         if (*dif)

@@ -1,56 +1,21 @@
 #include "pictures/follow.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "import/imagecut.h"
 #include "pictures/pcxbutton.h"
 #include "platform/filewatch.h"
 #include "platform/host.h"
+#include "platform/settling.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-// What stat says of the file: enough to see that it changed under a read.
-struct stamp {
-    bool there = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
-    bool operator==(const stamp& o) const {
-        return there == o.there && dev == o.dev && ino == o.ino && size == o.size && mtime_s == o.mtime_s &&
-               mtime_ns == o.mtime_ns && ctime_s == o.ctime_s && ctime_ns == o.ctime_ns;
-    }
-    bool operator!=(const stamp& o) const { return !(*this == o); }
-};
-
-stamp stamp_of(const std::string& path) {
-    struct stat st;
-    stamp s;
-    if (::stat(path.c_str(), &st) != 0)
-        return s;
-    s.there = true;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.size = st.st_size;
-    s.mtime_s = long(st.st_mtim.tv_sec);
-    s.mtime_ns = long(st.st_mtim.tv_nsec);
-    s.ctime_s = long(st.st_ctim.tv_sec);
-    s.ctime_ns = long(st.st_ctim.tv_nsec);
-    return s;
-}
-
-std::string path;  // the picture followed; empty when none
+std::optional<SettlingFile> followed;  // none when nothing is followed
 std::string note;
-bool pending = false;  // changed, and not read since
-stamp seen;            // as last looked at while pending
-clock_type::time_point still_since;
 
 std::string own_name() {
+    const std::string& path = followed->path();
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -61,20 +26,12 @@ void say(const std::string& what) {
     std::fprintf(stderr, "vornel: %s\n", what.c_str());
 }
 
-void start_waiting(clock_type::time_point now) {
-    pending = true;
-    seen = stamp_of(path);
-    still_since = now;
-    host_wake_within(FOLLOW_STILL_MS);
-}
-
-// Reads the picture whole, once, and takes it when it stayed as it was
-// while it was read.
-void take() {
-    const stamp before = stamp_of(path);
-    const char* why = read_import_image(path.c_str());
-    if (why == nullptr && stamp_of(path) != before) {
-        start_waiting(clock_type::now());  // written again meanwhile: wait for it to settle
+// Reads the picture whole, once; when it settled first, takes it only if
+// it stayed as it was while it was read.
+void take(bool settled) {
+    const char* why = read_import_image(followed->path().c_str());
+    if (why == nullptr && settled && !followed->same_after_read(SettlingFile::clock::now())) {
+        host_wake_within(FOLLOW_STILL_MS);  // written again meanwhile: wait for it to settle
         return;
     }
     if (why != nullptr) {
@@ -91,54 +48,40 @@ void take() {
 
 // changed[follow-picture]: a change on disk is imported again once the file is still
 void follow_start(const char* picture) {
-    path = picture;
-    pending = false;
+    followed.emplace(picture, FOLLOW_STILL_MS);
     note = "following " + own_name();
     std::string why;
-    if (!filewatch_follow(path, &why))
+    if (!filewatch_follow(picture, &why))
         say("cannot follow " + own_name() + ": " + why);
 }
 
 void follow_stop() {
     filewatch_stop();
-    path.clear();
+    followed.reset();
     note.clear();
-    pending = false;
 }
 
 const std::string& follow_note() { return note; }
 
 bool follow_tick() {
-    if (path.empty())
+    if (!followed)
         return false;
-    const clock_type::time_point now = clock_type::now();
-    if (filewatch_take()) {
-        start_waiting(now);
-        return false;
-    }
-    if (!pending)
-        return false;
-    const stamp s = stamp_of(path);
-    if (s != seen) {
-        start_waiting(now);
+    const auto now = SettlingFile::clock::now();
+    if (filewatch_take())
+        followed->changed(now);
+    const int wait = followed->wait_ms(now);
+    if (wait != 0) {
+        if (wait > 0)
+            host_wake_within(wait);
         return false;
     }
-    const auto still = std::chrono::duration_cast<std::chrono::milliseconds>(now - still_since).count();
-    if (still < FOLLOW_STILL_MS) {
-        host_wake_within(int(FOLLOW_STILL_MS - still));
-        return false;
-    }
-    pending = false;
-    if (!s.there)
-        return false;  // gone, or on its way back under its name: that comes as a change
-    take();
+    take(true);
     return true;
 }
 
 bool follow_reimport() {
-    if (path.empty())
+    if (!followed)
         return false;
-    pending = false;
-    take();
+    take(false);
     return true;
 }

@@ -31,7 +31,8 @@ std::string import_steps(const std::string& name) {
 // goes; each question it asks lets the editor run for a moment first.
 class LiveEditor {
 public:
-    LiveEditor(const std::string& dir, const std::vector<std::string>& args) : dir_(dir), run_(dir, argv(dir, args), "script") {}
+    LiveEditor(const std::string& dir, const std::vector<std::string>& args)
+        : dir_(dir), run_(dir, argv(dir, args), "script") {}
 
     // The window's title now (after the editor has waited a little).
     std::string title() {
@@ -165,7 +166,8 @@ TEST_F(follow, a_picture_that_will_not_do_changes_nothing_is_said_and_the_next_g
         std::vector<uint8_t> bytes;
         const char* said;
     } cases[] = {
-        {"half written", std::vector<uint8_t>(png[1].begin(), png[1].begin() + long(png[1].size() / 2)), "pic.png not taken: "},
+        {"half written", std::vector<uint8_t>(png[1].begin(), png[1].begin() + long(png[1].size() / 2)),
+         "pic.png not taken: "},
         {"a colour off the palette", png_encode(off), "pixel (9, 5) has colour #010203"},
     };
     for (const auto& c : cases) {
