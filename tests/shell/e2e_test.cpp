@@ -133,6 +133,7 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "Error unknown option -x\n"},
         {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
         {{VORNEL_EDITOR_BIN, "--recover", "none.crp"}, BANNER, "Error no unsaved changes to none.crp are kept\n"},
+        {{VORNEL_EDITOR_BIN, "--follow"}, BANNER + usage, "Error --follow needs the name of a picture\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
     // The title screen, the box that says the crop is new, then Escape.
