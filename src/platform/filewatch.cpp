@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#ifdef __linux__
+// The page's file system knows no watches: the page says what changed.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define FILEWATCH_INOTIFY 1
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -16,8 +18,10 @@ namespace {
 
 std::mutex guard;      // the name and the watch, shared with a host's watching thread
 std::string followed;  // the file's own name in its folder; empty when none
-int watch = -1;        // on its folder
-int instance = -1;     // the inotify descriptor, made once
+#ifdef FILEWATCH_INOTIFY
+int watch = -1;     // on its folder
+int instance = -1;  // the inotify descriptor, made once
+#endif
 std::atomic<bool> touched{false};
 
 void split(const std::string& path, std::string& folder, std::string& name) {
@@ -34,7 +38,7 @@ void split(const std::string& path, std::string& folder, std::string& name) {
 }  // namespace
 
 int filewatch_fd() {
-#ifdef __linux__
+#ifdef FILEWATCH_INOTIFY
     std::lock_guard<std::mutex> lock(guard);
     if (instance < 0)
         instance = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -53,7 +57,7 @@ bool filewatch_follow(const std::string& path, std::string* why) {
             *why = "names a folder, not a picture";
         return false;
     }
-#ifdef __linux__
+#ifdef FILEWATCH_INOTIFY
     const int fd = filewatch_fd();
     std::lock_guard<std::mutex> lock(guard);
     if (fd < 0) {
@@ -80,17 +84,17 @@ bool filewatch_follow(const std::string& path, std::string* why) {
 
 void filewatch_stop() {
     std::lock_guard<std::mutex> lock(guard);
-#ifdef __linux__
+#ifdef FILEWATCH_INOTIFY
     if (watch >= 0 && instance >= 0)
         inotify_rm_watch(instance, watch);
-#endif
     watch = -1;
+#endif
     followed.clear();
     touched = false;
 }
 
 bool filewatch_drain() {
-#ifdef __linux__
+#ifdef FILEWATCH_INOTIFY
     std::lock_guard<std::mutex> lock(guard);
     if (instance < 0)
         return false;
@@ -119,7 +123,13 @@ bool filewatch_drain() {
 #endif
 }
 
-void filewatch_touch() { touched = true; }
+void filewatch_changed(const std::string& name) {
+    std::string folder, own;
+    split(name, folder, own);
+    std::lock_guard<std::mutex> lock(guard);
+    if (!followed.empty() && own == followed)
+        touched = true;
+}
 
 bool filewatch_take() {
     filewatch_drain();

@@ -16,9 +16,10 @@ int filewatch_fd();
 // Reads what waits on the descriptor, without blocking; true when it named
 // the followed file. Safe to call from another thread than the program's.
 bool filewatch_drain();
-// Notes that the followed file changed, for a host that learns it another
-// way (the page, when it read the file again).
-void filewatch_touch();
+// Notes that the file of that name (in any folder) changed, for a host that
+// learns it another way (the page, which read it again): the followed file
+// counts as changed when it has that name.
+void filewatch_changed(const std::string& name);
 // Whether the followed file changed since this was last asked (drains
 // first); asking clears it.
 bool filewatch_take();
