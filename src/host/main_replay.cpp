@@ -67,7 +67,7 @@ bool read_script(const std::string& path, script_input& in, Script& script) {
     }
     in.buf = std::make_unique<countingbuf>(in.fd, in.bytes);
     in.stream = std::make_unique<std::istream>(in.buf.get());
-    // changed[replay-over-time]: a pipe's steps run as they come, so that a
+    // A pipe's steps run as they come, so that a
     // test can change files between two of them; a file is checked whole first.
     if (S_ISFIFO(st.st_mode)) {
         script = Script(std::make_shared<ScriptLines>(*in.stream, SCRIPT_LIMIT));

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int FOLLOW_WAKE_SLACK_MS = 10;
+
 std::optional<SettlingFile> followed;  // none when nothing is followed
 std::string note;
 
@@ -71,8 +73,11 @@ bool follow_tick() {
         followed->changed(now);
     const int wait = followed->wait_ms(now);
     if (wait != 0) {
+        // A little past the moment: the main loop asks for input more than
+        // once a round, and a wake-up that falls due at the first would be
+        // gone by the second.
         if (wait > 0)
-            host_wake_within(wait);
+            host_wake_within(wait + FOLLOW_WAKE_SLACK_MS);
         return false;
     }
     take(true);

@@ -23,6 +23,12 @@ int watch = -1;     // on its folder
 int instance = -1;  // the inotify descriptor, made once
 #endif
 std::atomic<bool> touched{false};
+std::atomic<unsigned long> changes{0};
+
+void note_change() {
+    touched = true;  // before the count: a host that sees the count finds it
+    ++changes;
+}
 
 void split(const std::string& path, std::string& folder, std::string& name) {
     const size_t slash = path.find_last_of('/');
@@ -116,7 +122,7 @@ bool filewatch_drain() {
         }
     }
     if (named)
-        touched = true;
+        note_change();
     return named;
 #else
     return false;
@@ -128,8 +134,10 @@ void filewatch_changed(const std::string& name) {
     split(name, folder, own);
     std::lock_guard<std::mutex> lock(guard);
     if (!followed.empty() && own == followed)
-        touched = true;
+        note_change();
 }
+
+unsigned long filewatch_changes() { return changes.load(); }
 
 bool filewatch_take() {
     filewatch_drain();

@@ -23,3 +23,7 @@ void filewatch_changed(const std::string& name);
 // Whether the followed file changed since this was last asked (drains
 // first); asking clears it.
 bool filewatch_take();
+// How many changes of the followed file were noted so far, taken or not: a
+// host that sleeps on other events compares it before it sleeps, since the
+// wake-up a change sent may have been taken with those events.
+unsigned long filewatch_changes();

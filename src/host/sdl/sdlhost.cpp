@@ -610,6 +610,12 @@ void SdlHost::poll() {
     last_look_ms_ = now;
     if (deliver_pending(now, true))
         return;
+    // The followed picture changed since the program last looked: its
+    // wake-up may have gone with the events just taken, so no sleep now.
+    if (filewatch_changes() != file_changes_seen_) {
+        file_changes_seen_ = filewatch_changes();
+        return;
+    }
     // Nothing is missed in an unbounded sleep: the desktop's events wake it.
     // Only a write of kept changes that falls due bounds it.
     const int due = host_sleep_limit(INT_MAX);
