@@ -3,9 +3,9 @@
 // counters give the most runs pending at once and the bytes they took.
 #include <benchmark/benchmark.h>
 
+#include "machine/host.h"
+#include "machine/irq.h"
 #include "pictures/floodfill.h"
-#include "platform/host.h"
-#include "platform/irq.h"
 #include "video/ega.h"
 
 namespace {

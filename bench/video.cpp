@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/vga.h"
+#include "machine/vga.h"
 #include "video/ega.h"
 
 namespace {

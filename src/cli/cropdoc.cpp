@@ -9,10 +9,10 @@
 
 #include "cropdata/cropfields.h"
 #include "cropdata/filekind.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
-#include "state/cropblocks.h"
 #include "state/planar.h"
+#include "system/regularfile.h"
+#include "system/rollback.h"
+#include "system/safewrite.h"
 
 namespace {
 
@@ -20,37 +20,46 @@ constexpr size_t MAX_READ = CROPFILE_SIZE + 1;  // one more tells a long file
 
 }  // namespace
 
-void zero_buffers() {
-    std::vector<uint8_t> zeros(CROPFILE_SIZE, 0);
-    crop_file_from_bytes(zeros.data(), zeros.size());
-    std::memset(worktextdata, 0, sizeof worktextdata);
-}
-
-cropdoc cropdoc_from_buffers(const std::string& path) {
+cropdoc cropdoc_from_value(const std::string& path, const crop_definition& c) {
     cropdoc doc;
     doc.path = path;
     doc.bytes.resize(CROPFILE_SIZE);
-    crop_file_bytes(doc.bytes.data());
-    doc.record = workcropdata;
-    std::memcpy(doc.text, worktextdata, sizeof doc.text);
+    crop_to_file(c, doc.bytes.data());
+    doc.record = c.record;
+    std::memcpy(doc.text, c.texts, sizeof doc.text);
     return doc;
 }
 
-void cropdoc_to_buffers(const cropdoc& doc) {
-    zero_buffers();
-    crop_file_from_bytes(doc.bytes.data(), doc.bytes.size());
-}
+crop_definition cropdoc_value(const cropdoc& doc) { return crop_from_file(doc.bytes.data(), doc.bytes.size()); }
 
 namespace {
 
 // The file's first bytes (one more than a crop file's, to tell a long one),
 // and what it is when it is not a crop file.
+// A write into path cut off part way (its writer killed) is undone, and
+// said: true when something was said.
+bool undo_cut_write(const std::string& path) {
+    const std::string said = rollback_recover(path.c_str());
+    if (said.empty())
+        return false;
+    std::fflush(stdout);
+    std::fprintf(stderr, "vornel-crp: %s\n", said.c_str());
+    return true;
+}
+
 std::vector<uint8_t> read_head(const std::string& path, std::string& foreign) {
     int fault = 0;
     std::vector<uint8_t> bytes(MAX_READ);
     size_t n = 0;
     long long size = 0;
-    if (!read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size))
+    bool read = read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size);
+    // Read first, so that a file with nothing to undo costs no more than a
+    // look for the copy; read again when bytes were put back.
+    if (undo_cut_write(path)) {
+        bytes.assign(MAX_READ, 0);
+        read = read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size);
+    }
+    if (!read)
         throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     bytes.resize(n);
     foreign = foreign_file_kind(bytes.data(), std::min(n, size_t(CROPFILE_SIZE)), size);
@@ -58,9 +67,7 @@ std::vector<uint8_t> read_head(const std::string& path, std::string& foreign) {
 }
 
 cropdoc decode(const std::string& path, const std::vector<uint8_t>& bytes) {
-    zero_buffers();
-    crop_file_from_bytes(bytes.data(), bytes.size());
-    return cropdoc_from_buffers(path);
+    return cropdoc_from_value(path, crop_from_file(bytes.data(), bytes.size()));
 }
 
 }  // namespace
@@ -70,9 +77,10 @@ cropdoc read_cropdoc(const std::string& path) {
     const std::vector<uint8_t> bytes = read_head(path, foreign);
     const size_t n = bytes.size();
     if (n != size_t(CROPFILE_SIZE))
-        std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
-                     n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
-                     n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
+        std::fprintf(
+            stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
+            (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE) : std::to_string(n)).c_str(),
+            CROPFILE_SIZE, n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
     else if (!foreign.empty())
         std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", path.c_str(), foreign.c_str());
     return decode(path, bytes);
@@ -97,9 +105,15 @@ cropdoc read_cropdoc_to_change(const std::string& path, bool force) {
     return decode(path, bytes);
 }
 
-void write_buffers(const std::string& path) {
+crop_write_turn::crop_write_turn(const std::string& path) : lock_(path.c_str()) {
+    if (!lock_.taken())
+        throw cli_error("cannot change " + path + ": " + lock_.why());
+}
+
+void write_crop_value(const std::string& path, const crop_definition& c) {
+    undo_cut_write(path);  // a file made anew by new or import
     uint8_t bytes[CROPFILE_SIZE];
-    crop_file_bytes(bytes);
+    crop_to_file(c, bytes);
     std::string why;
     if (!safe_write_file(path.c_str(), bytes, sizeof bytes, &why))
         throw cli_error("cannot write " + path + ": " + why);
@@ -156,16 +170,14 @@ uint16_t picture_colours(const cropdoc& doc, int n) {
     return used;
 }
 
-void set_buffer_picture(int n, const std::vector<uint8_t>& pixels) {
+void set_value_picture(crop_definition& c, int n, const std::vector<uint8_t>& pixels) {
     // The picture part of the file is the import's cut order, so a picture
     // travels through its place there.
     const template_pic& t = import_template[n];
-    std::vector<uint8_t> bytes(CROPFILE_SIZE);
-    crop_file_bytes(bytes.data());
+    uint8_t* pic = reinterpret_cast<uint8_t*>(&c) + t.at;
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
-            planar_put(&bytes[t.at], t.width, t.height, x, y, pixels[size_t(y) * size_t(t.width) + size_t(x)]);
-    crop_file_from_bytes(bytes.data(), bytes.size());
+            planar_put(pic, t.width, t.height, x, y, pixels[size_t(y) * size_t(t.width) + size_t(x)]);
 }
 
 std::string name_bytes(const crop& c) {
@@ -184,7 +196,7 @@ std::string text_line(const uint8_t* text, int text_index, int line) {
 std::string shown_line(const std::string& cells) {
     std::string out = cells;
     for (char& c : out)
-        if (!text_cell_shown(uint8_t(c)))
+        if (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F && !text_cell_shown(uint8_t(c)))
             c = ' ';
     return out;
 }

@@ -37,6 +37,7 @@ int template_command(const std::string& file, const std::string& out) {
 }
 
 int put_command(const std::string& file, const std::string& image, bool force, bool by_index) {
+    const crop_write_turn turn(file);
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
     const char* why = read_import_image(image.c_str(), by_index);
@@ -47,8 +48,7 @@ int put_command(const std::string& file, const std::string& image, bool force, b
 }
 
 void put_read_image(const std::string& file, const cropdoc& d) {
-    cut_import_pictures();
-    cropdoc_to_buffers(d);
-    cutpics_to_buffers();
-    write_buffers(file);
+    crop_definition c = cropdoc_value(d);
+    cutpics_to_crop(c);
+    write_crop_value(file, c);
 }

@@ -7,7 +7,7 @@
 #include "cli/cropdoc.h"
 #include "import/gamepalette.h"
 #include "pcx/pcx_write.h"
-#include "platform/safewrite.h"
+#include "system/safewrite.h"
 
 bool has_extension(const std::string& name, const char* ext) {
     const size_t n = std::strlen(ext);

@@ -9,9 +9,9 @@
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
 #include "import/imagecut.h"
-#include "platform/endsignals.h"
-#include "platform/filewatch.h"
-#include "platform/settling.h"
+#include "system/endsignals.h"
+#include "system/filewatch.h"
+#include "system/settling.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,14 +17,16 @@
 #include "crop/savecheck.h"
 #include "cropdata/filekind.h"
 #include "pictures/painttools.h"
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
-#include "state/cropblocks.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
+#include "system/regularfile.h"
+#include "system/rollback.h"
+#include "system/safewrite.h"
 
 namespace {
 
 std::string lastwriteerror;
+std::string lastrollback;
 cropread lastread = cropread::whole;
 std::string lastreadnote;
 // A crop that exists but could not be read: the blank shown in its place
@@ -68,7 +71,17 @@ bool crop_folder_exists(const char* filename) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string crop_rollback_undone(const char* filename) {
+    std::string said = rollback_recover(filename);
+    if (!said.empty())
+        said[0] = char(std::toupper(static_cast<unsigned char>(said[0])));
+    return said.empty() ? said : said + ".";
+}
+
+const char* crop_rollback_note() { return lastrollback.c_str(); }
+
 int16_t read_crop_definition(const char* filename) {
+    lastrollback = crop_rollback_undone(filename);
     unreadablename.clear();
     noteread(cropread::whole, "");
     // changed[read-only-crop]: reading never needs write access
@@ -84,14 +97,11 @@ int16_t read_crop_definition(const char* filename) {
     }
     struct stat st;
     const bool known = fstat(fileno(infp), &st) == 0;
-    // Byte-wise reads: a short file fills each block as far as it goes and the
-    // rest of the buffer keeps what it held.
-    size_t got = 0;
-    for (const auto& b : cropblocks)
-        got += fread(b.data, 1, b.size, infp);
-    // The blocks fill in file order, so the file's first bytes are these.
+    // A short file fills each block as far as it goes and the rest of the
+    // crop keeps what it held.
     uint8_t head[CROPFILE_SIZE];
-    crop_file_bytes(head);
+    const size_t got = fread(head, 1, sizeof head, infp);
+    crop_from_file(editorcrop, head, got);
     // changed[tell-new-crop]: a file that is not a crop file is named by what it is
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
@@ -121,7 +131,7 @@ int16_t write_crop_definition(const char* filename) {
         return 0;
     }
     uint8_t bytes[CROPFILE_SIZE];
-    crop_file_bytes(bytes);
+    crop_to_file(editorcrop, bytes);
     std::string why;
     if (safe_write_file(filename, bytes, sizeof bytes, &why)) {
         ondisk_saved(bytes);

@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "state/croprecord.h"
+#include <string>
+
+#include "state/cropvalue.h"
 
 // Whether the folder that would hold the named file exists (a new crop can
 // be saved there).
@@ -17,12 +19,25 @@ int16_t savebutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int
 void derive_hotbox_values(const crop& c);
 // Brings the record up to date from the bars and toggles before a write.
 void carry_back_hotbox_values(crop& c);
+// What Save would write now: the editor's crop with the bars and toggles
+// carried into a copy of its record. The record itself keeps the values it
+// was read with until a save, as it always did.
+crop_definition what_save_would_write();
 
 // What the last read_crop_definition found, in words for the user; empty
 // for a whole crop file. A name that does not exist is a new crop.
 enum class cropread { whole, missing, notcrop, failed };
 cropread crop_read_result();
 const char* crop_read_note();
+
+// A write into filename cut off part way (a program killed while it wrote
+// the file in place), undone now: what was done, in words for a box, or
+// empty when there was none. A file changed since is left alone, and the
+// words name the copy of its old bytes.
+std::string crop_rollback_undone(const char* filename);
+// What the last read_crop_definition undid so before it read, in the same
+// words; empty when nothing.
+const char* crop_rollback_note();
 
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.

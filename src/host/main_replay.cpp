@@ -16,7 +16,7 @@
 #include "host/script/script.h"
 #include "host/script/scripthost.h"
 #include "host/script/watchdog.h"
-#include "platform/host.h"
+#include "machine/host.h"
 #include "shell/vornel.h"
 
 namespace {

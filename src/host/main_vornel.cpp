@@ -1,6 +1,6 @@
 // vornel FILE.CRP: the editor in a window on the desktop.
 #include "host/sdl/sdlhost.h"
-#include "platform/host.h"
+#include "machine/host.h"
 #include "shell/vornel.h"
 
 int main(int argc, char** argv) {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "crop/hotboxes.h"
+#include "cropdata/hotboxgeometry.h"
 #include "host/common/keycodes.h"
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
-#include "platform/filewatch.h"
-#include "platform/host.h"
-#include "platform/mousedrv.h"
-#include "platform/safewrite.h"
+#include "machine/host.h"
+#include "machine/mousedrv.h"
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
+#include "system/filewatch.h"
+#include "system/safewrite.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ EMSCRIPTEN_KEEPALIVE int vornel_pointer_at() { return (mousedrv_x() << 16) | mou
 // page's tests reach every one from the table itself: returns how many.
 EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max) {
     int n = 0;
-    for (; n < numhotsdefined && n < max; ++n) {
-        const hotboxes& b = hboxlist[n];
+    for (; n < NUM_HOTBOXES && n < max; ++n) {
+        const hotbox_geometry& b = hotbox_places[n];
         out[4 * n] = b.xloc;
         out[4 * n + 1] = b.yloc;
         out[4 * n + 2] = b.xsize;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/datafile.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
+#include "system/datafile.h"
 
 namespace {
 constexpr const char* PALETTE_FILE = "gralden.pal";

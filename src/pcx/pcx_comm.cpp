@@ -5,7 +5,7 @@
 #include <new>
 
 #include "pcx/pcx_disp.h"
-#include "platform/regularfile.h"
+#include "system/regularfile.h"
 
 pcx_workblk* pcx_open(const char* fname, int16_t wrt_flag) {
     pcx_workblk* wbp = new (std::nothrow) pcx_workblk{};

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "import/imagecut.h"
+#include "machine/host.h"
 #include "pictures/pcxbutton.h"
-#include "platform/filewatch.h"
-#include "platform/host.h"
-#include "platform/settling.h"
+#include "system/filewatch.h"
+#include "system/settling.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "pictures/picdisplay.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     char name[WORKFILENAME_MAX + 1] = {};
@@ -38,9 +38,8 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
 }
 
 std::string import_read_image() {
-    cut_import_pictures();
     std::string dump_fault = write_import_dump();
-    cutpics_to_buffers();
+    cutpics_to_crop(editorcrop);
     refreshcroppics();
     return dump_fault;
 }

@@ -1,7 +1,7 @@
 // The installed painter of the editing screen.
 #include "screen/repaint.h"
 
-#include "platform/fatal.h"
+#include "system/fatal.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/keyboard.h"
 #include "mouse/mouse.h"
-#include "platform/keyboard.h"
 #include "screen/repaint.h"
 #include "state/globals.h"
 #include "video/ega.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/datafile.h"
 #include "state/planar.h"
+#include "system/datafile.h"
 
 const uint8_t* sheet_font::glyph(uint8_t code) const {
     if (code < 32 || code >= 32 + FONT_GLYPHS)

@@ -14,18 +14,15 @@
 #include "cropdata/hotboxvalues.h"
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
-#include "platform/regularfile.h"
 #include "png/png.h"
 #include "sheet/canvas.h"
-#include "state/cropblocks.h"
-#include "state/croprecord.h"
+#include "state/cropvalue.h"
+#include "system/regularfile.h"
 
 namespace L = sheet_layout;
 
 namespace {
 
-// The record follows the four picture blocks in the file.
-constexpr size_t RECORD_AT = CROPPICS_BYTES;
 constexpr int BIG = 8, FIELD0 = 9, HARVEST = 13, SEED = 14;  // in import_template
 
 std::string lower(std::string_view s) {
@@ -44,11 +41,7 @@ std::string base_name(const std::string& path) {
 // '~' where the rest was.
 std::string fitted(const std::string& s, size_t cells) { return s.size() <= cells ? s : s.substr(0, cells - 1) + "~"; }
 
-crop record_of(const std::vector<uint8_t>& bytes) {
-    crop c;
-    std::memcpy(&c, &bytes[RECORD_AT], sizeof c);
-    return c;
-}
+crop record_of(const std::vector<uint8_t>& bytes) { return crop_from_file(bytes.data(), bytes.size()).record; }
 
 const uint8_t* picture_of(const std::vector<uint8_t>& bytes, int n) { return &bytes[import_template[n].at]; }
 
@@ -123,12 +116,69 @@ void emit(png_row_writer& png, const sheet_canvas& band, int scale, std::vector<
     }
 }
 
-// What the rows sort by: the name as shown, letters of either case alike;
-// crops that cannot be read come last.
+// What the rows sort by: the name as shown, as a file manager orders names
+// (letters of either case alike, numbers by value); crops that cannot be
+// read come last. Small and of fixed size, with the
+// file by its place in the list: ten thousand crops sort in well under a
+// MiB.
 struct sort_key {
-    std::string file, name, folded;
+    uint32_t file;  // index into the files given
     bool readable;
+    char name[sizeof crop::cropname], folded[sizeof crop::cropname];
+    uint8_t length;
 };
+
+// Names as a file manager orders them: letters of either case alike, and a
+// run of digits by its value, so "crop9" comes before "crop10". Negative
+// when a comes first.
+int compare_as_names(std::string_view a, std::string_view b) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie]))
+                ++ie;
+            while (je < b.size() && digit(b[je]))
+                ++je;
+            // Leading zeros add nothing to the value.
+            size_t iv = i, jv = j;
+            while (iv + 1 < ie && a[iv] == '0')
+                ++iv;
+            while (jv + 1 < je && b[jv] == '0')
+                ++jv;
+            if (ie - iv != je - jv)
+                return ie - iv < je - jv ? -1 : 1;
+            if (const int c = a.substr(iv, ie - iv).compare(b.substr(jv, je - jv)); c != 0)
+                return c;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j])
+            return uint8_t(a[i]) < uint8_t(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
+sort_key key_of(const std::vector<std::string>& files, uint32_t i) {
+    sort_key k{i, false, {}, {}, 0};
+    const sheet_crop sc = read_sheet_crop(files[i]);
+    k.readable = sc.why.empty();
+    if (k.readable) {
+        // The view looks into the record: it must outlive the view.
+        const crop record = record_of(sc.bytes);
+        const std::string_view name = shown_cropname(record);
+        k.length = uint8_t(std::min(name.size(), sizeof k.name));
+        for (size_t c = 0; c < k.length; ++c) {
+            k.name[c] = name[c];
+            k.folded[c] = char(std::tolower(uint8_t(name[c])));
+        }
+    }
+    return k;
+}
 
 }  // namespace
 
@@ -175,6 +225,13 @@ std::string crop_files_in(const std::string& dir, std::vector<std::string>& file
 std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
                                contact_sheet& out) {
     out = contact_sheet{};
+    return make_contact_sheet(
+        files, order, scale, [&](const uint8_t* b, size_t n) { out.png.insert(out.png.end(), b, b + n); }, out.failed);
+}
+
+std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
+                               const png_sink& sink, std::vector<sheet_failure>& failed) {
+    failed.clear();
     if (files.empty())
         return "no crop files to put on a sheet";
     if (scale < 1 || scale > SHEET_MAX_SCALE)
@@ -190,42 +247,37 @@ std::string make_contact_sheet(const std::vector<std::string>& files, sheet_orde
 
     // A first pass for the order only; each crop is read again for its row.
     std::vector<sort_key> keys;
-    for (const std::string& f : files) {
-        const sheet_crop sc = read_sheet_crop(f);
-        sort_key k{f, "", "", sc.why.empty()};
-        if (k.readable) {
-            k.name = std::string(shown_cropname(record_of(sc.bytes)));
-            k.folded = lower(k.name);
-        }
-        keys.push_back(std::move(k));
-    }
+    keys.reserve(files.size());
+    for (uint32_t i = 0; i < files.size(); ++i)
+        keys.push_back(key_of(files, i));
     if (order == sheet_order::name)
-        std::stable_sort(keys.begin(), keys.end(), [](const sort_key& a, const sort_key& b) {
+        std::stable_sort(keys.begin(), keys.end(), [&](const sort_key& a, const sort_key& b) {
             if (a.readable != b.readable)
                 return a.readable;
-            if (a.folded != b.folded)
-                return a.folded < b.folded;
-            return a.name != b.name ? a.name < b.name : a.file < b.file;
+            if (const int c = compare_as_names({a.folded, a.length}, {b.folded, b.length}); c != 0)
+                return c < 0;
+            const std::string_view na(a.name, a.length), nb(b.name, b.length);
+            return na != nb ? na < nb : files[a.file] < files[b.file];
         });
     else
         std::stable_sort(keys.begin(), keys.end(),
-                         [](const sort_key& a, const sort_key& b) { return a.file < b.file; });
+                         [&](const sort_key& a, const sort_key& b) { return files[a.file] < files[b.file]; });
 
     const int height = L::HEADER_HEIGHT + L::ROW_HEIGHT * int(keys.size());
-    png_row_writer png(L::WIDTH * scale, height * scale, {pal, pal + GAME_COLOURS});
+    png_row_writer png(L::WIDTH * scale, height * scale, {pal, pal + GAME_COLOURS}, -1, sink);
     std::vector<uint8_t> row(size_t(L::WIDTH) * size_t(scale));
     sheet_canvas header(L::WIDTH, L::HEADER_HEIGHT, L::BACKGROUND);
     draw_header(header, font);
     emit(png, header, scale, row);
     for (const sort_key& k : keys) {
-        const sheet_crop sc = read_sheet_crop(k.file);
+        const sheet_crop sc = read_sheet_crop(files[k.file]);
         if (!sc.why.empty())
-            out.failed.push_back({sc.file, sc.why});
+            failed.push_back({sc.file, sc.why});
         sheet_canvas band(L::WIDTH, L::ROW_HEIGHT, L::BACKGROUND);
         draw_row(band, font, sc);
         emit(png, band, scale, row);
     }
-    out.png = png.finish();
+    png.finish();
     return "";
 }
 

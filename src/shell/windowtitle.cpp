@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "machine/host.h"
 #include "pictures/follow.h"
-#include "platform/host.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/regularfile.h"
-#include "platform/safewrite.h"
+#include "system/regularfile.h"
+#include "system/safewrite.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // cursor sprite, drawn with the same registers, lives with the mouse.)
 //
 // Every routine talks to the adapter only through the stand-in's ports and
-// display memory (platform/vga.h), and holds cursor drawing off while it runs:
+// display memory (machine/vga.h), and holds cursor drawing off while it runs:
 // no interrupt window opens inside a library routine.
 #pragma once
 #include <cstdint>

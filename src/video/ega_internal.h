@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/irq.h"
-#include "platform/vga.h"
+#include "machine/irq.h"
+#include "machine/vga.h"
 #include "video/ega.h"
 
 namespace ega {

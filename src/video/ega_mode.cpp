@@ -1,7 +1,7 @@
 // Video mode, palette, keyboard and the screen tables.
 #include <cstdio>
 
-#include "platform/regs.h"
+#include "machine/regs.h"
 #include "video/ega_internal.h"
 
 #ifndef VORNEL_DISPLAY

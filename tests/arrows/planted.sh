@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 fresh() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree"
-  cp -r "$top/src" "$top/CMakeLists.txt" "$work/tree/"
+  cp -r "$top/src" "$work/tree/"
 }
 
 # plant FILE LINE EXPECTED: appends LINE to FILE in a fresh copy; the check
@@ -38,5 +38,9 @@ plant src/pictures/painttools.cpp '#include <SDL.h>' 'includes SDL outside src/h
 plant src/crop/bargraph.cpp '#include "shell/vornel.h"' 'crop lies below the shell and includes shell/vornel.h'
 plant src/mouse/mouse.cpp '#include "screen/screentext.h"' 'mouse includes screen/screentext.h, but screen is not below it'
 plant src/cli/show.cpp '#include "crop/hotboxes.h"' 'cli includes crop/hotboxes.h, but crop is not below it'
-plant src/screen/screentext.cpp 'static FILE* planted = std::fopen("x", "r");' 'opens a file with fopen outside platform, pcx and import'
-plant src/platform/video_bios.cpp 'void planted() { vga.dac[1][0] = 5; }' "sets the adapter's state outside the adapter"
+plant src/screen/screentext.cpp 'static FILE* planted = std::fopen("x", "r");' 'opens a file with fopen outside system and pcx'
+plant src/import/picturefile.cpp 'static FILE* planted = fopen("x", "rb");' 'opens a file with fopen outside system and pcx'
+plant src/machine/video_bios.cpp 'void planted() { vga.dac[1][0] = 5; }' "sets the adapter's state outside the adapter"
+# The machine lies above the system's services, never below them.
+plant src/system/fatal.cpp '#include "machine/host.h"' 'system includes machine/host.h, but machine is not below it'
+plant src/state/globals.cpp '#include "machine/vga.h"' 'state includes machine/vga.h, but machine is not below it'

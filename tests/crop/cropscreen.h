@@ -4,7 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "screen/repaint.h"
 #include "shell/vornel.h"
 #include "state/globals.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "host/common/idle.h"
-#include "platform/regs.h"
-#include "platform/vga.h"
+#include "machine/regs.h"
+#include "machine/vga.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/common/inputqueue.h"
-#include "platform/keyboard.h"
-#include "platform/mousedrv.h"
+#include "machine/keyboard.h"
+#include "machine/mousedrv.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/script/scripthost.h"
+#include "machine/host.h"
+#include "machine/keyboard.h"
+#include "machine/regs.h"
+#include "machine/vga.h"
 #include "mouse/mouse.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/regs.h"
-#include "platform/vga.h"
 #include "support/replay.h"
 #include "video/ega.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/mousedrv.h"
+#include "machine/mousedrv.h"
 #include "support/screen.h"
 
 namespace {

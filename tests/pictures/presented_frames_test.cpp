@@ -9,9 +9,9 @@
 #include "crop/bargraph.h"
 #include "crop/hotboxes.h"
 #include "host/common/idle.h"
+#include "machine/mousedrv.h"
 #include "mouse/sprite.h"
 #include "pictures/picdisplay.h"
-#include "platform/mousedrv.h"
 #include "screen.h"
 #include "shell/dispatch.h"
 

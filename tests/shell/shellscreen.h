@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "screen/repaint.h"
 #include "shell/vornel.h"
 #include "state/globals.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mousedrv.h"
+#include "machine/mousedrv.h"
 #include "screen/screentext.h"
 #include "shellscreen.h"
 

@@ -1,6 +1,6 @@
 // The machine stand-in as the tests drive it: BIOS calls, a host that counts
 // and hooks the interrupt windows, and display memory read back pixel by
-// pixel. Needs the platform library only; what needs the video library is in
+// pixel. Needs the machine library only; what needs the video library is in
 // support/screen.h, the picture layouts in support/planar.h.
 #pragma once
 #include <cstddef>
@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/irq.h"
-#include "platform/regs.h"
-#include "platform/vga.h"
+#include "machine/host.h"
+#include "machine/irq.h"
+#include "machine/regs.h"
+#include "machine/vga.h"
 #include "support/planar.h"
 
 // ---- BIOS and driver calls ----

@@ -1,5 +1,5 @@
 // Video mode, palette, keyboard and the screen tables.
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "video_fixture.h"
 
 using namespace vt;

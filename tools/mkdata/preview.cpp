@@ -2,8 +2,8 @@
 // it, and the icon.
 #include <cstdio>
 
+#include "machine/vga.h"
 #include "mkdata.h"
-#include "platform/vga.h"
 
 std::vector<png_rgb> png_palette(const Bytes& palette) {
     std::vector<png_rgb> out;

@@ -1,9 +1,9 @@
 // What every host does when its window is to close: the program ends at once
 // when nothing would be lost; else the user is asked, and the answer posted
-// for the editor (platform/host.h). Save is the editor's to do, with its
+// for the editor (machine/host.h). Save is the editor's to do, with its
 // messages, so the program goes on; Don't save ends it here.
 #pragma once
-#include "platform/host.h"
+#include "machine/host.h"
 
 template <class Ask>
 void close_window_asking(Ask ask) {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vga.h"
+#include "machine/vga.h"
 
 class WaitRule {
 public:

@@ -1,6 +1,6 @@
 #include "host/common/inputqueue.h"
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 
 void InputQueue::move(int sx, int sy) {
     if (!pending_.empty() && pending_.back().kind == input::MOVE) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/mousedrv.h"
+#include "machine/mousedrv.h"
 
 class InputQueue {
 public:

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host/common/keycodes.h"
-#include "platform/numbers.h"
+#include "system/numbers.h"
 
 namespace {
 

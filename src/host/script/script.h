@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/mousedrv.h"
+#include "machine/host.h"
+#include "machine/mousedrv.h"
 
 struct ScriptAction {
     enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE, SLEEP } kind = MOVE;

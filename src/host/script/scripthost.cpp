@@ -8,10 +8,10 @@
 
 #include "host/common/closing.h"
 #include "host/script/snapshot.h"
-#include "platform/filewatch.h"
-#include "platform/keyboard.h"
-#include "platform/mousedrv.h"
-#include "platform/safewrite.h"
+#include "machine/keyboard.h"
+#include "machine/mousedrv.h"
+#include "system/filewatch.h"
+#include "system/safewrite.h"
 
 ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
     : script_(std::move(script)),

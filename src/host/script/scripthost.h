@@ -13,8 +13,8 @@
 
 #include "host/common/idle.h"
 #include "host/script/script.h"
-#include "platform/host.h"
-#include "platform/irq.h"
+#include "machine/host.h"
+#include "machine/irq.h"
 
 constexpr int REPLAY_FAILED = 3;
 

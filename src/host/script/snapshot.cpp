@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/safewrite.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
 #include "png/png.h"
+#include "system/safewrite.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "host/common/closing.h"
 #include "host/common/screenfit.h"
 #include "host/sdl/sdlkeys.h"
-#include "platform/endsignals.h"
-#include "platform/filewatch.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
+#include "system/endsignals.h"
+#include "system/filewatch.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ void SdlHost::set_title(const char* title) {
 }
 
 void SdlHost::cannot_open(bool no_desktop) {
-    std::fprintf(stderr, "Error cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
+    std::fprintf(stderr, "vornel: cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
     std::fflush(stderr);
     close_window();
     throw host_quit{1};
@@ -609,6 +609,11 @@ void SdlHost::poll() {
     take_events();
     last_look_ms_ = now;
     if (deliver_pending(now, true))
+        return;
+    // The signal watcher's wake-up may have been among the events just
+    // taken: a signal caught by now is not slept on. One caught later
+    // posts its wake-up after this look, and that ends the sleep.
+    if (end_signal_pending())
         return;
     // The followed picture changed since the program last looked: its
     // wake-up may have gone with the events just taken, so no sleep now.

@@ -16,8 +16,8 @@
 #include "host/common/idle.h"
 #include "host/common/inputqueue.h"
 #include "host/common/rowscaler.h"
-#include "platform/host.h"
-#include "platform/mousedrv.h"
+#include "machine/host.h"
+#include "machine/mousedrv.h"
 
 // How the window is drawn. A software rasterizer behind SDL's renderer
 // redraws and sends the whole window at every frame (and takes the memory

@@ -4,8 +4,8 @@
 
 #include "host/common/screenfit.h"
 #include "host/web/webpage.h"
-#include "platform/keyboard.h"
-#include "platform/vga.h"
+#include "machine/keyboard.h"
+#include "machine/vga.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "host/common/idle.h"
 #include "host/common/inputqueue.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 class WebHost : public Host {
 public:

@@ -1,0 +1,73 @@
+// The connection from the machine stand-in to the outside: a window on the
+// desktop, a replay script, or a browser page. The machine calls the host at
+// every interrupt window (machine/irq.h tells the two kinds apart) and when
+// the video mode changes; the host delivers input through the mouse driver
+// (mousedrv.h) and the key buffer (keyboard.h). Whether a poll is a wait,
+// and what is new on the screen, is decided by host/common/idle.h, the same
+// for every host.
+#pragma once
+#include <cstdint>
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // A plain window (sti at the end of a routine): the program is at work.
+    // The host may deliver pending input; it never sleeps here, never counts
+    // this towards a wait, and presents nothing (the picture may be caught
+    // between a hide and a show of the cursor).
+    virtual void window() = 0;
+    // The program polls an input source. Here alone it may be waiting: the
+    // host delivers its next input, presents a new picture, and sleeps on
+    // its events when nothing comes. A host that does not tell the two kinds
+    // apart treats a poll as a plain window.
+    virtual void poll() { window(); }
+    // Whether window() is called at plain windows at all. A host that has
+    // nothing to do there says no once: the fill's search opens one at every
+    // pixel it reads, and even an empty call costs there.
+    bool hears_plain_windows() const { return hears_plain_windows_; }
+    // The video BIOS set a mode (12h or 10h graphics, or a text mode).
+    virtual void mode_set(uint8_t mode) { (void)mode; }
+    // What the window, where there is one, should be called.
+    virtual void set_title(const char* title) { (void)title; }
+    // The editor's kept changes were written or removed (a host whose files
+    // vanish with it, the page, stores them away).
+    virtual void kept_changed() {}
+
+protected:
+    bool hears_plain_windows_ = true;
+};
+
+// The machine's one host; null until a backend installs itself.
+void host_install(Host* h);
+Host* host_current();
+// Names the window through the host, if any.
+void host_set_title(const char* title);
+
+// Thrown by a host from window() to end the program at once (the window was
+// closed, the script ran out); the editor's entry point catches it, restores
+// the machine and exits with the status.
+struct host_quit {
+    int status;
+};
+
+// The window's close button while the editor holds changes that Save has
+// not written: the host asks the user, and the editor acts on the answer.
+enum class close_answer { none, save, discard, cancel };
+// How the host learns whether closing now would lose changes (none set:
+// nothing would).
+void host_set_unsaved_check(bool (*unsaved)());
+bool host_unsaved();
+// The host posts the answer it got; the editor takes it (none when there
+// is none). Posted, it keeps the host's next wait from sleeping: the
+// editor may ask for input again before it looks for the answer.
+void host_post_close(close_answer a);
+close_answer host_take_close();
+
+// Work the program has due at a time while it waits (a write of kept
+// changes): the host's next sleep ends by then, `ms` from now.
+void host_wake_within(int ms);
+// How long a waiting host may sleep, at most `own_ms`: less when a wake
+// was asked for. A request that is due is forgotten.
+int host_sleep_limit(int own_ms);
+// Tells the host, if any, that the kept changes were written or removed.
+void host_kept_changed();
