@@ -19,9 +19,9 @@ using ms = std::chrono::milliseconds;
 
 class settling : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vornel-settling-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vornel-settling-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string file = (dir / "pic.png").string();
     SettlingFile::clock::time_point t0 = SettlingFile::clock::now();
 
