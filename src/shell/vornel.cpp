@@ -517,6 +517,7 @@ int vornel_main(int argc, char** argv) {
     else
         kept = keeper_leave();
     shutdown();
+    follow_stop();  // a run that follows (the page's next session) says so itself
     // changed[say-where-kept]: the user learns that the work was kept and how to have it back
     if (kept) {
         std::fflush(stdout);

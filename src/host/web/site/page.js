@@ -1027,7 +1027,8 @@ var Module = (function () {
   M.vornelTitle = function (title) {
     document.title = title;
     unsaved = title.startsWith('*');
-    var m = /^\*?vornel - (.*)$/.exec(title);
+    // The crop's name, without what the title adds of the picture followed.
+    var m = /^\*?vornel - (.*?)(?: - (?:following .*|cannot follow .*|imported .*|.* not taken: .*))?$/.exec(title);
     if (m && !startName) editing = m[1];
     // "Saved" is no longer true once the crop changes again.
     if (unsaved && /^Saved /.test(statusLine.textContent)) say('');
