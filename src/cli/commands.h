@@ -12,6 +12,12 @@ int template_command(const std::string& file, const std::string& out);
 // How an indexed picture's pixels become the game's colours.
 enum class picture_reading { usual, by_index, by_colour };
 int put_command(const std::string& file, const std::string& image, bool force, picture_reading reading);
+struct cropdoc;
+// The pictures read_import_image took, written into FILE with the rest of d.
+void put_read_image(const std::string& file, const cropdoc& d);
+// put --watch: each time IMAGE is written anew and has settled, put again;
+// until a signal ends it (128 + the signal: 130 for Ctrl+C).
+int put_watch_command(const std::string& file, const std::string& image, bool force, picture_reading reading);
 // args: the files, then the KEY=VALUE assignments.
 // quiet: without a line for each field a bar of two fields changed.
 int set_command(const std::vector<std::string>& args, bool force, bool quiet);

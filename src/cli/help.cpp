@@ -73,7 +73,7 @@ const subcommand_help helps[] = {
      "picture outlined and named outside that part. OUT ends in .png (an indexed\n"
      "PNG) or .pcx (16 colours in 4 planes).\n"},
     {"put", "set all fifteen pictures from an image in the template layout",
-     "vornel-crp put [--force] [--by-index | --by-colour] FILE IMAGE\n"
+     "vornel-crp put [--force] [--by-index | --by-colour] [--watch] FILE IMAGE\n"
      "\n"
      "Sets all fifteen pictures of the crop file FILE from IMAGE, a PNG, PCX, GIF or\n"
      "BMP picture in the template layout (as template writes it), through the same\n"
@@ -86,7 +86,11 @@ const subcommand_help helps[] = {
      "  --by-colour   read a 16-colour PCX by the colours its palette gives each\n"
      "                index, each one of the game's 16 and no two alike\n"
      "  --by-index    take an indexed picture's colour indices 0 to 15 as the\n"
-     "                colours, whatever its palette shows\n"},
+     "                colours, whatever its palette shows\n"
+     "  --watch       keep watching IMAGE: each time it is written anew and has then\n"
+     "                been still for 200 ms, put it again (one line each; a picture\n"
+     "                that will not do is said and the watch goes on); Ctrl+C ends\n"
+     "                it with status 130\n"},
     {"set", "set bars, toggles, fields, the name and the texts by name, in one or more files",
      "vornel-crp set [--force] [--quiet] FILE... KEY=VALUE...\n"
      "\n"

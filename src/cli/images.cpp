@@ -110,8 +110,12 @@ int put_command(const std::string& file, const std::string& image, bool force, p
         throw cli_error("cannot put " + image + ": " + why);
     if (!note.empty())
         std::fprintf(stderr, "vornel-crp: %s: %s\n", spelt(image).c_str(), spelt(note).c_str());
+    put_read_image(file, d);
+    return 0;
+}
+
+void put_read_image(const std::string& file, const cropdoc& d) {
     crop_definition c = cropdoc_value(d);
     cutpics_to_crop(c);
     write_crop_value(file, c);
-    return 0;
 }

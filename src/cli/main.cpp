@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
     put->add_flag("--force", force);
     put->add_flag("--by-index", by_index);
     put->add_flag("--by-colour", by_colour);
+    bool watch = false;
+    put->add_flag("--watch", watch);
 
     std::vector<std::string> set_args;
     bool quiet = false;
@@ -298,11 +300,12 @@ int main(int argc, char** argv) {
             return import_command(dir, file, force, by_index);
         if (*tpl)
             return template_command(file, out);
-        if (*put)
-            return put_command(file, image, force,
-                               by_index    ? picture_reading::by_index
-                               : by_colour ? picture_reading::by_colour
-                                           : picture_reading::usual);
+        if (*put) {
+            const picture_reading reading = by_index    ? picture_reading::by_index
+                                            : by_colour ? picture_reading::by_colour
+                                                        : picture_reading::usual;
+            return watch ? put_watch_command(file, image, force, reading) : put_command(file, image, force, reading);
+        }
         if (*set)
             return set_command(set_args, force, quiet);
         if (*dif)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,9 +35,21 @@ const char usage_text[] =
 
 void usage() { std::fprintf(stderr, "%s", usage_text); }
 
+// Where the script comes from, open while it may still be read.
+struct script_input {
+    int fd = -1;
+    std::atomic<uint64_t> bytes{0};
+    std::unique_ptr<countingbuf> buf;
+    std::unique_ptr<std::istream> stream;
+    ~script_input() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
 // Reads and parses the script; false (and said why) when it cannot be had.
 // changed[replay-script-input]: a file or a pipe, watched
-bool read_script(const std::string& path, Script& script) {
+bool read_script(const std::string& path, script_input& in, Script& script) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", spelt(path).c_str(), std::strerror(errno));
@@ -46,24 +59,28 @@ bool read_script(const std::string& path, Script& script) {
         std::fprintf(stderr, "vornel-replay: %s is not a regular file or a pipe\n", spelt(path).c_str());
         return false;
     }
-    std::atomic<uint64_t> bytes{0};
     // Before the open: opening a pipe waits for its writer.
-    Watchdog watchdog([&bytes] { return bytes.load(); }, "the script " + path + " gave nothing");
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Watchdog watchdog([&in] { return in.bytes.load(); }, "the script " + path + " gave nothing");
+    in.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", spelt(path).c_str(), std::strerror(errno));
         return false;
     }
-    countingbuf in_buf(fd, bytes);
-    std::istream in(&in_buf);
+    in.buf = std::make_unique<countingbuf>(in.fd, in.bytes);
+    in.stream = std::make_unique<std::istream>(in.buf.get());
+    // A pipe's steps run as they come, so that a
+    // test can change files between two of them; a file is checked whole first.
+    if (S_ISFIFO(st.st_mode)) {
+        script = Script(std::make_shared<ScriptLines>(*in.stream, SCRIPT_LIMIT));
+        return true;
+    }
     bool ok = true;
     try {
-        script = parse_script(in);
+        script = parse_script(*in.stream);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", spelt(path).c_str(), e.line, spelt(e.what()).c_str());
         ok = false;
     }
-    close(fd);
     return ok;
 }
 
@@ -121,8 +138,9 @@ int replay_main(int argc, char** argv) {
     if (answered)
         return 0;
     const std::string script_path = argv[i++];
+    script_input input;
     Script script;
-    if (!read_script(script_path, script))
+    if (!read_script(script_path, input, script))
         return REPLAY_FAILED;
 
     std::vector<char*> editor_argv;
@@ -141,7 +159,9 @@ int replay_main(int argc, char** argv) {
     int status;
     {
         Watchdog watchdog(
-            [&host] { return host.windows(); }, "the editor opened no interrupt window",
+            // A script that comes as it runs is progress too, while the
+            // editor waits for its next line.
+            [&host, &input] { return host.windows() + input.bytes.load(); }, "the editor opened no interrupt window",
             [&host, &script_path] { return host.stuck() ? script_path + ": " + host.stuck_message() : std::string(); });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());
     }

@@ -21,6 +21,7 @@
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
 #include "state/globals.h"
+#include "system/filewatch.h"
 #include "system/safewrite.h"
 
 namespace {
@@ -119,6 +120,11 @@ EMSCRIPTEN_KEEPALIVE int vornel_thumbnail(const char* crop, const char* out) {
 
 // What the editor was last given, for the page's tests: the last key's BIOS
 // code, and the pointer's screen pixel as x << 16 | y.
+// The page read a picture again through the file handle it was opened with,
+// and it had changed: when it is the one followed, the editor imports it
+// again at its next wait (the page wakes it).
+EMSCRIPTEN_KEEPALIVE void vornel_picture_changed(const char* name) { filewatch_changed(name ? name : ""); }
+
 EMSCRIPTEN_KEEPALIVE int vornel_last_key() { return host.last_key(); }
 
 EMSCRIPTEN_KEEPALIVE int vornel_pointer_at() { return (mousedrv_x() << 16) | mousedrv_y(); }

@@ -45,12 +45,16 @@ int host_sleep_limit(int own_ms) {
     if (!wake_asked)
         return own_ms;
     using namespace std::chrono;
-    const auto left = duration_cast<milliseconds>(wake_at - steady_clock::now()).count();
-    if (left <= 0) {
+    const auto left = wake_at - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) {
         wake_asked = false;
         return 0;
     }
-    return int(std::min<long long>(own_ms, left));
+    // Rounded up: a request 0.4 ms away is not due yet, and a sleep cut to
+    // 0 ms would forget it before its time, when the work it asked for
+    // still finds it early.
+    const long long ms = duration_cast<milliseconds>(left + milliseconds(1) - nanoseconds(1)).count();
+    return int(std::min<long long>(own_ms, ms));
 }
 
 void host_kept_changed() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "import/imagecut.h"
+#include "pictures/follow.h"
 #include "pictures/picdisplay.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
@@ -29,10 +30,8 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         return 1;
     }
 
-    const std::string dump_fault = write_import_dump();
-
-    cutpics_to_crop(editorcrop);
-    refreshcroppics();
+    const std::string dump_fault = import_read_image();
+    follow_start(name);  // changed[follow-picture]: the picture imported last is followed
 
     if (!note.empty())
         messagebox(("Imported " + spelt(name) + ", " + note).c_str());
@@ -40,4 +39,11 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     if (!dump_fault.empty())
         messagebox((std::string("Imported, but could not write ") + IMPORT_DUMP_NAME + ": " + dump_fault).c_str());
     return 1;
+}
+
+std::string import_read_image() {
+    std::string dump_fault = write_import_dump();
+    cutpics_to_crop(editorcrop);
+    refreshcroppics();
+    return dump_fault;
 }

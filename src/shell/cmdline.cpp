@@ -23,6 +23,15 @@ cmdline parsecmdline(int argc, char** argv) {
                 c.recover = true;  // with a name: open it with its kept changes; alone: list them
                 continue;
             }
+            if (std::strcmp(a, "--follow") == 0) {
+                if (i + 1 >= argc) {
+                    c.what = cmdline::NO_VALUE;
+                    c.bad = a;
+                    return c;
+                }
+                c.follow = argv[++i];
+                continue;
+            }
             // changed[help-and-version]: options are answered, never opened
             // The first option answers for the whole line. No option is ever
             // taken for a name: "vornel --help" once opened, and Save then

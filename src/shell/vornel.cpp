@@ -11,6 +11,7 @@
 
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
+#include "crop/fileevents.h"
 #include "crop/ondisk.h"
 #include "history/keeper.h"
 #include "history/keptfiles.h"
@@ -20,6 +21,7 @@
 #include "machine/keyboard.h"
 #include "machine/regs.h"
 #include "mouse/mouse.h"
+#include "pictures/follow.h"
 #include "pictures/painttools.h"
 #include "pictures/picdisplay.h"
 #include "screen/repaint.h"
@@ -122,7 +124,8 @@ void usage() {
         "Options:\n"
         "  -h, --help   show this and exit\n"
         "  --version    show the version and exit\n"
-        "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n");
+        "  --recover [NAME]  list the unsaved changes kept, or open NAME with its own\n"
+        "  --follow PICTURE  import PICTURE again whenever it changes on disk (F5: now)\n");
 }
 
 uint16_t query_video_mode() {
@@ -184,6 +187,8 @@ void consume_title_input() {
     }
 }
 
+constexpr uint16_t KEY_F5 = 0x3F00;
+
 // The answer to the window's close question, once the handler that was
 // running when it came is done: Save is the editor's, with its messages,
 // and the editor ends only when the crop is on disk.
@@ -202,7 +207,8 @@ void mainloop() {
         if (doevent())
             handled = true;
         if (chk_keyboard()) {
-            const int8_t c = int8_t(get_keyboard() & 0xFF);
+            const uint16_t key = get_keyboard();
+            const int8_t c = int8_t(key & 0xFF);
             if (c >= '0' && c <= '9') {
                 currentcolor = uint8_t(c - '0');
                 drawswatch();
@@ -212,6 +218,8 @@ void mainloop() {
                 undo_step();  // changed[undo-redo]: Ctrl+Z undoes, Ctrl+Y redoes
             } else if (c == KEY_CTRL_Y) {
                 redo_step();
+            } else if (key == KEY_F5) {
+                follow_reimport();  // F5: the followed picture again, now
             }
             refreshbargraphs();
             handled = true;
@@ -223,12 +231,23 @@ void mainloop() {
             // judged after each, not once the queue is empty, since the
             // queue may still hold a stroke's moves when the editor sleeps.
             showwindowtitle(workfilename, crop_differs_from_disk());
+        } else if (follow_tick()) {
+            // Taken only here, while the loop waits: never inside a handler.
+            undo_take_changes();
+            keeper_after_change();
+            showwindowtitle(workfilename, crop_differs_from_disk());
         } else {
             keeper_tick();
         }
         answerclose();
     }
 }
+
+// A Load ends the following: the picture belonged to the crop it leaves.
+class followend : public cropfile_observer {
+    void crop_leaving() override { follow_stop(); }
+};
+followend followwatch;
 
 // Everything from the mode set on. Returns the exit status; the host may
 // end it early by throwing host_quit from an interrupt window.
@@ -257,6 +276,7 @@ int run(const char* cropname, bool restore) {
     // The history and the title hear of every read and save from the first.
     keeper_watch();
     windowtitle_watch();
+    cropfile_watch(&followwatch);
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
@@ -419,6 +439,12 @@ int vornel_main(int argc, char** argv) {
         usage();
         return 1;
     }
+    if (args.what == cmdline::NO_VALUE) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel: %s needs the name of a picture\n", args.bad);
+        usage();
+        return 1;
+    }
     if (args.recover && !args.name)
         return listkept();
     if (!args.name || args.name[0] == '\0') {  // an empty name names no file Save could write
@@ -472,6 +498,8 @@ int vornel_main(int argc, char** argv) {
         return 1;
     std::fflush(stdout);
 
+    if (args.follow)
+        follow_start(args.follow);
     showwindowtitle(name, false);  // before the window opens
     install_mainscreen_painter(paintmainscreen);
     catch_end_signals();  // changed[end-signals]: they keep the changes and end with 128 + signal
@@ -490,6 +518,7 @@ int vornel_main(int argc, char** argv) {
     else
         kept = keeper_leave();
     shutdown();
+    follow_stop();  // a run that follows (the page's next session) says so itself
     // changed[say-where-kept]: the user learns that the work was kept and how to have it back
     if (kept) {
         std::fflush(stdout);

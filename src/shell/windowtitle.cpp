@@ -8,6 +8,7 @@
 #include "crop/fileevents.h"
 #include "crop/ondisk.h"
 #include "machine/host.h"
+#include "pictures/follow.h"
 #include "state/editorcrop.h"
 #include "system/spelt.h"
 
@@ -40,8 +41,11 @@ void showwindowtitle(const char* filename, bool changed) {
     const char* slash = std::strrchr(filename, '/');
     // changed[kept-failure-unboxed]: the title says so while changes cannot be kept
     // (only while there are unsaved changes: after a Save there is nothing to keep)
-    const std::string title = std::string(changed ? "*" : "") + "vornel - " + spelt(slash ? slash + 1 : filename) +
-                              (notkept && changed ? " (unsaved changes cannot be kept)" : "");
+    std::string title = std::string(changed ? "*" : "") + "vornel - " + spelt(slash ? slash + 1 : filename);
+    if (!follow_note().empty())
+        title += " - " + spelt(follow_note());  // the picture followed, or why its last change was not taken
+    if (notkept && changed)
+        title += " (unsaved changes cannot be kept)";
     if (title == shown)
         return;
     shown = title;

@@ -169,10 +169,12 @@ protected:
     // finds its window and leaves the title screen (with a key, or a click
     // on Clear); returns once a Save has written the file back unchanged, so
     // the main screen is up and the title's click has cleared nothing.
-    void start_editor(const std::string& name, const std::vector<uint8_t>& content, bool byclick = false) {
+    void start_editor(const std::string& name, const std::vector<uint8_t>& content, bool byclick = false,
+                      std::vector<std::string> argv = {VORNEL_EDITOR_BIN}) {
         const std::string crop_path = dir + "/" + name;
         write_file(crop_path, content);
-        editor = spawn({VORNEL_EDITOR_BIN, name}, dir,
+        argv.push_back(name);
+        editor = spawn(argv, dir,
                        {"DISPLAY=" + x.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
                         "XDG_STATE_HOME=" + dir + "/state",
                         // No OpenGL under Xvfb: the software renderer shows the same pixels.
@@ -184,7 +186,7 @@ protected:
         // fails with BadWindow; another search then no longer sees it.
         CommandResult found;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - " + name + "$"}, WAIT_MS);
+            found = xdo({"search", "--sync", "--onlyvisible", "--name", "^vornel - " + name + "( - .*)?$"}, WAIT_MS);
             if (found.status == 0)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -461,6 +463,45 @@ TEST_F(RealWindow, ASignalEndsAnEditorThatWaitsForInput) {
         EXPECT_EQ(kept(), 1u) << "the change is kept";
         EXPECT_EQ(read_file(crop), sample) << "nothing is saved";
     }
+}
+
+// The window sleeps until the desktop has something, or the followed
+// picture changes: a picture renamed over it wakes the editor, which imports
+// it as one change; Ctrl+Z undoes it and F5 imports it again.
+TEST_F(RealWindow, AFollowedPictureWakesTheWaitingWindow) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    std::vector<uint8_t> pictures[2];
+    const char* crops[2] = {"maize", "tomato"};
+    for (int k = 0; k < 2; ++k) {
+        write_file(dir + "/from.crp", read_file(sample_crop_path(crops[k])));
+        const CommandResult made = run_command(
+            {VORNEL_CRP_BIN, "template", dir + "/from.crp", dir + "/p" + std::to_string(k) + ".png"}, {}, WAIT_MS);
+        ASSERT_EQ(made.status, 0) << made.output;
+        pictures[k] = read_file(sample_crop_path(crops[k]));
+        pictures[k].resize(CROPPICS_BYTES);
+    }
+    std::filesystem::copy_file(dir + "/p0.png", dir + "/pic.png");
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample, false, {VORNEL_EDITOR_BIN, "--follow", "pic.png"}));
+    EXPECT_EQ(title_becomes("vornel - wheat.crp - following pic.png"), "");
+    // Well past any write that could be due: the editor sleeps without a bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::filesystem::copy_file(dir + "/p1.png", dir + "/.pic.png.tmp");
+    std::filesystem::rename(dir + "/.pic.png.tmp", dir + "/pic.png");
+    EXPECT_EQ(title_becomes("*vornel - wheat.crp - following pic.png"), "") << editor_log();
+    key("ctrl+z");
+    EXPECT_EQ(title_becomes("vornel - wheat.crp - following pic.png"), "") << "undone";
+    key("F5");
+    EXPECT_EQ(title_becomes("*vornel - wheat.crp - following pic.png"), "") << "imported again";
+    click(560 + 24, 424 + 12);
+    EXPECT_EQ(title_becomes("vornel - wheat.crp - following pic.png"), "") << "saved";
+    std::vector<uint8_t> saved = read_file(crop);
+    saved.resize(CROPPICS_BYTES);
+    EXPECT_EQ(saved, pictures[1]);
+    key("Escape");
+    int status = -1;
+    EXPECT_TRUE(wait_exit(editor, WAIT_MS, &status)) << editor_log();
+    editor = -1;
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ std::string describe(const Script& script) {
             case ScriptAction::SNAP: out << "S(" << a.file << ')'; break;
             case ScriptAction::TITLE: out << "T(" << a.file << ')'; break;
             case ScriptAction::CLOSE: out << "C" << int(a.answer); break;
+            case ScriptAction::SLEEP: out << "Z" << a.ms; break;
             }
         }
         out << '\n';
@@ -65,6 +66,7 @@ TEST(ScriptParse, EachStepAndWhatItDelivers) {
         {"key ctrl+z\nkey Ctrl+Y\nkey 0x2C1A\n", "K2C1A\nK1519\nK2C1A\n"},
         {"close save\nclose discard\nclose cancel\n", "C1\nC2\nC3\n"},
         {"title t.txt\n", "T(t.txt)\n"},
+        {"sleep 250\nsleep 0\nsleep 600000\n", "Z250\nZ0\nZ600000\n"},
         {"burst\n  click 1 2\n  type ab\nend\nkey b\n", "M1,2 P0 R0 K1E61 K3062\nK3062\n"},
         {"# a comment\n\n   \nmove 1 1   # trailing comment\n  #indented\n", "M1,1\n"},
         {"move 4 6\r\nkey Tab\r\n", "M4,6\nK0F09\n"},  // CR LF line ends
@@ -75,6 +77,10 @@ TEST(ScriptParse, EachStepAndWhatItDelivers) {
         EXPECT_EQ(describe(script), c.steps) << "script:\n" << c.script;
         const std::string d = c.steps;
         EXPECT_EQ(script.steps_total(), uint64_t(std::count(d.begin(), d.end(), '\n'))) << c.script;
+        // Read as it runs (from a pipe), it gives the same steps.
+        std::istringstream in(c.script);
+        EXPECT_EQ(describe(Script(std::make_shared<ScriptLines>(in, SCRIPT_LIMIT))), c.steps) << "streamed:\n"
+                                                                                              << c.script;
     }
 }
 
@@ -131,6 +137,10 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"move a b\n", 1, "\"a\" is not a whole number"},
         {"click x 5\n", 1, "\"x\" is not a whole number"},
         {"drag 1 q 3 r\n", 1, "\"q\" is not a whole number"},
+        {"sleep\n", 1, "takes 1 argument"},
+        {"sleep -1\n", 1, "\"-1\" is too small; it takes 0 to 600000"},
+        {"sleep 600001\n", 1, "is too large"},
+        {"burst\nkey a\nsleep 5\nend\n", 3, "cannot hold a sleep"},
     };
     for (const auto& c : cases) {
         try {
@@ -140,6 +150,20 @@ TEST(ScriptParse, ErrorsNameTheLine) {
             EXPECT_EQ(e.line, c.line) << c.script;
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << "message \"" << e.what() << "\" for:\n"
                                                                              << c.script;
+        }
+        // Read as it runs, the steps before the fault are taken, and the
+        // fault is found at the same line with the same words.
+        std::istringstream in(c.script);
+        Script streamed(std::make_shared<ScriptLines>(in, SCRIPT_LIMIT));
+        try {
+            while (streamed.next_step([](const ScriptAction&) {})) {
+            }
+            ADD_FAILURE() << "no error streamed for:\n" << c.script;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line, c.line) << "streamed:\n" << c.script;
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+                << "streamed, message \"" << e.what() << "\" for:\n"
+                << c.script;
         }
     }
 }

@@ -135,6 +135,7 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         {{VORNEL_EDITOR_BIN, "--recover", "none.crp"},
          BANNER,
          "vornel: no unsaved changes to none.crp are kept (vornel --recover lists them)\n"},
+        {{VORNEL_EDITOR_BIN, "--follow"}, BANNER + usage, "vornel: --follow needs the name of a picture\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
     // The title screen, the box that says the crop is new, then Escape.

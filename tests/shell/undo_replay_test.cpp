@@ -42,13 +42,14 @@ struct changekind {
     const char* name;
     const char* before;
     const char* change;
+    std::string title_tail = "";  // what the title adds once the change is made (the picture an import follows)
 };
 const changekind kinds[] = {
     {"stroke", "", "drag 230 80 330 150\n"},
     {"stroke in a growth phase", "key 3\n", "drag 165 228 185 250 4\n"},
     {"fill", "click 456 328\nkey 4\n", "click 300 120\n"},
     {"clear", "", "click 528 332\n"},
-    {"import", "", "click 300 320\ntype t.png\nkey Enter\n"},
+    {"import", "", "click 300 320\ntype t.png\nkey Enter\n", " - following t.png"},
     {"bar", "", "drag 48 354 70 354\n"},
     {"value per acre", "", "drag 144 316 170 316\n"},
     {"toggle", "", "click 16 216\n"},
@@ -74,8 +75,8 @@ TEST_F(UndoReplay, EachKindOfChangeUndoneAndRedone) {
         EXPECT_EQ(read_file(path("crop.crp")), original);
         EXPECT_TRUE(same_screen(snap("undone.png"), snap("before.png")));
         EXPECT_EQ(title_in(path("t0.txt")), "vornel - crop.crp");
-        EXPECT_EQ(title_in(path("t1.txt")), "*vornel - crop.crp");
-        EXPECT_EQ(title_in(path("tu.txt")), "vornel - crop.crp") << "back to what the file holds";
+        EXPECT_EQ(title_in(path("t1.txt")), "*vornel - crop.crp" + k.title_tail);
+        EXPECT_EQ(title_in(path("tu.txt")), "vornel - crop.crp" + k.title_tail) << "back to what the file holds";
 
         // Redone: the state after it.
         write_file(path("crop.crp"), original);
@@ -96,9 +97,9 @@ TEST_F(UndoReplay, TheTitlesStarComesWithTheChangeAndGoesWithItsUndo) {
         write_file(path("crop.crp"), original);
         run(std::string(START) + k.before + AWAY + k.change + "title t1.txt\n" + UNDO + "title tu.txt\n" + REDO +
             "title tr.txt\n" + QUIT);
-        EXPECT_EQ(title_in(path("t1.txt")), "*vornel - crop.crp");
-        EXPECT_EQ(title_in(path("tu.txt")), "vornel - crop.crp");
-        EXPECT_EQ(title_in(path("tr.txt")), "*vornel - crop.crp");
+        EXPECT_EQ(title_in(path("t1.txt")), "*vornel - crop.crp" + k.title_tail);
+        EXPECT_EQ(title_in(path("tu.txt")), "vornel - crop.crp" + k.title_tail);
+        EXPECT_EQ(title_in(path("tr.txt")), "*vornel - crop.crp" + k.title_tail);
     }
 }
 

@@ -227,11 +227,13 @@ async function main({ work, server, browser }) {
     window.dispatchEvent(e);
     return e.defaultPrevented;
   });
-  await until(async () => (await page.title()) === `vornel - ${CROP_NAME}`, 'the title of a saved crop');
+  // The title names the picture the editor follows since the import.
+  const following = ` - following ${TEMPLATE}`;
+  await until(async () => (await page.title()) === `vornel - ${CROP_NAME}${following}`, 'the title of a saved crop');
   assert.equal(await asks(), false, 'leaving asks after everything was saved');
   await page.keyboard.press('9');
   await page.mouse.click(...await reach(page, 300, 150));
-  await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
+  await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}${following}`, 'the title of a changed crop');
   assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 
   // With the title gone, a crop opened is the one the editor goes on to;

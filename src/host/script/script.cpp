@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int DRAG_MOVES = 8;
+constexpr long SLEEP_MAX_MS = 600'000;  // ten minutes: more is a typing slip
 
 std::vector<std::string> split_words(const std::string& s) {
     std::vector<std::string> words;
@@ -158,6 +159,11 @@ ScriptLine parse_line(int line, const std::string& raw) {
         out.kind = ScriptLine::TITLE;
         out.text = lp.words[1];
         out.actions = 1;
+    } else if (cmd == "sleep") {
+        lp.want_args(1, 1);
+        out.kind = ScriptLine::SLEEP;
+        out.x1 = lp.number(1, 0, SLEEP_MAX_MS);
+        out.actions = 1;
     } else if (cmd == "close") {
         lp.want_args(1, 1);
         out.kind = ScriptLine::CLOSE;
@@ -231,11 +237,64 @@ ScriptAction line_action(const ScriptLine& l, size_t k) {
         a.kind = ScriptAction::CLOSE;
         a.answer = l.answer;
         break;
+    case ScriptLine::SLEEP:
+        a.kind = ScriptAction::SLEEP;
+        a.ms = l.x1;
+        break;
     case ScriptLine::NONE:
     case ScriptLine::BURST:
     case ScriptLine::END: break;
     }
     return a;
+}
+
+void burst_check(int burst, const ScriptLine& l) {
+    if (l.kind == ScriptLine::BURST)
+        throw ScriptError(l.line,
+                          "a burst cannot hold another (the one on line " + std::to_string(burst) + " is still open)");
+    if (l.kind == ScriptLine::SLEEP)
+        throw ScriptError(l.line, "a burst cannot hold a sleep (it goes in at once)");
+}
+
+bool ScriptLines::next(std::string& out) {
+    char block[4096];
+    for (;;) {
+        const size_t nl = pending_.find('\n', searched_);
+        if (nl != std::string::npos) {
+            out.assign(pending_, 0, nl);
+            pending_.erase(0, nl + 1);
+            searched_ = 0;
+            break;
+        }
+        searched_ = pending_.size();
+        if (ended_) {
+            if (pending_.empty())
+                return false;
+            out.swap(pending_);
+            pending_.clear();
+            break;
+        }
+        // A pipe hands over what its writer wrote so far: a short read is
+        // no end, only a read of nothing is.
+        std::streamsize got = in_.readsome(block, sizeof block);
+        if (got <= 0 && in_.good()) {
+            in_.read(block, 1);
+            got = in_.gcount();
+        }
+        total_ += size_t(got);
+        if (total_ > limit_)
+            throw ScriptError(line_ + 1, "the script is longer than " + std::to_string(limit_ >> 20) + " MiB; refused");
+        pending_.append(block, size_t(got));
+        if (got <= 0) {
+            if (in_.bad())
+                throw ScriptError(line_, "the script could not be read");
+            ended_ = true;
+        }
+    }
+    ++line_;
+    if (!out.empty() && out.back() == '\r')
+        out.pop_back();
+    return true;
 }
 
 bool Script::next_line() {
@@ -252,6 +311,13 @@ bool Script::next_line() {
         if (current_.kind != ScriptLine::NONE)
             return true;
     }
+    std::string raw;
+    while (lines_ && lines_->next(raw)) {
+        current_ = parse_line(lines_->line(), raw);
+        next_action_ = 0;
+        if (current_.kind != ScriptLine::NONE)
+            return true;
+    }
     current_ = ScriptLine{};
     next_action_ = 0;
     return false;
@@ -260,60 +326,22 @@ bool Script::next_line() {
 Script parse_script(std::istream& in, size_t limit) {
     std::string text;
     uint64_t steps = 0;
-    int line = 0;
     int burst_line = 0;  // line of the open burst, 0 when none
     size_t burst_actions = 0;
-    size_t total = 0;
     std::string raw;
     // changed[replay-script-input]: read as it comes, within a limit
-    // Line by line as the script comes, never more than the limit in all:
-    // a script may be a pipe, and a line need not end.
-    char block[4096];
-    std::string pending;
-    size_t searched = 0;  // of pending, known to hold no line end
-    bool ended = false;
-    auto next_line = [&](std::string& out) -> bool {
-        for (;;) {
-            const size_t nl = pending.find('\n', searched);
-            if (nl != std::string::npos) {
-                out.assign(pending, 0, nl);
-                pending.erase(0, nl + 1);
-                searched = 0;
-                return true;
-            }
-            searched = pending.size();
-            if (ended) {
-                if (pending.empty())
-                    return false;
-                out.swap(pending);
-                pending.clear();
-                return true;
-            }
-            in.read(block, sizeof block);
-            const size_t got = size_t(in.gcount());
-            total += got;
-            if (total > limit)
-                throw ScriptError(line + 1,
-                                  "the script is longer than " + std::to_string(limit >> 20) + " MiB; refused");
-            pending.append(block, got);
-            if (got < sizeof block)
-                ended = true;
-        }
-    };
-    while (next_line(raw)) {
-        ++line;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
+    ScriptLines lines(in, limit);
+    while (lines.next(raw)) {
+        const int line = lines.line();
         const ScriptLine l = parse_line(line, raw);
         // Kept as the text to run; a comment only as its line end, which
         // keeps the lines numbered.
         if (l.kind != ScriptLine::NONE)
             text += raw;
         text += '\n';
+        if (burst_line && l.kind != ScriptLine::END)
+            burst_check(burst_line, l);
         if (l.kind == ScriptLine::BURST) {
-            if (burst_line)
-                throw ScriptError(line, "a burst cannot hold another (the one on line " + std::to_string(burst_line) +
-                                            " is still open)");
             burst_line = line;
             burst_actions = 0;
         } else if (l.kind == ScriptLine::END) {
@@ -329,8 +357,6 @@ Script parse_script(std::istream& in, size_t limit) {
             steps += l.actions;
         }
     }
-    if (in.bad())
-        throw ScriptError(line, "the script could not be read");
     if (burst_line)
         throw ScriptError(burst_line, "\"burst\" without \"end\"");
     return Script(std::move(text), steps);

@@ -10,6 +10,7 @@
 //                         Right F1..F10) or a raw code 0xSSCC
 //   type TEXT             one key per character of the rest of the line
 //   burst ... end         the steps between go in at once, in one interrupt window
+//   sleep MS              MS milliseconds of real time pass while the editor waits
 //   snap FILE.png         the screen as an indexed PNG
 //   title FILE            the window's title, as a line of text in FILE
 //   close save|discard|cancel   the window's close button, and the answer to
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -31,8 +33,9 @@
 #include "machine/mousedrv.h"
 
 struct ScriptAction {
-    enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE } kind = MOVE;
+    enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE, SLEEP } kind = MOVE;
     int line = 0;                                // where it stands in the script
+    int ms = 0;                                  // SLEEP
     int x = 0, y = 0;                            // MOVE
     mouse_button button = MOUSE_LEFT;            // BUTTON
     bool down = false;                           // BUTTON
@@ -49,9 +52,9 @@ struct ScriptError : std::runtime_error {
 // One line of a script, read: what it does and with what. Its actions are
 // made from it one by one (line_action).
 struct ScriptLine {
-    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE } kind = NONE;
+    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE, SLEEP } kind = NONE;
     int line = 0;
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all; SLEEP: x1 ms
     mouse_button button = MOUSE_LEFT;               // PRESS, RELEASE
     uint16_t code = 0;                              // KEY
     std::string text;                               // TYPE: the keys' characters; SNAP, TITLE: the file
@@ -70,30 +73,61 @@ ScriptAction line_action(const ScriptLine& line, size_t k);
 // whatever its steps expand to; while it is read and checked, about twice
 // that (the text as it grows, the line at hand). The length is bounded by
 // the limit of parse_script.
+// The lines of a script as they come from a stream: a script may be a pipe,
+// and a line need not end. More than `limit` bytes in all are refused.
+class ScriptLines {
+public:
+    ScriptLines(std::istream& in, size_t limit) : in_(in), limit_(limit) {}
+    // The next line (without its '\r\n'); false at the end. Throws
+    // ScriptError past the limit or when the stream fails.
+    bool next(std::string& out);
+    int line() const { return line_; }
+
+private:
+    std::istream& in_;
+    size_t limit_;
+    size_t total_ = 0;
+    std::string pending_;
+    size_t searched_ = 0;  // of pending_, known to hold no line end
+    bool ended_ = false;
+    int line_ = 0;
+};
+
 class Script {
 public:
     Script() = default;
     Script(std::string text, uint64_t steps) : text_(std::move(text)), steps_(steps) {}
+    // changed[replay-over-time]: a script from a pipe runs as it comes
+    // A script whose lines are read only when its next step is asked for:
+    // what the lines say is checked then, and a fault ends the run there
+    // (next_step throws ScriptError). steps_total() counts what came so far.
+    explicit Script(std::shared_ptr<ScriptLines> lines) : lines_(std::move(lines)) {}
 
     // Hands each action of the next step (one action, or a burst's) to
     // `each`, in order; false when no step is left.
     template <typename Each>
     bool next_step(Each&& each);
 
-    // How many steps the script has in all.
-    uint64_t steps_total() const { return steps_; }
+    // How many steps the script has in all (one read as it runs: so far).
+    uint64_t steps_total() const { return lines_ ? steps_streamed_ : steps_; }
 
 private:
     // The next line that is a step, or false at the end.
     bool next_line();
 
     std::string text_;
+    std::shared_ptr<ScriptLines> lines_;  // where the lines come from, when not from text_
     uint64_t steps_ = 0;
     size_t at_ = 0;  // where the next line starts
     int line_ = 0;   // its number - 1
     ScriptLine current_;
     size_t next_action_ = 0;  // of current_, when not in a burst
+    uint64_t steps_streamed_ = 0;
 };
+
+// Throws ScriptError for a line a burst that began on line `burst` cannot
+// hold (another burst, a sleep).
+void burst_check(int burst, const ScriptLine& l);
 
 // Throws ScriptError for the first line that is not a valid step. The
 // stream is read as it comes; more than `limit` bytes in all are refused.
@@ -104,20 +138,38 @@ Script parse_script(const std::string& text);
 template <typename Each>
 bool Script::next_step(Each&& each) {
     if (next_action_ < current_.actions) {
+        ++steps_streamed_;
         each(line_action(current_, next_action_++));
         return true;
     }
     if (!next_line())
         return false;
+    if (current_.kind == ScriptLine::END)
+        throw ScriptError(current_.line, "\"end\" without \"burst\"");
     if (current_.kind != ScriptLine::BURST) {
         next_action_ = 1;
+        ++steps_streamed_;
         each(line_action(current_, 0));
         return true;
     }
-    // The checked script has an "end" for every burst.
-    while (next_line() && current_.kind != ScriptLine::END)
-        for (size_t k = 0; k < current_.actions; ++k)
+    // A checked script has an "end" for every burst; one that comes as it
+    // runs is checked here.
+    const int burst = current_.line;
+    bool any = false;
+    for (;;) {
+        if (!next_line())
+            throw ScriptError(burst, "\"burst\" without \"end\"");
+        if (current_.kind == ScriptLine::END)
+            break;
+        burst_check(burst, current_);
+        for (size_t k = 0; k < current_.actions; ++k) {
+            any = true;
             each(line_action(current_, k));
+        }
+    }
+    if (!any)
+        throw ScriptError(current_.line, "empty burst");
+    ++steps_streamed_;
     next_action_ = current_.actions;
     return true;
 }

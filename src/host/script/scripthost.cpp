@@ -1,5 +1,7 @@
 #include "host/script/scripthost.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "host/script/snapshot.h"
 #include "machine/keyboard.h"
 #include "machine/mousedrv.h"
+#include "system/filewatch.h"
 #include "system/safewrite.h"
 #include "system/spelt.h"
 
@@ -41,6 +44,10 @@ void ScriptHost::deliver(const ScriptAction& a) {
         }
         break;
     case ScriptAction::CLOSE: close_window_asking([&] { return a.answer; }); break;
+    case ScriptAction::SLEEP:
+        sleep_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.ms);
+        sleeping_ = true;
+        break;
     case ScriptAction::TITLE: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
         const std::string line = title_ + "\n";
@@ -57,6 +64,26 @@ void ScriptHost::deliver(const ScriptAction& a) {
         break;
     }
     }
+}
+
+// changed[replay-over-time]: real time passes at a sleep step
+bool ScriptHost::sleep_some() {
+    if (!sleeping_)
+        return false;
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(sleep_until_ - steady_clock::now()).count();
+    if (left <= 0) {
+        sleeping_ = false;
+        return false;
+    }
+    // Back to the editor at every wake it asked for (a write of kept
+    // changes) and whenever the followed picture changes, as a window
+    // would be woken; it waits again at once after its work.
+    const int limit = host_sleep_limit(int(left));
+    pollfd fd{filewatch_fd(), POLLIN, 0};
+    if (limit > 0 && ::poll(&fd, 1, limit) > 0)
+        filewatch_drain();  // noted for the editor to find; read, so the next sleep sleeps
+    return true;
 }
 
 bool ScriptHost::stuck() const {
@@ -77,11 +104,19 @@ void ScriptHost::poll() {
     }
     // The editor waits for input.
     windows_at_wait_.store(irq_windows_opened(), std::memory_order_relaxed);
+    if (sleep_some())
+        return;
     bool input = false;
-    const bool stepped = script_.next_step([this, &input](const ScriptAction& a) {
-        deliver(a);
-        input = input || (a.kind != ScriptAction::SNAP && a.kind != ScriptAction::TITLE);
-    });
+    bool stepped = false;
+    try {
+        stepped = script_.next_step([this, &input](const ScriptAction& a) {
+            deliver(a);
+            input = input ||
+                    (a.kind != ScriptAction::SNAP && a.kind != ScriptAction::TITLE && a.kind != ScriptAction::SLEEP);
+        });
+    } catch (const ScriptError& e) {
+        fail(e.line, e.what());  // a script that comes as it runs is checked as it comes
+    }
     if (!stepped)
         fail(0, "the script ended while the editor still runs");
     ++done_;

@@ -6,6 +6,7 @@
 // status 3.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ public:
 private:
     [[noreturn]] void fail(int line, const std::string& what);
     void deliver(const ScriptAction& a);
+    // During a sleep step: lets time pass, and true, until it is over.
+    bool sleep_some();
 
     Script script_;
     std::string snap_dir_;
@@ -59,4 +62,6 @@ private:
     std::atomic<uint64_t> windows_at_wait_;
     uint64_t stuck_windows_ = STUCK_WINDOWS;
     bool stopped_ = false;  // failed once: the program is on its way out
+    bool sleeping_ = false;
+    std::chrono::steady_clock::time_point sleep_until_;
 };

@@ -16,6 +16,7 @@
 #include "host/sdl/sdlkeys.h"
 #include "machine/vga.h"
 #include "system/endsignals.h"
+#include "system/filewatch.h"
 
 namespace {
 
@@ -271,10 +272,13 @@ void SdlHost::watch_end_signals() {
         return;  // then a signal is taken when the next input wakes the wait
     const int stop = stop_watch_[0];
     const uint32_t type = wake_event_;
-    signal_watch_ = std::thread([fd, stop, type] {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+    // The followed picture's changes wake the wait too; that descriptor
+    // stays the same whatever is followed (-1, never readable, when none).
+    const int files = filewatch_fd();
+    signal_watch_ = std::thread([fd, stop, type, files] {
+        pollfd fds[3] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}, {files, POLLIN, 0}};
         for (;;) {
-            if (::poll(fds, 2, -1) < 0) {
+            if (::poll(fds, 3, -1) < 0) {
                 if (errno == EINTR)
                     continue;
                 return;
@@ -284,6 +288,9 @@ void SdlHost::watch_end_signals() {
             char bytes[64];
             while (::read(fd, bytes, sizeof bytes) > 0) {
             }
+            // Only what concerns the followed file wakes the program.
+            if (fds[2].revents != 0 && !filewatch_drain() && fds[0].revents == 0)
+                continue;
             SDL_Event e{};
             e.type = type;
             SDL_PushEvent(&e);  // wakes SDL_WaitEvent; handle() passes it by
@@ -608,6 +615,12 @@ void SdlHost::poll() {
     // posts its wake-up after this look, and that ends the sleep.
     if (end_signal_pending())
         return;
+    // The followed picture changed since the program last looked: its
+    // wake-up may have gone with the events just taken, so no sleep now.
+    if (filewatch_changes() != file_changes_seen_) {
+        file_changes_seen_ = filewatch_changes();
+        return;
+    }
     // Nothing is missed in an unbounded sleep: the desktop's events wake it.
     // Only a write of kept changes that falls due bounds it.
     const int due = host_sleep_limit(INT_MAX);

@@ -113,6 +113,7 @@ private:
     std::thread signal_watch_;
     int stop_watch_[2] = {-1, -1};  // a byte here ends the watch
     uint32_t wake_event_ = 0;
+    unsigned long file_changes_seen_ = 0;  // filewatch_changes() when last acted on
 
     bool debug_ = false;
     uint64_t input_at_ = 0;  // when input came that no frame has followed yet

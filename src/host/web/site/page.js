@@ -40,6 +40,7 @@ var Module = (function () {
   var keyBuffer = 0;           // 32 bytes in the editor's memory for a key's name
   var known = {};              // name -> what the folder held last time we looked
   var handles = {};            // name -> FileSystemFileHandle, where the browser gave one
+  var pictureStamps = {};      // name -> when a picture with a handle was last read, and its size
   var unsaved = false;         // a Save would change the crop's file (the editor's "*")
   var writesInFlight = 0;
   var ended = false;
@@ -520,6 +521,52 @@ var Module = (function () {
     return null;
   };
 
+  // changed[web-follow-picture]: a picture opened with a file handle is read again when the tab gets focus
+  // A picture opened with a file handle (the browser's file picker, or a
+  // drop, where the browser gives one) is read again from its file when the
+  // tab comes back into view and the file has changed since: painted in
+  // another program, it goes into the folder, and the editor, when it
+  // follows that picture, imports it again.
+  function stampOf(file) { return file.lastModified + '/' + file.size; }
+  async function rereadPictures() {
+    for (var name of Object.keys(pictureStamps)) {
+      var handle = handles[name];
+      if (!handle) { delete pictureStamps[name]; continue; }
+      var file;
+      try {
+        file = await handle.getFile();
+      } catch (err) {
+        continue;  // gone, or no longer allowed: the folder keeps what it has
+      }
+      if (stampOf(file) === pictureStamps[name]) continue;
+      var bytes;
+      try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+      } catch (err) {
+        continue;  // being written: the next look takes it
+      }
+      pictureStamps[name] = stampOf(file);
+      M.FS.writeFile(FOLDER + '/' + name, bytes);
+      known[name] = stamp(name);
+      given[name] = { stamp: stamp(name), file: file };
+      withHeapString(name, M._vornel_picture_changed);
+      if (M.vornelWake) M.vornelWake();
+    }
+  }
+  window.addEventListener('focus', function () { if (!ended) rereadPictures(); });
+  document.addEventListener('visibilitychange', function () {
+    if (!ended && document.visibilityState === 'visible') rereadPictures();
+  });
+  // The browser keeps F5 for itself: Re-import gives it to the editor, after
+  // a look at the pictures' files.
+  var F5 = 0x3f00;
+  document.getElementById('reimport').addEventListener('click', async function () {
+    if (ended || !keyBuffer || keysWanted) return;  // F5 would be a key for the prompt or box
+    await rereadPictures();
+    heard({ kind: 4, code: F5 });
+    canvas.focus();
+  });
+
   // ---- the folder ----
 
   function fileName(name) {
@@ -787,6 +834,7 @@ var Module = (function () {
         if (late && !crop) crop = late;
         var placed = fileName(f.name);
         if (stamp(placed) !== null) given[placed] = { stamp: stamp(placed), file: f };
+        if (handleList && handleList[i] && !/\.crp$/i.test(f.name)) pictureStamps[placed] = stampOf(f);
       } catch (err) {
         problems.push('Could not open ' + f.name + ': ' + err.message);
         continue;
@@ -979,7 +1027,8 @@ var Module = (function () {
   M.vornelTitle = function (title) {
     document.title = title;
     unsaved = title.startsWith('*');
-    var m = /^\*?vornel - (.*)$/.exec(title);
+    // The crop's name, without what the title adds of the picture followed.
+    var m = /^\*?vornel - (.*?)(?: - (?:following .*|cannot follow .*|imported .*|.* not taken: .*))?$/.exec(title);
     if (m && !startName) editing = m[1];
     // "Saved" is no longer true once the crop changes again.
     if (unsaved && /^Saved /.test(statusLine.textContent)) say('');
