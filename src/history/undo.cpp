@@ -17,7 +17,12 @@ constexpr size_t TEXT_TAIL = CROPTEXT_BYTES - CROPTEXT_FILE_BYTES;
 constexpr size_t NUM_VALUES = std::size(BAR_BOXES) + std::size(TOGGLE_BOXES);
 constexpr size_t STATE_SIZE = size_t(CROPFILE_SIZE) + TEXT_TAIL + 2 * NUM_VALUES;
 
-edithistory history;
+// Beside the history, within its 16 MiB: the two states held here, the one
+// captured after each handler, and one change being packed (it grows to
+// twice a state and is copied once to its size).
+constexpr size_t BESIDE_HISTORY = 8 * edithistory::heap_of(STATE_SIZE);
+
+edithistory history(edithistory::MAX_BYTES - BESIDE_HISTORY);
 statebytes asread;
 statebytes committed;
 
