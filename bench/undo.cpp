@@ -1,6 +1,6 @@
-// What undo and kept changes cost. An undo step (the state put back and the
-// main screen repainted) against the repaint alone, in the same run; the
-// goal is an undo under one frame (16 ms). A write of kept changes against
+// What undo and kept changes cost. An undo step (the state put back and what
+// it changed drawn) against a repaint of the whole main screen, in the same
+// run; the goal is an undo under one frame (16 ms). A write of kept changes against
 // a Save of the crop, which goes the same safe way to disk.
 //
 // BM_HistoryPeakHeap makes thousands of the largest changes (Clear, imports,
@@ -62,8 +62,8 @@ void editor() {
     undo_restart();
 }
 
-// Each pair is one change undone and redone: two steps, each with its repaint,
-// timed against two repaints.
+// Each pair is one change undone and redone: two steps, each drawing what it
+// changed, timed against two repaints of the whole screen.
 void BM_UndoStep(benchmark::State& state) {
     editor();
     // A change of a toggle and of one picture row, as a stroke and a click make.
