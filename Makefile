@@ -125,7 +125,9 @@ fuzz-ci: build-fuzz
 # from the native build's mkdata. Debian's emscripten brings its libraries
 # prebuilt; node finds Debian's acorn only through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
-$(WEB)/CMakeCache.txt:
+# The web build's configure copies the data files' icons: they are built first.
+$(WEB)/CMakeCache.txt: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
 	emcmake cmake -S . -B $(WEB) -DVORNEL_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DVORNEL_WEB_DATA_DIR=$(abspath $(BUILD))/data
 

@@ -52,17 +52,23 @@ void indices_to_image_buffer(const uint8_t* indices) {
         }
 }
 
+picture_file_decoder decoder = read_and_decode_picture;
+
 }  // namespace
+
+std::string read_and_decode_picture(const char* name, int top_rows, picture_source& out) {
+    // changed[read-once]: one read, known by its first bytes, decoded from memory
+    std::vector<uint8_t> file;
+    const std::string fault = read_regular_file(name, PICTURE_MAX_FILE, file);
+    return fault.empty() ? decode_picture(file, top_rows, out) : fault;
+}
+
+void set_picture_file_decoder(picture_file_decoder d) { decoder = d ? d : read_and_decode_picture; }
 
 const char* read_import_image(const char* name, bool by_index) {
     static std::string fault;
-    // changed[read-once]: one read, known by its first bytes, decoded from memory
-    std::vector<uint8_t> file;
-    fault = read_regular_file(name, PICTURE_MAX_FILE, file);
-    if (!fault.empty())
-        return fault.c_str();
     picture_source source;
-    fault = decode_picture(file, TEMPLATE_HEIGHT, source);
+    fault = decoder(name, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
     std::vector<uint8_t> indices;
     if (fault.empty())

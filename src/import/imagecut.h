@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "import/picturefile.h"
 #include "state/cropvalue.h"
 
 extern uint8_t cutpics[8192];
@@ -31,6 +32,13 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 // Returns why it cannot be imported, naming what the file is, or null;
 // cutpics is then unchanged.
 const char* read_import_image(const char* name, bool by_index = false);
+// Reads the picture file name and decodes it (read_regular_file, then
+// decode_picture): empty, else why not.
+std::string read_and_decode_picture(const char* name, int top_rows, picture_source& out);
+// What read_import_image reads and decodes with: read_and_decode_picture,
+// unless a host that decodes elsewhere (the page, in a worker) sets its own.
+using picture_file_decoder = std::string (*)(const char* name, int top_rows, picture_source& out);
+void set_picture_file_decoder(picture_file_decoder decoder);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
 // Cuts them straight out of the template's colour indices, TEMPLATE_WIDTH
