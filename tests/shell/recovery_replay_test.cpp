@@ -283,9 +283,15 @@ TEST_F(RecoveryReplay, TheEditorsThreadSyncsNoKeptChangesWhileItHandlesInput) {
     script += std::string("title m2.txt\n") + QUIT;
     write_file(path("t.replay"), std::vector<uint8_t>(script.begin(), script.end()));
     const std::string trace = path("trace.txt");
-    const ProgramResult r = run_program(dir, {"/usr/bin/strace", "-f", "-qq", "-y", "-o", trace, "-e",
-                                              "trace=fsync,fdatasync,syncfs,sync_file_range,rename,renameat,renameat2",
-                                              VORNEL_REPLAY_BIN, "--snap-dir", dir, "t.replay", "crop.crp"});
+    // The leak check of a sanitizers' build cannot run under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    RunOptions traced;
+    traced.set = {{"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0"}};
+    const ProgramResult r = run_program(dir,
+                                        {"/usr/bin/strace", "-f", "-qq", "-y", "-o", trace, "-e",
+                                         "trace=fsync,fdatasync,syncfs,sync_file_range,rename,renameat,renameat2",
+                                         VORNEL_REPLAY_BIN, "--snap-dir", dir, "t.replay", "crop.crp"},
+                                        traced);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     std::istringstream lines(
