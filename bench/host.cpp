@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "crop/bargraph.h"
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
+#include "history/undo.h"
 #include "host/common/idle.h"
 #include "host/script/scripthost.h"
 #include "machine/host.h"
@@ -269,6 +271,36 @@ void BM_RowsSentForAToggleClick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RowsSentForAToggleClick)->Unit(benchmark::kMillisecond);
+
+// The rows an undo of that click draws (Ctrl+Z as the main loop takes it:
+// the step, then the bars redrawn as after every key), against the rows a
+// repaint of the whole screen draws; "sent" are the rows that then differ.
+void BM_RowsDrawnForAnUndoOfAToggle(benchmark::State& state) {
+    editing_screen();
+    undo_restart();
+    ShownFrame frame;
+    frame.update();
+    double drawn = 0, sent = 0, whole = 0;
+    for (auto _ : state) {
+        through_host("move 20 241\npress left\nrelease left\nkey x\n", dispatch_until_a_key);
+        undo_take_changes();
+        frame.update();
+        undo_step();
+        refreshbargraphs();
+        sent += frame.update().count();
+        drawn += frame.marked().count();
+        repaintmainscreen();
+        refreshbargraphs();
+        frame.update();
+        whole += frame.marked().count();
+    }
+    const double n = double(state.iterations());
+    state.counters["rows_drawn"] = drawn / n;
+    state.counters["rows_sent"] = sent / n;
+    state.counters["whole_rows"] = whole / n;
+    state.counters["ratio"] = whole > 0 ? drawn / whole : 0;
+}
+BENCHMARK(BM_RowsDrawnForAnUndoOfAToggle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,7 +14,6 @@
 // BM_Animation writes the eight growth phases at scale 1 and 8: the peaks
 // may differ by no more than one frame at scale 8 (a run above fails).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -35,44 +34,9 @@
 #include "png/png.h"
 #include "sheet/contactsheet.h"
 
-namespace {
-
-std::atomic<size_t> live{0}, peak{0};
-
-}  // namespace
-
-// Every allocation of the program is counted. Kept out of line: the
-// compiler must not pair a new-expression with the free inside.
-__attribute__((noinline)) void* operator new(size_t n) {
-    void* p = std::malloc(n);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    const size_t now = live += malloc_usable_size(p);
-    size_t was = peak.load();
-    while (now > was && !peak.compare_exchange_weak(was, now)) {
-    }
-    return p;
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    if (p == nullptr)
-        return;
-    live -= malloc_usable_size(p);
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { operator delete(p); }
+#include "heapcount.h"
 
 namespace {
-
-constexpr double MIB = 1 << 20;
-
-// The heap a piece of work takes beyond what was in use when it began.
-template <typename F>
-double peak_of(F&& work) {
-    const size_t before = live.load();
-    peak = before;
-    work();
-    return double(peak.load() - before);
-}
 
 struct crop_folder {
     std::string dir;

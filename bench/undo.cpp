@@ -1,13 +1,20 @@
-// What undo and kept changes cost. An undo step (the state put back and the
-// main screen repainted) against the repaint alone, in the same run; the
-// goal is an undo under one frame (16 ms). A write of kept changes against
+// What undo and kept changes cost. An undo step (the state put back and what
+// it changed drawn) against a repaint of the whole main screen, in the same
+// run; the goal is an undo under one frame (16 ms). A write of kept changes against
 // a Save of the crop, which goes the same safe way to disk.
+//
+// BM_HistoryPeakHeap makes thousands of the largest changes (Clear, imports,
+// strokes over whole pictures, undos and new changes after them) and counts
+// the heap the history takes at its most: within its bound of 16 MiB, or the
+// run fails; and the last 1,000 changes must still undo.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "crop/cropfile.h"
@@ -22,6 +29,8 @@
 #include "state/editorcrop.h"
 #include "state/globals.h"
 #include "video/ega.h"
+
+#include "heapcount.h"
 
 namespace {
 
@@ -53,8 +62,8 @@ void editor() {
     undo_restart();
 }
 
-// Each pair is one change undone and redone: two steps, each with its repaint,
-// timed against two repaints.
+// Each pair is one change undone and redone: two steps, each drawing what it
+// changed, timed against two repaints of the whole screen.
 void BM_UndoStep(benchmark::State& state) {
     editor();
     // A change of a toggle and of one picture row, as a stroke and a click make.
@@ -79,6 +88,66 @@ void BM_UndoStep(benchmark::State& state) {
     state.counters["repaint_us"] = benchmark::Counter(repaint_s * 1e6 / 2 / double(state.iterations()));
 }
 BENCHMARK(BM_UndoStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The largest changes the editor makes, one after another: an import (every
+// picture new), Clear (pictures, name and texts blank), a stroke over every
+// cell of the big picture, and now and then a few undone and a new change
+// made over them.
+void big_changes(int count) {
+    std::mt19937 rng(7);
+    auto each_picture = [](auto f) {
+        for (auto* pic : {&growphasespics[0], &bigpicture[0], &fieldpicture[0], &harvestandseed[0]})
+            f(pic, pic == growphasespics ? sizeof growphasespics
+                   : pic == bigpicture   ? sizeof bigpicture
+                   : pic == fieldpicture ? sizeof fieldpicture
+                                         : sizeof harvestandseed);
+    };
+    for (int i = 0; i < count; ++i) {
+        switch (i % 3) {
+        case 0:
+            each_picture([&](uint8_t* p, size_t n) {
+                for (size_t k = 0; k < n; ++k)
+                    p[k] = uint8_t(rng());
+            });
+            break;
+        case 1:
+            each_picture([](uint8_t* p, size_t n) { std::memset(p, 0, n); });
+            std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
+            std::memset(worktextdata, ' ', sizeof worktextdata);
+            break;
+        default:
+            for (uint8_t& b : bigpicture)
+                b = uint8_t(~b ^ rng());
+        }
+        undo_take_changes();
+        if (i % 97 == 96)
+            for (int k = 0; k < 5; ++k)
+                undo_step();
+    }
+}
+
+void BM_HistoryPeakHeap(benchmark::State& state) {
+    editor();
+    constexpr int CHANGES = 4000;  // far more than the bound holds of such changes
+    double worst = 0;
+    int undone = 0;
+    for (auto _ : state) {
+        undo_restart();
+        worst = std::max(worst, peak_of([] { big_changes(CHANGES); }));
+        state.PauseTiming();
+        for (undone = 0; undone < 1000 && undo_step(); ++undone) {
+        }
+        state.ResumeTiming();
+    }
+    state.counters["peak_heap_MiB"] = worst / MIB;
+    state.counters["bound_MiB"] = 16;
+    if (worst > 16 * MIB)
+        state.SkipWithError(("the history took " + std::to_string(worst / MIB) + " MiB, above its 16 MiB").c_str());
+    else if (undone < 1000)
+        state.SkipWithError(("only " + std::to_string(undone) + " of the last 1,000 changes undo").c_str());
+    undo_restart();
+}
+BENCHMARK(BM_HistoryPeakHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One write of kept changes against one Save, both into a folder of their own.
 void BM_KeptWrite(benchmark::State& state) {

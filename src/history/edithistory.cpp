@@ -16,7 +16,13 @@ void put16(std::vector<uint8_t>& out, size_t v) {
 
 size_t get16(const uint8_t* p) { return size_t(p[0]) | size_t(p[1]) << 8; }
 
+// The blocks both empty lists hold (libstdc++: a block of 512 bytes and a
+// map of eight pointers each), counted from the start.
+constexpr size_t LISTS_BASE = 2 * (512 + 8 * sizeof(void*) + 2 * 16);
+
 }  // namespace
+
+edithistory::edithistory(size_t bound) : bound_(std::min(bound, MAX_BYTES)), bytes_(LISTS_BASE) {}
 
 edithistory::delta edithistory::pack(const statebytes& before, const statebytes& after) {
     delta out;
@@ -41,6 +47,7 @@ edithistory::delta edithistory::pack(const statebytes& before, const statebytes&
             out.push_back(uint8_t(before[i + k] ^ after[i + k]));
         i += len;
     }
+    out.shrink_to_fit();  // held for long: no room to grow into
     return out;
 }
 
@@ -59,22 +66,25 @@ void edithistory::apply(const delta& d, statebytes& state) {
 void edithistory::clear() {
     done_.clear();
     undone_.clear();
-    bytes_ = 0;
+    bytes_ = LISTS_BASE;
 }
 
 void edithistory::drop_oldest() {
-    bytes_ -= done_.front().size();
+    bytes_ -= cost(done_.front());
     done_.pop_front();
 }
 
 void edithistory::push(const statebytes& before, const statebytes& after) {
     for (const delta& d : undone_)
-        bytes_ -= d.size();
+        bytes_ -= cost(d);
     undone_.clear();
-    done_.push_back(pack(before, after));
-    bytes_ += done_.back().size();
-    while (done_.size() > MAX_CHANGES || (bytes_ > MAX_BYTES && done_.size() > 1))
+    delta d = pack(before, after);
+    // Room made first, so the heap held never passes the bound even for a
+    // moment; the newest change stays, whatever it costs.
+    while (!done_.empty() && (done_.size() >= MAX_CHANGES || bytes_ + cost(d) > bound_))
         drop_oldest();
+    bytes_ += cost(d);
+    done_.push_back(std::move(d));
 }
 
 bool edithistory::undo(statebytes& now) {

@@ -3,6 +3,7 @@
 // kept as the bytes that differ between the state before and after it, so a
 // stroke over one picture costs a few hundred bytes, not two whole states.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -12,12 +13,17 @@ using statebytes = std::vector<uint8_t>;
 
 class edithistory {
 public:
-    // The bound: never more than this many changes nor bytes of kept
-    // changes; the oldest go first. A change of a whole ~6 KB state packs
-    // to a little more than the state, so at least 1,000 of the largest
-    // changes always fit.
+    // The bound: never more than this many changes nor bytes of heap held
+    // (each change's bytes as the allocator takes them, its slot in the
+    // lists, the lists' own blocks); the oldest go first. A change of a
+    // whole ~6 KB state packs to a little more than the state, so at least
+    // 1,000 of the largest changes always fit.
     static constexpr size_t MAX_CHANGES = 10'000;
     static constexpr size_t MAX_BYTES = size_t(16) << 20;
+
+    // `bound`: the bytes it may hold, at most MAX_BYTES (less where its
+    // owner keeps states of its own inside the same budget).
+    explicit edithistory(size_t bound = MAX_BYTES);
 
     // Forgets every change (a new crop was read).
     void clear();
@@ -33,15 +39,24 @@ public:
 
     size_t undoable() const { return done_.size(); }
     size_t redoable() const { return undone_.size(); }
-    // Memory held by the kept changes, their packed bytes.
+    // The heap held by the kept changes and their bookkeeping, as counted
+    // against the bound (never less than the allocator really holds).
     size_t bytes() const { return bytes_; }
+    size_t bound() const { return bound_; }
+    // What the allocator takes for a block of n bytes: a header word, in
+    // steps of 16, at least 32 (none for none).
+    static constexpr size_t heap_of(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
 
 private:
     using delta = std::vector<uint8_t>;
     static delta pack(const statebytes& before, const statebytes& after);
     static void apply(const delta& d, statebytes& state);
+    // A change held: its bytes and its slot in a list (a deque keeps its
+    // slots in blocks, and a map of them: twice the slot covers both).
+    static size_t cost(const delta& d) { return heap_of(d.capacity()) + 2 * sizeof(delta); }
     void drop_oldest();
 
     std::deque<delta> done_, undone_;
-    size_t bytes_ = 0;
+    size_t bound_;
+    size_t bytes_;
 };

@@ -11,6 +11,7 @@
 #include "crop/ondisk.h"
 #include "crop/savecheck.h"
 #include "history/keptfiles.h"
+#include "history/keptwriter.h"
 #include "history/undo.h"
 #include "machine/host.h"
 #include "screen/repaint.h"
@@ -41,15 +42,22 @@ std::string shortname(const std::string& path) {
 // new crop nobody touched holds nothing to keep.
 bool unsaved(const statebytes& s) { return crop_differs_from_disk() && s != state_as_read(); }
 
-// True when they are kept.
-bool write(const statebytes& s) {
-    std::string why;
+// What a write of s says: its header.
+keptheader header_of(const statebytes& s) {
     keptheader head;
     head.base = base;
     head.what = state_differences(state_as_read(), s);
-    if (recovery_write(key, s, std::time(nullptr), &why, head)) {
+    return head;
+}
+
+uint64_t removed_at = 0;  // the number of the last removal posted
+bool posted = false;      // a write posted since: it may be on file by now
+
+// The outcome of a write, taken in on the editor's thread: true when kept.
+bool heard(bool ok, const std::string& why, statebytes s) {
+    if (ok) {
         onfile = true;
-        written = s;
+        written = std::move(s);
         host_kept_changed();
         failed.clear();
         cropfile_tell_kept(name.c_str(), failed);
@@ -66,12 +74,68 @@ bool write(const statebytes& s) {
     return false;
 }
 
+// What the writer has done since the last look. A write that a removal
+// posted after it undoes leaves nothing on file.
+void take_done() {
+    for (keptdone& d : keptwriter_take()) {
+        if (d.key != key)
+            continue;  // of a crop left since, which waited for it
+        if (d.what == keptjob::remove)
+            host_kept_changed();
+        else if (d.seq > removed_at)
+            heard(d.ok, d.why, std::move(d.state));
+    }
+}
+
+// Every job done and taken in: the files are as the keeper believes.
+void settle() {
+    keptwriter_finish();
+    take_done();
+}
+
+// Kept changes are written on a thread of their own: input never waits for
+// the disk.
+// Posted to the writer; its outcome is taken in at a later pass.
+void write_later(const statebytes& s) {
+    // A folder that cannot hold them is known at once, without the disk's
+    // wait: said before the next input, as a failed write always was.
+    std::string why;
+    if (recovery_usable_dir(true, &why).empty()) {
+        heard(false, why, s);
+        return;
+    }
+    keptjob job;
+    job.key = key;
+    job.state = s;
+    job.when = std::time(nullptr);
+    job.head = header_of(s);
+    keptwriter_post(std::move(job));
+    posted = true;
+    if (keptwriter_busy())
+        host_wake_within(10);  // a waiting editor takes the outcome in soon
+    else
+        take_done();
+}
+
+// Written at once, on this thread (the editor ends or leaves the crop): true
+// when they are kept.
+bool write_now(const statebytes& s) {
+    settle();
+    std::string why;
+    const bool ok = recovery_write(key, s, std::time(nullptr), &why, header_of(s));
+    return heard(ok, why, s);
+}
+
 void drop() {
-    if (onfile) {
-        recovery_remove(key);
-        host_kept_changed();
+    if (onfile || posted) {
+        keptjob job;
+        job.what = keptjob::remove;
+        job.key = key;
+        removed_at = keptwriter_post(std::move(job));
+        take_done();
     }
     onfile = false;
+    posted = false;
 }
 
 // Kept sets of one state: shown as one line, restored or discarded together.
@@ -104,7 +168,7 @@ void restore(const keptgroup& g) {
     if (changed_since(k))
         savecheck_baseline(name.c_str(), k.base);
     if (unsaved(state_now())) {
-        write(state_now());
+        write_now(state_now());  // before the files it came from go
         pacer.written(now_ms());
     } else {
         pacer.settled();
@@ -225,6 +289,7 @@ public:
         base = file;
         pacer.settled();
         onfile = false;
+        posted = false;
         failed.clear();  // said again for this crop, should it fail too
     }
     void crop_opened(const char* filename) override { keeper_arrive(filename, false); }
@@ -288,11 +353,17 @@ void keeper_after_change() {
         pacer.settled();  // kept as it is: a click that changed nothing writes nothing
     } else {
         pacer.changed();
-        keeper_tick();
+        if (keptwriter_threaded())
+            keeper_tick();
+        else
+            host_wake_within(0);  // written at the next idle pass, once the change is shown
     }
 }
 
 void keeper_tick() {
+    take_done();
+    if (keptwriter_busy())
+        host_wake_within(10);  // its outcome taken in soon
     if (!pacer.pending())
         return;  // nothing changed: no clock, no file
     const int64_t now = now_ms();
@@ -300,7 +371,7 @@ void keeper_tick() {
         host_wake_within(int(pacer.ms_until_due(now)));  // a waiting editor still writes in time
         return;
     }
-    write(state_now());
+    write_later(state_now());
     pacer.written(now);
 }
 
@@ -312,9 +383,10 @@ bool keeper_leave() {
     const statebytes s = capture_state();
     bool kept = false;
     if (unsaved(s))
-        kept = write(s);
+        kept = write_now(s);
     else
         drop();
+    settle();  // nothing of this crop left to do when the next comes, or the editor ends
     pacer.settled();
     recovery_release(key);
     key.clear();
@@ -326,6 +398,7 @@ void keeper_discard() {
         return;
     onfile = true;  // whatever was written before goes too
     drop();
+    settle();
     pacer.settled();
     recovery_release(key);
     key.clear();

@@ -349,10 +349,10 @@ bool recovery_write(const std::string& key, const statebytes& state, std::time_t
     // writing: what is kept is as private as the crop, or more.
     struct stat st;
     const mode_t mode = ::stat(key.c_str(), &st) == 0 ? ((st.st_mode & 0700) | 0600) : 0600;
-    const mode_t mask = ::umask(0077);  // nobody else reads it, not even for a moment
+    // Nobody else reads it, not even for a moment; and no umask changed: this
+    // runs beside the editor's own writes.
     const std::string file = own_file(dir, key, head.editor);
-    const bool ok = safe_write_file(file.c_str(), bytes.data(), bytes.size(), why, safewrite_link::replace);
-    ::umask(mask);
+    const bool ok = safe_write_file(file.c_str(), bytes.data(), bytes.size(), why, safewrite_link::replace, 0600);
     if (ok)
         ::chmod(file.c_str(), mode);
     return ok;
@@ -456,9 +456,8 @@ void recovery_hold(const std::string& key) {
     if (dir.empty())
         return;  // then no other vornel can be told; editing goes on
     const std::string pid = std::to_string(long(::getpid())) + "\n";
-    const mode_t mask = ::umask(0077);
-    safe_write_file(file_in_dir(dir, key, HOLD_EXT).c_str(), pid.data(), pid.size(), nullptr, safewrite_link::replace);
-    ::umask(mask);
+    safe_write_file(file_in_dir(dir, key, HOLD_EXT).c_str(), pid.data(), pid.size(), nullptr, safewrite_link::replace,
+                    0600);
 }
 
 void recovery_release(const std::string& key) {

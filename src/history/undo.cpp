@@ -1,14 +1,17 @@
 #include "history/undo.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "crop/bargraph.h"
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
 #include "cropdata/hotboxvalues.h"
-#include "screen/repaint.h"
+#include "mouse/mouse.h"
+#include "pictures/picdisplay.h"
 #include "state/editorcrop.h"
 
 namespace {
@@ -17,7 +20,12 @@ constexpr size_t TEXT_TAIL = CROPTEXT_BYTES - CROPTEXT_FILE_BYTES;
 constexpr size_t NUM_VALUES = std::size(BAR_BOXES) + std::size(TOGGLE_BOXES);
 constexpr size_t STATE_SIZE = size_t(CROPFILE_SIZE) + TEXT_TAIL + 2 * NUM_VALUES;
 
-edithistory history;
+// Beside the history, within its 16 MiB: the two states held here, the one
+// captured after each handler, and one change being packed (it grows to
+// twice a state and is copied once to its size).
+constexpr size_t BESIDE_HISTORY = 8 * edithistory::heap_of(STATE_SIZE);
+
+edithistory history(edithistory::MAX_BYTES - BESIDE_HISTORY);
 statebytes asread;
 statebytes committed;
 
@@ -74,13 +82,35 @@ bool undo_take_changes() {
 
 namespace {
 
+// The main screen brought to the state just applied, drawing only what
+// differs from the one before it: the pictures that changed, the name, the
+// bars and toggles whose value changed. The rest of the screen is as it was
+// (the texts show only in their editors).
+void repaint_changes(const statebytes& before, const statebytes& after) {
+    auto differ = [&](size_t from, size_t n) {
+        return !std::equal(before.begin() + long(from), before.begin() + long(from + n), after.begin() + long(from));
+    };
+    killmouse();
+    for (const croppicplace& p : croppicplaces)
+        if (differ(size_t(croppicbytes(p) - growphasespics), croppicsize(p)))  // the file's order, the buffers'
+            drawcroppic(p);
+    if (differ(CROPRECORD_AT + offsetof(crop, cropname), sizeof(crop::cropname)))
+        drawcropname();
+    freemouse();
+    each_value_box([&](int16_t box, size_t i) {
+        if (differ(CROPFILE_SIZE + TEXT_TAIL + 2 * i, 2))
+            refreshabargraph(box);
+    });
+}
+
 template <class Step>
 bool restore(Step step) {
     undo_take_changes();  // a release not yet taken in is a change of its own
+    const statebytes before = committed;
     if (!step(committed))
         return false;
     apply_state(committed);
-    repaintmainscreen();
+    repaint_changes(before, committed);
     return true;
 }
 

@@ -42,15 +42,20 @@ uint8_t* croppicbytes(const croppicplace& p) {
     return p.buffer + SMALLBYTES * p.number;
 }
 
+void drawcroppic(const croppicplace& p) {
+    uint16_t x = uint16_t(p.x), y = uint16_t(p.y);
+    if (p.width == SMALL)
+        exptile16X16(x, y, p.number, p.buffer, SCREEN_SEG);
+    else
+        cetile112X64(x, y, p.number, p.buffer, SCREEN_SEG);
+}
+
+size_t croppicsize(const croppicplace& p) { return size_t(p.width / 2) * size_t(p.height / 2) / 2; }
+
 int16_t refreshcroppics() {
     killmouse();
-    for (const croppicplace& p : croppicplaces) {
-        uint16_t x = uint16_t(p.x), y = uint16_t(p.y);
-        if (p.width == SMALL)
-            exptile16X16(x, y, p.number, p.buffer, SCREEN_SEG);
-        else
-            cetile112X64(x, y, p.number, p.buffer, SCREEN_SEG);
-    }
+    for (const croppicplace& p : croppicplaces)
+        drawcroppic(p);
 
     drawcropname();
     freemouse();

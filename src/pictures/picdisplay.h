@@ -1,6 +1,7 @@
 // The fifteen crop pictures on the screen: drawn at double size from their
 // buffers, read back at half size after every button release.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "state/croprecord.h"
@@ -32,5 +33,9 @@ struct croppicplace {
 
 extern const croppicplace croppicplaces[NUM_CROPPICS];
 
-// First byte of the picture in its buffer.
+// First byte of the picture in its buffer, and its bytes there (four planes).
 uint8_t* croppicbytes(const croppicplace& p);
+size_t croppicsize(const croppicplace& p);
+// The picture drawn from its buffer at its place; the caller hides the
+// cursor.
+void drawcroppic(const croppicplace& p);

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <vector>
@@ -470,7 +471,7 @@ bool inplace(const std::string& target, const safe_write_source& source, failure
     return false;
 }
 
-bool writefile(const char* filename, const safe_write_source& source, safewrite_link link, failure& f) {
+bool writefile(const char* filename, const safe_write_source& source, safewrite_link link, int new_mode, failure& f) {
     std::string target = filename;
     if (link == safewrite_link::follow && !resolvelinks(filename, target, f))
         return false;
@@ -498,7 +499,7 @@ bool writefile(const char* filename, const safe_write_source& source, safewrite_
             return false;
         }
     }
-    const mode_t mode = existed ? st.st_mode & 07777 : newfilemode();
+    const mode_t mode = existed ? st.st_mode & 07777 : new_mode >= 0 ? mode_t(new_mode) : newfilemode();
     const std::string dir = directoryof(target);
     removestaletempsonce(dir);
     // A file of fixed name that we replace is always a new file of ours: it
@@ -567,14 +568,20 @@ int safe_write_make_temp(const char* beside, std::string& name) {
     return fd;
 }
 
-bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why, safewrite_link link) {
+bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why, safewrite_link link,
+                     int new_mode) {
     return safe_write_stream(
-        filename, [&](const safe_write_put& put, std::string&) { return put(data, size); }, why, link);
+        filename, [&](const safe_write_put& put, std::string&) { return put(data, size); }, why, link, new_mode);
 }
 
-bool safe_write_stream(const char* filename, const safe_write_source& source, std::string* why, safewrite_link link) {
+bool safe_write_stream(const char* filename, const safe_write_source& source, std::string* why, safewrite_link link,
+                       int new_mode) {
+    // One write at a time: the sweep's record of folders, the names' random
+    // source and the umask read are the process's own.
+    static std::mutex turns;
+    const std::lock_guard<std::mutex> hold(turns);
     failure f;
-    if (writefile(filename, source, link, f)) {
+    if (writefile(filename, source, link, new_mode, f)) {
         if (why)
             why->clear();
         return true;

@@ -25,8 +25,13 @@ enum class safewrite_link {
 // instead, and the old bytes are put back on failure. Only regular files are
 // replaced. Links are followed as the system follows them for this user:
 // another user's link in a sticky folder anyone may write is refused.
+//
+// A new file gets the mode the umask leaves of 0666, or `new_mode` when
+// given (0600: private from its first byte, with no change of the process's
+// umask, which other threads' files would get). Writes of one process take
+// turns, so a thread may write while another saves.
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why = nullptr,
-                     safewrite_link link = safewrite_link::follow);
+                     safewrite_link link = safewrite_link::follow, int new_mode = -1);
 
 // The same for a file made as it is written (a contact sheet of thousands
 // of crops): the source hands its bytes to put in order, a piece at a time,
@@ -37,7 +42,7 @@ bool safe_write_file(const char* filename, const void* data, size_t size, std::s
 using safe_write_put = std::function<bool(const void* data, size_t size)>;
 using safe_write_source = std::function<bool(const safe_write_put& put, std::string& why)>;
 bool safe_write_stream(const char* filename, const safe_write_source& source, std::string* why = nullptr,
-                       safewrite_link link = safewrite_link::follow);
+                       safewrite_link link = safewrite_link::follow, int new_mode = -1);
 
 // While one is alive, a folder written into is synced once, when it ends,
 // not after every file: a program writing many files (vornel-crp's batches,

@@ -99,7 +99,19 @@ TEST(EditHistory, ASmallChangeCostsLittleAndTheBoundKeepsTheNewest) {
     b[100] ^= 0xFF;
     edithistory h;
     h.push(a, b);
-    EXPECT_LT(h.bytes(), 16u) << "one byte changed";
+    EXPECT_LT(h.bytes() - edithistory().bytes(), 128u) << "one byte changed, with its bookkeeping";
+
+    // A bound of its owner's: never passed, not even by the change pushed
+    // last, and the newest change always stays.
+    edithistory small(64 << 10);
+    for (int i = 0; i < 40; ++i) {
+        statebytes next = randomstate(rng);
+        small.push(a, next);
+        ASSERT_LE(small.bytes(), small.bound());
+        a = next;
+    }
+    EXPECT_GE(small.undoable(), 5u);
+    EXPECT_LT(small.undoable(), 40u);
 
     // Whole-state changes: 1,000 always fit in the bound; further ones push
     // out the oldest, never the newest.

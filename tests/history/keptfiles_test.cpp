@@ -12,6 +12,7 @@
 #include <random>
 
 #include "history/keptfiles.h"
+#include "history/keptwriter.h"
 #include "state/checksum.h"
 #include "support/replay.h"
 
@@ -296,7 +297,46 @@ TEST_F(Recovery, KeptFilesAreTheOwnersOnly) {
         struct stat st;
         ASSERT_EQ(::stat(sets[0].file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << (mode ? "" : "no crop file yet");
+        EXPECT_EQ(::umask(022), mode_t(022)) << "the process's umask as it was: other threads' files get it";
     }
+}
+
+// The writer does its jobs in the order posted, off the caller's thread; a
+// removal posted after a write leaves nothing, a write after a removal its
+// state, and of writes posted while one runs the newest is what stays.
+TEST_F(Recovery, TheWriterDoesItsJobsInTheirOrder) {
+    const std::string key = recovery_key((dir + "/w.crp").c_str());
+    auto write = [&](uint8_t b) {
+        keptjob job;
+        job.key = key;
+        job.state = statebytes(64, b);
+        return keptwriter_post(std::move(job));
+    };
+    auto remove = [&] {
+        keptjob job;
+        job.what = keptjob::remove;
+        job.key = key;
+        return keptwriter_post(std::move(job));
+    };
+    const uint64_t first = write(1);
+    remove();
+    keptwriter_finish();
+    EXPECT_TRUE(recovery_sets(key).empty()) << "removed after it was written";
+    for (uint8_t b = 2; b < 40; ++b)
+        write(b);
+    keptwriter_finish();
+    EXPECT_FALSE(keptwriter_busy());
+    keptchanges k;
+    ASSERT_TRUE(recovery_read(key, k));
+    EXPECT_EQ(k.state, statebytes(64, 39)) << "the newest";
+    const std::vector<keptdone> done = keptwriter_take();
+    ASSERT_FALSE(done.empty());
+    EXPECT_GE(done.front().seq, first) << "a job not yet begun may give way to a later one";
+    for (size_t i = 1; i < done.size(); ++i)
+        EXPECT_LT(done[i - 1].seq, done[i].seq) << "in the order posted";
+    EXPECT_TRUE(done.back().ok);
+    EXPECT_EQ(done.back().state, statebytes(64, 39));
+    EXPECT_TRUE(keptwriter_take().empty()) << "each taken once";
 }
 
 // A folder that is a link, another user's, or writable by others is not

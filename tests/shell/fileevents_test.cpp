@@ -11,6 +11,7 @@
 #include "crop/fileevents.h"
 #include "crop/hotboxes.h"
 #include "history/keeper.h"
+#include "history/keptwriter.h"
 #include "history/undo.h"
 #include "shell/replaycrop.h"
 #include "shell/shellscreen.h"
@@ -90,11 +91,13 @@ TEST_F(FileEvents, ASaveIsHeardByTheHistoryAndTheTitleThroughTheObserver) {
     hboxlist[34].bgvalue ^= 1;  // a toggle, as the main loop takes it in
     ASSERT_TRUE(undo_take_changes());
     keeper_after_change();
+    keptwriter_finish();  // written on the writer's thread
     ASSERT_EQ(kept_files(), 1u) << "the change is kept";
 
     savebutton(0, 0, 0, 0, 0);  // and nothing after it
     EXPECT_EQ(counter.saved, 1);
     EXPECT_EQ(counter.title_at_save, "vornel - crop.crp") << "the title heard of the save before the repaint";
+    keptwriter_finish();
     EXPECT_EQ(kept_files(), 0u) << "the history heard: the crop equals its file";
     EXPECT_NE(read_file(crop), a_crop(3));
     EXPECT_EQ(counter.outside, 0);

@@ -268,6 +268,58 @@ TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered) {
     EXPECT_GE(checked_age, 2) << "the age was never checked";
 }
 
+// Kept changes reach the disk off the editor's thread: while it handles
+// input (toggles, a stroke, a bar, undo and redo, a Save, with clicks between
+// that change nothing, for the writes to fall due), the editor's own thread syncs nothing in the folder of
+// kept changes; their writes' syncs are made all the same, by another thread.
+// Traced from outside: the two title steps mark where the input begins and ends.
+TEST_F(RecoveryReplay, TheEditorsThreadSyncsNoKeptChangesWhileItHandlesInput) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    std::string script = std::string(START) + "title m1.txt\n";
+    for (int i = 0; i < 3; ++i)
+        script += "click 16 216\n" + busy(4000) + "drag 230 80 330 150\ndrag 48 354 70 354\nkey ctrl+z\nkey ctrl+y\n" +
+                  busy(4000) + (i == 1 ? SAVE : "");
+    script += std::string("title m2.txt\n") + QUIT;
+    write_file(path("t.replay"), std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string trace = path("trace.txt");
+    // The leak check of a sanitizers' build cannot run under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    RunOptions traced;
+    traced.set = {{"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0"}};
+    const ProgramResult r = run_program(dir,
+                                        {"/usr/bin/strace", "-f", "-qq", "-y", "-o", trace, "-e",
+                                         "trace=fsync,fdatasync,syncfs,sync_file_range,rename,renameat,renameat2",
+                                         VORNEL_REPLAY_BIN, "--snap-dir", dir, "t.replay", "crop.crp"},
+                                        traced);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    std::istringstream lines(
+        std::string(reinterpret_cast<const char*>(read_file(trace).data()), read_file(trace).size()));
+    std::string line, editor;
+    int phase = 0;  // 0 before the first mark, 1 between them, 2 after
+    size_t on_editor = 0, elsewhere = 0;
+    while (std::getline(lines, line)) {
+        const std::string pid = line.substr(0, line.find(' '));
+        if (editor.empty())
+            editor = pid;  // the first traced call is the program's own thread's
+        const size_t at = line.find_first_not_of(' ', pid.size());
+        const std::string call = at == std::string::npos ? std::string() : line.substr(at);
+        if (call.rfind("rename", 0) == 0 && call.find("m1.txt\"") != std::string::npos)
+            phase = 1;
+        else if (call.rfind("rename", 0) == 0 && call.find("m2.txt\"") != std::string::npos)
+            phase = 2;
+        const bool sync = call.rfind("fsync(", 0) == 0 || call.rfind("fdatasync(", 0) == 0 ||
+                          call.rfind("syncfs(", 0) == 0 || call.rfind("sync_file_range(", 0) == 0;
+        if (phase != 1 || !sync || call.find("/.state/vornel") == std::string::npos)
+            continue;
+        (pid == editor ? on_editor : elsewhere) += 1;
+    }
+    EXPECT_EQ(phase, 2) << "both marks traced";
+    EXPECT_EQ(on_editor, 0u) << "syncs of kept changes on the editor's thread";
+    EXPECT_GE(elsewhere, 2u) << "a write at least: the file's sync and its folder's";
+}
+
 // Undone back to what its file holds, the crop has nothing to keep: the
 // kept changes go at once, while the editor runs on, and come again with
 // a redo.
