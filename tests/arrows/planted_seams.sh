@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The seam check passes on the tree as it is, and fails, saying what, on a
+# seam the code has and docs/architecture.md does not list, on a listed seam
+# the code lacks, and on one installed by a room the table does not name.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+check="$top/scripts/check-seams"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$check" "$top"
+
+fresh() {
+  rm -rf "$work/tree"
+  mkdir -p "$work/tree"
+  cp -r "$top/src" "$top/tools" "$top/docs" "$work/tree/"
+}
+
+# expect EXPECTED: the check must fail on the planted tree and say EXPECTED.
+expect() {
+  if out=$("$check" "$work/tree" 2>&1); then
+    echo "FAIL: the check passed on a tree planted for \"$1\""
+    exit 1
+  fi
+  if ! grep -qF "$1" <<<"$out"; then
+    echo "FAIL: planted for \"$1\", the check said:"
+    echo "$out"
+    exit 1
+  fi
+  echo "ok: $1"
+}
+
+# A callable variable of a lower room that an upper room sets.
+fresh
+echo 'extern void (*planted_watch)();' >> "$work/tree/src/state/globals.h"
+echo 'void planted() { planted_watch = nullptr; }' >> "$work/tree/src/shell/vornel.cpp"
+expect "the code has the seam planted_watch (defined in state, installed by shell)"
+
+# A setter that keeps a function pointer, called from another room.
+fresh
+echo 'namespace { void (*kept)() = nullptr; } void planted_set(void (*f)()) { kept = f; }' \
+  >> "$work/tree/src/video/ega_mode.cpp"
+echo 'void planted_use() { planted_set(nullptr); }' >> "$work/tree/src/screen/screentext.cpp"
+expect "the code has the seam planted_set (defined in video, installed by screen)"
+
+# A setter that keeps an interface pointer.
+fresh
+echo 'void planted_host(Host* h) { static Host* other; other = h; }' >> "$work/tree/src/machine/host.cpp"
+echo 'void planted_install() { planted_host(nullptr); }' >> "$work/tree/src/shell/vornel.cpp"
+expect "the code has the seam planted_host (defined in machine, installed by shell)"
+
+# A std::function field of a header's struct, set from another room.
+fresh
+echo 'struct planted_hooks { std::function<void()> done; };' >> "$work/tree/src/png/png.h"
+echo 'void planted_hook(planted_hooks& h) { h.done = [] {}; }' >> "$work/tree/src/sheet/canvas.cpp"
+expect "the code has the seam planted_hooks::done (defined in png, installed by sheet)"
+
+# A listed seam the code does not have: a row of its own, and a real one
+# whose installing call is gone.
+fresh
+sed -i 's/^| `loadwatch` |/| `planted_seam` | `crop` | `shell` | nothing |\n&/' "$work/tree/docs/architecture.md"
+expect "lists the seam planted_seam, which the code does not have"
+fresh
+sed -i '/install_mainscreen_painter(paintmainscreen);/d' "$work/tree/src/shell/vornel.cpp"
+expect "lists the seam install_mainscreen_painter, which the code does not have"
+
+# A listed seam installed by a room the table does not name.
+fresh
+echo 'void planted_load() { loadwatch.arrived = nullptr; }' >> "$work/tree/src/pictures/painttools.cpp"
+expect "loadwatch is defined in crop and installed by pictures, shell, not as listed"
