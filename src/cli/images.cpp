@@ -39,8 +39,8 @@ int template_command(const std::string& file, const std::string& out) {
 int put_command(const std::string& file, const std::string& image, bool force, bool by_index) {
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
-    const char* why = read_import_image(image.c_str(), by_index);
-    if (why != nullptr)
+    const reason why = read_import_image(image.c_str(), by_index);
+    if (why.failed())
         throw cli_error("cannot put " + image + ": " + why);
     cut_import_pictures();
     cropdoc_to_buffers(d);

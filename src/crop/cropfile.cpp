@@ -132,8 +132,8 @@ int16_t write_crop_definition(const char* filename) {
     return 0;
 }
 
-const char* crop_write_error() { return lastwriteerror.c_str(); }
+std::string crop_write_error() { return lastwriteerror; }
 
 cropread crop_read_result() { return lastread; }
 
-const char* crop_read_note() { return lastreadnote.c_str(); }
+std::string crop_read_note() { return lastreadnote; }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include "state/croprecord.h"
 
 // Whether the folder that would hold the named file exists (a new crop can
@@ -22,11 +23,11 @@ void carry_back_hotbox_values(crop& c);
 // for a whole crop file. A name that does not exist is a new crop.
 enum class cropread { whole, missing, notcrop, failed };
 cropread crop_read_result();
-const char* crop_read_note();
+std::string crop_read_note();
 
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.
-const char* crop_write_error();
+std::string crop_write_error();
 
 // Who hears of a confirmed Load: before the crop in memory is replaced, and
 // once the new one is read and shown (kept changes, undo history).

@@ -27,7 +27,7 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
     // changed[tell-new-crop]: a new, odd or unreadable crop is said in a box
     if (crop_read_result() != cropread::whole)
-        messagebox(crop_read_note());  // it repaints again when it is closed
+        messagebox(crop_read_note().c_str());  // it repaints again when it is closed
     if (loadwatch.arrived)
         loadwatch.arrived(workfilename);
     return 1;
@@ -47,7 +47,7 @@ int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         // changed[save-failure-shown]: no silent failure
         // The old file is untouched; the user must know this crop is not on disk.
         freemouse();
-        messagebox(crop_write_error());  // it repaints when it is closed
+        messagebox(crop_write_error().c_str());  // it repaints when it is closed
     } else {
         repaintmainscreen();
     }

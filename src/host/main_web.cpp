@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,24 +68,27 @@ EMSCRIPTEN_KEEPALIVE int vornel_ctrl_key(int letter) { return bios_key_for_ctrl_
 EMSCRIPTEN_KEEPALIVE int vornel_scale_to_fit(int rows, int aw, int ah) { return whole_scale_to_fit(640, rows, aw, ah); }
 
 // The contact sheet of the crop files in `folder`, written to `out`. Returns
-// "" when every row shows its crop, else what the page tells the user.
-EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* out) {
-    static std::string said;
-    said.clear();
+// "" when every row shows its crop, else what the page tells the user: a copy
+// on the heap that the page frees (_free), so that no later call changes it.
+EMSCRIPTEN_KEEPALIVE char* vornel_sheet(const char* folder, const char* out) {
+    std::string said;
     std::vector<std::string> files;
     contact_sheet sheet;
     said = crop_files_in(folder, files);
     if (said.empty())
         said = files.empty() ? "there are no crop files in the folder"
                              : make_contact_sheet(files, sheet_order::name, 1, sheet);
-    if (!said.empty())
-        return said.c_str();
-    if (!write_whole(out, sheet.png))
-        said = "the sheet could not be written";
-    else if (!sheet.failed.empty())
-        said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
-               " crops could not be read; their rows say why";
-    return said.c_str();
+    if (said.empty()) {
+        if (!write_whole(out, sheet.png))
+            said = "the sheet could not be written";
+        else if (!sheet.failed.empty())
+            said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
+                   " crops could not be read; their rows say why";
+    }
+    char* copy = static_cast<char*>(std::malloc(said.size() + 1));
+    if (copy)
+        std::memcpy(copy, said.c_str(), said.size() + 1);
+    return copy;
 }
 
 // The big picture of crop file `crop` as a PNG file `out`; 1 when written.

@@ -33,13 +33,12 @@ const template_pic import_template[NUM_CROPPICS] = {
 
 static_assert(IMAGE_LINE_BYTES == 320, "the cut takes lines of 320 bytes");
 
-const char* read_import_image(const char* name, bool by_index) {
-    static std::string fault;
+reason read_import_image(const char* name, bool by_index) {
     // changed[read-once]: one read, known by its first bytes, decoded from memory
     std::vector<uint8_t> file;
-    fault = read_regular_file(name, PICTURE_MAX_FILE, file);
+    std::string fault = read_regular_file(name, PICTURE_MAX_FILE, file);
     if (!fault.empty())
-        return fault.c_str();
+        return fault;
     picture_source source;
     fault = decode_picture(file, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
@@ -47,7 +46,7 @@ const char* read_import_image(const char* name, bool by_index) {
         fault = picture_to_image_buffer(source.image, by_index || source.by_index);
     if (!fault.empty() && !source.kind.empty())
         fault = source.kind + ": " + fault;  // say what the file was taken for
-    return fault.empty() ? nullptr : fault.c_str();
+    return fault;
 }
 
 void cut_import_pictures() {
@@ -78,7 +77,7 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
 // changed[import-dump-safe]: written as Save writes a crop
 // A link of that name is replaced, never followed, so the import cannot
 // overwrite the file it names.
-std::string write_import_dump() {
+reason write_import_dump() {
     std::string why;
     safe_write_file(IMPORT_DUMP_NAME, cutpics, CROPPICS_BYTES, &why, safewrite_link::replace);
     return why;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/croprecord.h"
+#include "system/reason.h"
 
 extern uint8_t cutpics[8192];
 
@@ -27,9 +28,9 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 // by its first bytes, whatever its name), at least 128 x 112 pixels. Its
 // colours must be the game's 16; a 16-colour PCX (4 planes of 1 bit), or any
 // indexed picture when by_index, gives its indices 0-15 instead.
-// Returns why it cannot be imported, naming what the file is, or null; the
-// import buffer is then unchanged.
-const char* read_import_image(const char* name, bool by_index = false);
+// Returns why it cannot be imported, naming what the file is, or nothing;
+// the import buffer is then unchanged.
+reason read_import_image(const char* name, bool by_index = false);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
 // Copies the cut pictures into the crop's picture buffers.
@@ -39,5 +40,5 @@ void cutpics_to_buffers();
 // folder, as the crop file's first bytes would hold them.
 constexpr const char* IMPORT_DUMP_NAME = "eapicout.raw";
 // Writes it as a crop is saved. Returns why it failed, or an empty text.
-std::string write_import_dump();
+reason write_import_dump();
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pcx/pcx_comm.h"
+#include "system/reason.h"
 
 // Nothing the import reads is larger; a forged header must not make us
 // allocate for more.
@@ -30,4 +31,4 @@ bool pcx_signature(const uint8_t* file, size_t size);
 std::string pcx_kind(const uint8_t* file, size_t size);
 // Decodes the top top_rows rows (0: all of them). Empty on success, else
 // why not; out is then empty.
-std::string pcx_decode(const uint8_t* file, size_t size, pcx_picture& out, int top_rows = 0);
+reason pcx_decode(const uint8_t* file, size_t size, pcx_picture& out, int top_rows = 0);

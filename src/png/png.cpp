@@ -494,7 +494,7 @@ std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int 
 
 }  // namespace
 
-std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats) {
+reason png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats) {
     out = png_decoded{};
     if (stats != nullptr)
         *stats = png_decode_stats{};
@@ -504,7 +504,7 @@ std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int t
     return why;
 }
 
-std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out) {
+reason png_decode(const std::vector<uint8_t>& file, png_decoded& out) {
     return png_decode(file.data(), file.size(), out);
 }
 

@@ -162,7 +162,7 @@ void telltheconsole() {
     if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
         std::fprintf(stderr, "%s does not exist: starting a new crop\n", workfilename);
     else
-        std::fprintf(stderr, "%s\n", crop_read_note());
+        std::fprintf(stderr, "%s\n", crop_read_note().c_str());
 }
 
 // changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
@@ -276,7 +276,7 @@ int run(const char* cropname, bool restore) {
     // who started from the menu sees no console. A crop that could not be
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
-        messagebox(crop_read_note());
+        messagebox(crop_read_note().c_str());
     loadwatch.leaving = keeper_leave;
     loadwatch.arrived = loadarrived;
     host_set_unsaved_check(keeper_unsaved);
