@@ -26,7 +26,7 @@ int diff_command(const std::string& pa, const std::string& pb) {
     differences = 0;
     if (std::memcmp(a.record.cropname, b.record.cropname, sizeof a.record.cropname) != 0)
         report("name", quoted(std::string(a.record.cropname, 16)), quoted(std::string(b.record.cropname, 16)));
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         const long va = cropfield_get(a.record, f), vb = cropfield_get(b.record, f);
         if (va != vb)
             report(f.name, std::to_string(va), std::to_string(vb));
@@ -37,10 +37,10 @@ int diff_command(const std::string& pa, const std::string& pb) {
         report("pad0", quoted(pa0), quoted(pb0));
     }
     for (int t = 0; t < 2; ++t)
-        for (int l = 0; l < croptexts[t].lines; ++l) {
+        for (int l = 0; l < CROP_TEXTS[t].lines; ++l) {
             const std::string la = text_line(a.text, t, l), lb = text_line(b.text, t, l);
             if (la != lb)
-                report(std::string(croptexts[t].name) + " text line " + std::to_string(l + 1), quoted(la), quoted(lb));
+                report(std::string(CROP_TEXTS[t].name) + " text line " + std::to_string(l + 1), quoted(la), quoted(lb));
         }
     for (uint16_t i = UNSHOWN_TEXT_AT; i < UNSHOWN_TEXT_AT + UNSHOWN_TEXT_BYTES; ++i)
         if (a.text[i] != b.text[i])

@@ -21,14 +21,14 @@ namespace {
 // labels first, then the record's fields.
 std::vector<std::string> known_keys() {
     std::vector<std::string> keys = {"name"};
-    for (const croptext& t : croptexts)
+    for (const croptext& t : CROP_TEXTS)
         keys.emplace_back(t.name);
     for (const statusbit& s : statusbits)
         keys.emplace_back(s.name);
     for (int16_t box : BAR_BOXES)
         if (find_cropfield(control_key(box)) == nullptr)
             keys.push_back(control_key(box));
-    for (const cropfield& f : cropfields)
+    for (const cropfield& f : CROP_FIELDS)
         keys.emplace_back(f.name);
     return keys;
 }
@@ -106,7 +106,7 @@ std::function<void()> assignment(const std::string& key, const std::string& valu
             std::memcpy(workcropdata.cropname, value.data(), value.size());
         };
     }
-    for (const croptext& t : croptexts)
+    for (const croptext& t : CROP_TEXTS)
         if (key == t.name)
             return [&t, lines = text_lines(t, value)] { set_text(t, lines); };
     for (const statusbit& s : statusbits)

@@ -35,7 +35,7 @@ void usage() { std::fprintf(stderr, "%s", usage_text); }
 
 // Reads and parses the script; false (and said why) when it cannot be had.
 // changed[replay-script-input]: a file or a pipe, watched
-bool read_script(const std::string& path, Script& script) {
+bool read_script(const std::string& path, replay_script& script) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
@@ -47,7 +47,7 @@ bool read_script(const std::string& path, Script& script) {
     }
     std::atomic<uint64_t> bytes{0};
     // Before the open: opening a pipe waits for its writer.
-    Watchdog watchdog([&bytes] { return bytes.load(); }, "the script " + path + " gave nothing");
+    progress_watchdog watchdog([&bytes] { return bytes.load(); }, "the script " + path + " gave nothing");
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
@@ -58,7 +58,7 @@ bool read_script(const std::string& path, Script& script) {
     bool ok = true;
     try {
         script = parse_script(in);
-    } catch (const ScriptError& e) {
+    } catch (const script_error& e) {
         std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", path.c_str(), e.line, e.what());
         ok = false;
     }
@@ -120,7 +120,7 @@ int replay_main(int argc, char** argv) {
     if (answered)
         return 0;
     const std::string script_path = argv[i++];
-    Script script;
+    replay_script script;
     if (!read_script(script_path, script))
         return REPLAY_FAILED;
 
@@ -131,15 +131,15 @@ int replay_main(int argc, char** argv) {
         editor_argv.push_back(argv[i]);
     editor_argv.push_back(nullptr);
 
-    ScriptHost host(std::move(script), snap_dir, script_path);
+    script_host host(std::move(script), snap_dir, script_path);
     // Uninstalled on every way out, a throw included.
     struct installed {
-        explicit installed(Host* h) { host_install(h); }
+        explicit installed(host_backend* h) { host_install(h); }
         ~installed() { host_install(nullptr); }
     } in_place(&host);
     int status;
     {
-        Watchdog watchdog(
+        progress_watchdog watchdog(
             [&host] { return host.windows(); }, "the editor opened no interrupt window",
             [&host, &script_path] { return host.stuck() ? script_path + ": " + host.stuck_message() : std::string(); });
         status = vornel_main(int(editor_argv.size()) - 1, editor_argv.data());

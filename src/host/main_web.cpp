@@ -30,7 +30,7 @@ const bool new_files_readable = [] {
     return true;
 }();
 
-WebHost host;
+web_host host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
 // changed[web-starts-on-sample]: the page starts on the built-in wheat sample, as make run does

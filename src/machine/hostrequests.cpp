@@ -53,6 +53,6 @@ int host_sleep_limit(int own_ms) {
 }
 
 void host_kept_changed() {
-    if (Host* h = host_current())
+    if (host_backend* h = host_current())
         h->kept_changed();
 }

@@ -202,10 +202,10 @@ const char* dynamic_codes(reader& r, huffman& lit, huffman& dist) {
     const int nlen = r.bits(5) + 257, ndist = r.bits(5) + 1, ncode = r.bits(4) + 4;
     if (r.past_end || nlen > 286 || ndist > 30)
         return "bad compressed data";
-    static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    static constexpr uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     uint8_t lengths[320] = {};
     for (int i = 0; i < ncode; ++i)
-        lengths[order[i]] = uint8_t(r.bits(3));
+        lengths[CODE_LENGTH_ORDER[i]] = uint8_t(r.bits(3));
     huffman lencode;
     if (r.past_end || !build(lencode, lengths, 19, code_kind::lengths))
         return "bad compressed data";

@@ -20,9 +20,9 @@
 
 namespace {
 
-const char KEPT_MAGIC[] = "vornel kept changes 1";
-const char KEPT_EXT[] = ".kept";
-const char HOLD_EXT[] = ".pid";
+constexpr char KEPT_MAGIC[] = "vornel kept changes 1";
+constexpr char KEPT_EXT[] = ".kept";
+constexpr char HOLD_EXT[] = ".pid";
 
 std::string basename_of(const std::string& path) {
     const size_t slash = path.rfind('/');

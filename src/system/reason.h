@@ -11,6 +11,6 @@
 struct [[nodiscard]] reason : std::string {
     reason() = default;
     reason(std::string why) : std::string(std::move(why)) {}
-    reason(const char* why) : std::string(why) {}           
+    reason(const char* why) : std::string(why) {}
     bool failed() const { return !empty(); }
 };

@@ -45,7 +45,7 @@ expect "the code has the seam planted_set (defined in video, installed by screen
 
 # A setter that keeps an interface pointer.
 fresh
-echo 'void planted_host(Host* h) { static Host* other; other = h; }' >> "$work/tree/src/machine/host.cpp"
+echo 'void planted_host(host_backend* h) { static host_backend* other; other = h; }' >> "$work/tree/src/machine/host.cpp"
 echo 'void planted_install() { planted_host(nullptr); }' >> "$work/tree/src/shell/vornel.cpp"
 expect "the code has the seam planted_host (defined in machine, installed by shell)"
 

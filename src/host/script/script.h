@@ -30,8 +30,8 @@
 #include "machine/host.h"
 #include "machine/mousedrv.h"
 
-struct ScriptAction {
-    enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE } kind = MOVE;
+struct script_action {
+    enum kinds { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE } kind = MOVE;
     int line = 0;                                // where it stands in the script
     int x = 0, y = 0;                            // MOVE
     mouse_button button = MOUSE_LEFT;            // BUTTON
@@ -41,15 +41,15 @@ struct ScriptAction {
     close_answer answer = close_answer::cancel;  // CLOSE
 };
 
-struct ScriptError : std::runtime_error {
+struct script_error : std::runtime_error {
     int line;
-    ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+    script_error(int line, const std::string& what) : std::runtime_error(what), line(line) {}
 };
 
 // One line of a script, read: what it does and with what. Its actions are
 // made from it one by one (line_action).
-struct ScriptLine {
-    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE } kind = NONE;
+struct script_line {
+    enum kinds { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE } kind = NONE;
     int line = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all
     mouse_button button = MOUSE_LEFT;               // PRESS, RELEASE
@@ -58,10 +58,10 @@ struct ScriptLine {
     close_answer answer = close_answer::cancel;     // CLOSE
     size_t actions = 0;                             // how many it makes
 };
-// Throws ScriptError when the line is not a valid step.
-ScriptLine parse_line(int line, const std::string& raw);
+// Throws script_error when the line is not a valid step.
+script_line parse_line(int line, const std::string& raw);
 // Action k (below line.actions) of the line.
-ScriptAction line_action(const ScriptLine& line, size_t k);
+script_action line_action(const script_line& line, size_t k);
 
 // changed[replay-steps-lazy]: a script checked whole, kept as its text
 // (comments dropped), whose steps are made as they are asked for: a line's
@@ -70,10 +70,10 @@ ScriptAction line_action(const ScriptLine& line, size_t k);
 // whatever its steps expand to; while it is read and checked, about twice
 // that (the text as it grows, the line at hand). The length is bounded by
 // the limit of parse_script.
-class Script {
+class replay_script {
 public:
-    Script() = default;
-    Script(std::string text, uint64_t steps) : text_(std::move(text)), steps_(steps) {}
+    replay_script() = default;
+    replay_script(std::string text, uint64_t steps) : text_(std::move(text)), steps_(steps) {}
 
     // Hands each action of the next step (one action, or a burst's) to
     // `each`, in order; false when no step is left.
@@ -91,31 +91,31 @@ private:
     uint64_t steps_ = 0;
     size_t at_ = 0;  // where the next line starts
     int line_ = 0;   // its number - 1
-    ScriptLine current_;
+    script_line current_;
     size_t next_action_ = 0;  // of current_, when not in a burst
 };
 
-// Throws ScriptError for the first line that is not a valid step. The
+// Throws script_error for the first line that is not a valid step. The
 // stream is read as it comes; more than `limit` bytes in all are refused.
 constexpr size_t SCRIPT_LIMIT = size_t(64) << 20;
-Script parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
-Script parse_script(const std::string& text);
+replay_script parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
+replay_script parse_script(const std::string& text);
 
 template <typename Each>
-bool Script::next_step(Each&& each) {
+bool replay_script::next_step(Each&& each) {
     if (next_action_ < current_.actions) {
         each(line_action(current_, next_action_++));
         return true;
     }
     if (!next_line())
         return false;
-    if (current_.kind != ScriptLine::BURST) {
+    if (current_.kind != script_line::BURST) {
         next_action_ = 1;
         each(line_action(current_, 0));
         return true;
     }
     // The checked script has an "end" for every burst.
-    while (next_line() && current_.kind != ScriptLine::END)
+    while (next_line() && current_.kind != script_line::END)
         for (size_t k = 0; k < current_.actions; ++k)
             each(line_action(current_, k));
     next_action_ = current_.actions;
