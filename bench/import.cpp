@@ -11,6 +11,7 @@
 #include <random>
 
 #include "import/picturefile.h"
+#include "png/deflate.h"
 #include "png/inflate.h"
 #include "png/png.h"
 

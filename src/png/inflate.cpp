@@ -1,42 +1,15 @@
-// zlib streams: a small, careful inflate (every length and distance is
-// checked against what is there) and a simple deflate with fixed codes,
-// which packs our mostly flat pictures well enough.
+// zlib streams unpacked: a small, careful inflate (every length and
+// distance is checked against what is there).
 #include "png/inflate.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "png/zlibformat.h"
+
 namespace {
 
-constexpr uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t DIST_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
-                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
-                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t DIST_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr int MAX_BITS = 15;
-
-uint32_t adler32(const uint8_t* p, size_t n, uint32_t sum = 1) {
-    // 5552 bytes are the most whose sums cannot overflow 32 bits before
-    // they are reduced.
-    constexpr size_t RUN = 5552;
-    uint32_t a = sum & 0xFFFF, b = sum >> 16;
-    while (n > 0) {
-        const size_t k = std::min(n, RUN);
-        for (size_t i = 0; i < k; ++i) {
-            a += p[i];
-            b += a;
-        }
-        a %= 65521;
-        b %= 65521;
-        p += k;
-        n -= k;
-    }
-    return b << 16 | a;
-}
+using namespace zlib_format;
 
 // A canonical Huffman code as counts per length and symbols in code order.
 struct huffman {
@@ -202,10 +175,9 @@ const char* dynamic_codes(reader& r, huffman& lit, huffman& dist) {
     const int nlen = r.bits(5) + 257, ndist = r.bits(5) + 1, ncode = r.bits(4) + 4;
     if (r.past_end || nlen > 286 || ndist > 30)
         return "bad compressed data";
-    static constexpr uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     uint8_t lengths[320] = {};
     for (int i = 0; i < ncode; ++i)
-        lengths[CODE_LENGTH_ORDER[i]] = uint8_t(r.bits(3));
+        lengths[LENGTHS_ORDER[i]] = uint8_t(r.bits(3));
     huffman lencode;
     if (r.past_end || !build(lencode, lengths, 19, code_kind::lengths))
         return "bad compressed data";
@@ -250,58 +222,6 @@ void fixed_codes(huffman& lit, huffman& dist) {
     for (int i = 0; i < 32; ++i)
         lengths[i] = 5;
     build(dist, lengths, 32, code_kind::literals);  // 30 and 31 are no distance; decoding refuses them
-}
-
-// Bits go out least significant first; Huffman codes most significant first.
-struct writer {
-    std::vector<uint8_t>& out;
-    uint32_t bitbuf = 0;
-    int bitcount = 0;
-
-    void bits(uint32_t v, int n) {
-        bitbuf |= v << bitcount;
-        bitcount += n;
-        while (bitcount >= 8) {
-            out.push_back(uint8_t(bitbuf));
-            bitbuf >>= 8;
-            bitcount -= 8;
-        }
-    }
-    void code(uint32_t c, int n) {
-        uint32_t rev = 0;
-        for (int i = 0; i < n; ++i)
-            rev |= ((c >> i) & 1) << (n - 1 - i);
-        bits(rev, n);
-    }
-    void literal(int sym) {
-        if (sym < 144)
-            code(0x30 + sym, 8);
-        else if (sym < 256)
-            code(0x190 + sym - 144, 9);
-        else if (sym < 280)
-            code(sym - 256, 7);
-        else
-            code(0xC0 + sym - 280, 8);
-    }
-    void flush() {
-        if (bitcount > 0)
-            out.push_back(uint8_t(bitbuf));
-        bitbuf = 0;
-        bitcount = 0;
-    }
-};
-
-void match(writer& w, size_t len, size_t dist) {
-    int l = 28;
-    while (LENGTH_BASE[l] > len)
-        --l;
-    w.literal(257 + l);
-    w.bits(uint32_t(len - LENGTH_BASE[l]), LENGTH_EXTRA[l]);
-    int d = 29;
-    while (DIST_BASE[d] > dist)
-        --d;
-    w.code(uint32_t(d), 5);
-    w.bits(uint32_t(dist - DIST_BASE[d]), DIST_EXTRA[d]);
 }
 
 }  // namespace
@@ -381,123 +301,4 @@ reason zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<
         out.insert(out.end(), p, p + n);
         return true;
     });
-}
-
-namespace {
-
-constexpr size_t WINDOW = 32768, MIN_MATCH = 3, MAX_MATCH = 258;
-constexpr int HASH_BITS = 15, CHAIN = 64;
-
-}  // namespace
-
-struct zlib_deflater::state {
-    std::vector<uint8_t> out = {0x78, 0x01};
-    writer w{out};
-    // The bytes from absolute position base on: the window behind the next
-    // byte to pack, and what waits for a whole match's lookahead.
-    std::vector<uint8_t> data;
-    uint64_t base = 0, next = 0;
-    // Hash chains by absolute position; prev is a ring over the window.
-    std::vector<int64_t> head = std::vector<int64_t>(size_t(1) << HASH_BITS, -1);
-    std::vector<int64_t> prev = std::vector<int64_t>(WINDOW, -1);
-    uint32_t a = 1, b = 0;  // Adler-32 so far
-    bool finished = false;
-
-    uint8_t at(uint64_t i) const { return data[size_t(i - base)]; }
-    uint64_t end() const { return base + data.size(); }
-    uint32_t hash(uint64_t i) const {
-        return (uint32_t(at(i)) << 10 ^ uint32_t(at(i + 1)) << 5 ^ at(i + 2)) & ((1u << HASH_BITS) - 1);
-    }
-    void insert(uint64_t i) {
-        if (i + MIN_MATCH > end())
-            return;
-        const uint32_t h = hash(i);
-        prev[size_t(i % WINDOW)] = head[h];
-        head[h] = int64_t(i);
-    }
-    // Packs what has lookahead enough (everything when `all`): room for the
-    // longest match and the hashes of all its bytes, so the stream is the
-    // same in whatever pieces the data comes.
-    void pack(bool all) {
-        while (next < end() && (all || end() - next >= MAX_MATCH + MIN_MATCH)) {
-            const uint64_t i = next;
-            size_t best = 0, bestdist = 0;
-            if (i + MIN_MATCH <= end()) {
-                int64_t cand = head[hash(i)];
-                for (int steps = 0; cand >= 0 && i - uint64_t(cand) <= WINDOW && steps < CHAIN; ++steps) {
-                    const size_t limit = size_t(std::min<uint64_t>(MAX_MATCH, end() - i));
-                    size_t len = 0;
-                    while (len < limit && at(uint64_t(cand) + len) == at(i + len))
-                        ++len;
-                    if (len > best) {
-                        best = len;
-                        bestdist = size_t(i - uint64_t(cand));
-                        if (len == limit)
-                            break;
-                    }
-                    const int64_t older = prev[size_t(uint64_t(cand) % WINDOW)];
-                    if (older >= cand)
-                        break;  // a ring slot taken over by a newer position
-                    cand = older;
-                }
-            }
-            if (best >= MIN_MATCH) {
-                match(w, best, bestdist);
-                for (size_t k = 0; k < best; ++k)
-                    insert(i + k);
-                next = i + best;
-            } else {
-                w.literal(at(i));
-                insert(i);
-                next = i + 1;
-            }
-        }
-        // Keep one window behind the next byte; drop the rest now and then.
-        if (next - base > 2 * WINDOW) {
-            const size_t drop = size_t(next - WINDOW - base);
-            data.erase(data.begin(), data.begin() + long(drop));
-            base += drop;
-        }
-    }
-};
-
-zlib_deflater::zlib_deflater() : s_(std::make_unique<state>()) {
-    s_->w.bits(1, 1);  // one last block
-    s_->w.bits(1, 2);  // of fixed codes
-}
-
-zlib_deflater::~zlib_deflater() = default;
-
-void zlib_deflater::add(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        s_->a = (s_->a + p[i]) % 65521;
-        s_->b = (s_->b + s_->a) % 65521;
-    }
-    s_->data.insert(s_->data.end(), p, p + n);
-    s_->pack(false);
-}
-
-void zlib_deflater::finish() {
-    if (s_->finished)
-        return;
-    s_->pack(true);
-    s_->w.literal(256);
-    s_->w.flush();
-    const uint32_t sum = s_->b << 16 | s_->a;
-    for (int sh = 24; sh >= 0; sh -= 8)
-        s_->out.push_back(uint8_t(sum >> sh));
-    s_->finished = true;
-}
-
-std::vector<uint8_t> zlib_deflater::take() {
-    std::vector<uint8_t> got;
-    got.swap(s_->out);
-    return got;
-}
-
-std::vector<uint8_t> zlib_deflate(const std::vector<uint8_t>& data) {
-    zlib_deflater z;
-    z.add(data.data(), data.size());
-    z.finish();
-    return z.take();
 }

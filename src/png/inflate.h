@@ -28,25 +28,3 @@ reason zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const
                            inflate_result* result = nullptr);
 // The same, into one vector.
 reason zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out);
-// Packs data into a zlib stream (fixed Huffman codes, matches found by hash).
-std::vector<uint8_t> zlib_deflate(const std::vector<uint8_t>& data);
-
-// The same stream packed as the data comes, holding no more than the 32 KiB
-// window and the output not yet taken: a picture taller than memory allows
-// is packed a band at a time.
-class zlib_deflater {
-public:
-    zlib_deflater();
-    ~zlib_deflater();
-    zlib_deflater(const zlib_deflater&) = delete;
-    zlib_deflater& operator=(const zlib_deflater&) = delete;
-    void add(const uint8_t* data, size_t size);
-    // Ends the stream; nothing may be added after.
-    void finish();
-    // The packed bytes made since the last take.
-    std::vector<uint8_t> take();
-
-private:
-    struct state;
-    std::unique_ptr<state> s_;
-};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "png/deflate.h"
 #include "png/inflate.h"
 
 namespace {
@@ -543,74 +544,81 @@ std::vector<uint8_t> indexed_head(int width, int height, const std::vector<png_r
     return file;
 }
 
-// Rows of indices as the packed image data: each row unfiltered (flat
-// pictures pack well as they are).
-std::vector<uint8_t> packed_rows(const std::vector<uint8_t>& pixels, int width, int height) {
-    zlib_deflater z;
-    const uint8_t no_filter = 0;
-    for (int y = 0; y < height; ++y) {
-        z.add(&no_filter, 1);
-        z.add(pixels.data() + size_t(y) * size_t(width), size_t(width));
-    }
-    z.finish();
-    return z.take();
-}
-
 // Image data is cut into chunks of about this size as it is packed.
 constexpr size_t IDAT_BYTES = 1 << 16;
 
+void hand_on(const png_sink& sink, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty())
+        sink(bytes.data(), bytes.size());
+}
+
+constexpr uint8_t NO_FILTER = 0;  // flat pictures pack well as they are
+
+// A chunk filled in place as its data is packed: its length and name first,
+// then (for frame data) its number in the sequence, the data, and at the end
+// the length put in and the checksum added. One buffer, no copies.
+constexpr size_t CHUNK_HEAD = 8;
+void start_chunk(std::vector<uint8_t>& chunk, const char* type) {
+    chunk.assign(CHUNK_HEAD, 0);
+    std::memcpy(&chunk[4], type, 4);
+}
+void end_chunk(std::vector<uint8_t>& chunk) {
+    const uint32_t len = uint32_t(chunk.size() - CHUNK_HEAD);
+    for (int i = 0; i < 4; ++i)
+        chunk[size_t(i)] = uint8_t(len >> (24 - 8 * i));
+    put32(chunk, crc32(&chunk[4], len + 4));
+}
+
 }  // namespace
 
-png_row_writer::png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent)
-    : width_(width), height_(height), z_(std::make_unique<zlib_deflater>()) {
-    pieces_.push_back(indexed_head(width, height, palette, transparent));
+png_row_writer::png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent,
+                               png_sink sink)
+    : width_(width), height_(height), sink_(std::move(sink)), z_(std::make_unique<zlib_deflater>()) {
+    hand_on(sink_, indexed_head(width, height, palette, transparent));
+    start_chunk(chunk_, "IDAT");
 }
+
+png_row_writer::png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent)
+    : png_row_writer(width, height, palette, transparent,
+                     [this](const uint8_t* b, size_t n) { kept_.insert(kept_.end(), b, b + n); }) {}
 
 png_row_writer::~png_row_writer() = default;
 
+// The packed rows so far as one chunk, once there are enough (or all of them).
+void png_row_writer::emit_chunk(bool all) {
+    z_->take_into(chunk_);
+    if (chunk_.size() < CHUNK_HEAD + IDAT_BYTES && !all)
+        return;
+    end_chunk(chunk_);
+    hand_on(sink_, chunk_);
+    start_chunk(chunk_, "IDAT");
+}
+
 void png_row_writer::add_row(const uint8_t* indices) {
-    if (rows_ >= height_)
+    if (rows_ >= height_ || finished_)
         return;  // the header promised no more
-    const uint8_t no_filter = 0;
-    z_->add(&no_filter, 1);
+    z_->add(&NO_FILTER, 1);
     z_->add(indices, size_t(width_));
     ++rows_;
-    const std::vector<uint8_t> packed = z_->take();
-    pending_.insert(pending_.end(), packed.begin(), packed.end());
-    if (pending_.size() >= IDAT_BYTES) {
-        pieces_.emplace_back();
-        pieces_.back().reserve(pending_.size() + 12);  // a piece holds its chunk and no more
-        put_chunk(pieces_.back(), "IDAT", pending_);
-        pending_.clear();
-    }
+    emit_chunk(false);
 }
 
 std::vector<uint8_t> png_row_writer::finish() {
+    if (finished_)
+        return {};
     // Rows not given are of colour 0, so the file always holds what its
     // header says.
     const std::vector<uint8_t> blank(size_t(width_), 0);
     while (rows_ < height_)
         add_row(blank.data());
     z_->finish();
-    const std::vector<uint8_t> packed = z_->take();
-    pending_.insert(pending_.end(), packed.begin(), packed.end());
-    pieces_.emplace_back();
-    put_chunk(pieces_.back(), "IDAT", pending_);
-    put_chunk(pieces_.back(), "IEND", nullptr, 0);
-    pending_ = {};
-    // Joined once their size is known, each piece let go as it is copied:
-    // the file is never in memory twice.
-    size_t size = 0;
-    for (const std::vector<uint8_t>& p : pieces_)
-        size += p.size();
-    std::vector<uint8_t> file;
-    file.reserve(size);
-    for (std::vector<uint8_t>& p : pieces_) {
-        file.insert(file.end(), p.begin(), p.end());
-        p = {};
-    }
-    pieces_.clear();
-    return file;
+    emit_chunk(true);
+    chunk_.clear();
+    put_chunk(chunk_, "IEND", nullptr, 0);
+    hand_on(sink_, chunk_);
+    chunk_ = {};
+    finished_ = true;
+    return std::move(kept_);
 }
 
 std::vector<uint8_t> png_encode(const png_indexed& image) {
@@ -620,35 +628,92 @@ std::vector<uint8_t> png_encode(const png_indexed& image) {
     return w.finish();
 }
 
-std::vector<uint8_t> png_encode_animation(const png_animation& a) {
-    std::vector<uint8_t> file = indexed_head(a.width, a.height, a.palette, -1);
+png_animation_writer::png_animation_writer(int width, int height, const std::vector<png_rgb>& palette, int frames,
+                                           int delay_ms, png_sink sink)
+    : width_(width), height_(height), frames_(frames), delay_ms_(delay_ms), sink_(std::move(sink)) {
+    std::vector<uint8_t> head = indexed_head(width, height, palette, -1);
     std::vector<uint8_t> actl;
-    put32(actl, uint32_t(a.frames.size()));
+    put32(actl, uint32_t(frames));
     put32(actl, 0);  // played forever
-    put_chunk(file, "acTL", actl);
-    const uint16_t delay = uint16_t(std::clamp(a.delay_ms, 0, 65535));
-    uint32_t sequence = 0;
-    for (size_t f = 0; f < a.frames.size(); ++f) {
-        std::vector<uint8_t> fctl;
-        put32(fctl, sequence++);
-        put32(fctl, uint32_t(a.width));
-        put32(fctl, uint32_t(a.height));
-        put32(fctl, 0);  // at the top left: every frame is whole
-        put32(fctl, 0);
-        fctl.insert(fctl.end(), {uint8_t(delay >> 8), uint8_t(delay), 1000 >> 8, 1000 & 0xFF});
-        fctl.insert(fctl.end(), {0, 0});  // nothing disposed, nothing blended: each frame replaces the last
-        put_chunk(file, "fcTL", fctl);
-        const std::vector<uint8_t> packed = packed_rows(a.frames[f], a.width, a.height);
-        if (f == 0) {
-            // The first frame is the image itself, what a plain viewer shows.
-            put_chunk(file, "IDAT", packed);
-            continue;
-        }
-        std::vector<uint8_t> fdat;
-        put32(fdat, sequence++);
-        fdat.insert(fdat.end(), packed.begin(), packed.end());
-        put_chunk(file, "fdAT", fdat);
+    put_chunk(head, "acTL", actl);
+    hand_on(sink_, head);
+    if (frames_ > 0)
+        start_frame();
+}
+
+png_animation_writer::~png_animation_writer() = default;
+
+void png_animation_writer::start_frame() {
+    std::vector<uint8_t> fctl;
+    put32(fctl, sequence_++);
+    put32(fctl, uint32_t(width_));
+    put32(fctl, uint32_t(height_));
+    put32(fctl, 0);  // at the top left: every frame is whole
+    put32(fctl, 0);
+    const uint16_t delay = uint16_t(std::clamp(delay_ms_, 0, 65535));
+    fctl.insert(fctl.end(), {uint8_t(delay >> 8), uint8_t(delay), 1000 >> 8, 1000 & 0xFF});
+    fctl.insert(fctl.end(), {0, 0});  // nothing disposed, nothing blended: each frame replaces the last
+    std::vector<uint8_t> chunk;
+    put_chunk(chunk, "fcTL", fctl);
+    hand_on(sink_, chunk);
+    chunk_.clear();
+    z_ = std::make_unique<zlib_deflater>();
+    row_ = 0;
+}
+
+// The frame's packed rows so far as a chunk, once there are enough: the
+// first frame's as the image's own data, which a plain viewer shows, the
+// others' as frame data, each chunk with its number in the sequence.
+void png_animation_writer::emit_data(bool all) {
+    if (chunk_.empty()) {
+        start_chunk(chunk_, frame_ == 0 ? "IDAT" : "fdAT");
+        if (frame_ != 0)
+            put32(chunk_, sequence_++);
     }
-    put_chunk(file, "IEND", nullptr, 0);
+    z_->take_into(chunk_);
+    if (chunk_.size() < CHUNK_HEAD + IDAT_BYTES && !all)
+        return;
+    end_chunk(chunk_);
+    hand_on(sink_, chunk_);
+    chunk_.clear();
+}
+
+void png_animation_writer::end_frame() {
+    z_->finish();
+    emit_data(true);
+    if (++frame_ < frames_)
+        start_frame();
+}
+
+void png_animation_writer::add_row(const uint8_t* indices) {
+    if (finished_ || frame_ >= frames_)
+        return;
+    z_->add(&NO_FILTER, 1);
+    z_->add(indices, size_t(width_));
+    emit_data(false);
+    if (++row_ == height_)
+        end_frame();
+}
+
+void png_animation_writer::finish() {
+    if (finished_)
+        return;
+    const std::vector<uint8_t> blank(size_t(width_), 0);
+    while (frame_ < frames_)
+        add_row(blank.data());
+    std::vector<uint8_t> end;
+    put_chunk(end, "IEND", nullptr, 0);
+    hand_on(sink_, end);
+    finished_ = true;
+}
+
+std::vector<uint8_t> png_encode_animation(const png_animation& a) {
+    std::vector<uint8_t> file;
+    png_animation_writer w(a.width, a.height, a.palette, int(a.frames.size()), a.delay_ms,
+                           [&](const uint8_t* b, size_t n) { file.insert(file.end(), b, b + n); });
+    for (const std::vector<uint8_t>& frame : a.frames)
+        for (int y = 0; y < a.height; ++y)
+            w.add_row(frame.data() + size_t(y) * size_t(a.width));
+    w.finish();
     return file;
 }

@@ -2,6 +2,7 @@
 // the project (the browser page too) reads and writes them the same way.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,26 +74,37 @@ reason png_decode(const std::vector<uint8_t>& file, png_decoded& out);
 // The encoded file of an indexed picture (bit depth 8, compressed).
 std::vector<uint8_t> png_encode(const png_indexed& image);
 
+// Where a file being made goes, a piece at a time, in order.
+using png_sink = std::function<void(const uint8_t* bytes, size_t size)>;
+
 // The same file made a row at a time, so that a tall picture (a contact
-// sheet of a thousand crops) never lies in memory unpacked: only the packed
-// file grows.
+// sheet of ten thousand crops) never lies in memory: each chunk of packed
+// rows goes to the sink as soon as it is full, and only the packer's window
+// and one chunk are held.
 class zlib_deflater;
 class png_row_writer {
 public:
+    // The file goes to sink as it is made; finish() returns nothing.
+    png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent, png_sink sink);
+    // The file is kept, for finish() to return whole.
     png_row_writer(int width, int height, const std::vector<png_rgb>& palette, int transparent = -1);
     ~png_row_writer();
     png_row_writer(const png_row_writer&) = delete;
     png_row_writer& operator=(const png_row_writer&) = delete;
     // `width` indices; rows past the height are dropped.
     void add_row(const uint8_t* indices);
-    // The whole file; rows not added are of colour 0.
+    // Ends the file (rows not added are of colour 0); the whole file when it
+    // was kept.
     std::vector<uint8_t> finish();
 
 private:
+    void emit_chunk(bool all);
     int width_, height_, rows_ = 0;
-    std::vector<std::vector<uint8_t>> pieces_;  // the file so far, a chunk or so each
-    std::vector<uint8_t> pending_;              // packed, not yet in a chunk
+    std::vector<uint8_t> kept_;   // the file, when no sink was given
+    std::vector<uint8_t> chunk_;  // the image data chunk being filled
+    png_sink sink_;
     std::unique_ptr<zlib_deflater> z_;
+    bool finished_ = false;
 };
 
 // Frames of one size and palette shown in turn, each for delay_ms, over
@@ -105,3 +117,32 @@ struct png_animation {
     int delay_ms = 500;
 };
 std::vector<uint8_t> png_encode_animation(const png_animation& animation);
+
+// The same file made a row at a time, frame after frame, each frame's
+// packed rows handed to the sink in chunks as they fill: only the packer's
+// window and one chunk are held, whatever the frames' size.
+class png_animation_writer {
+public:
+    png_animation_writer(int width, int height, const std::vector<png_rgb>& palette, int frames, int delay_ms,
+                         png_sink sink);
+    ~png_animation_writer();
+    png_animation_writer(const png_animation_writer&) = delete;
+    png_animation_writer& operator=(const png_animation_writer&) = delete;
+    // `width` indices: the frames' rows in order, top first; rows past the
+    // last frame are dropped.
+    void add_row(const uint8_t* indices);
+    // Ends the file; frames or rows not given are of colour 0.
+    void finish();
+
+private:
+    void start_frame();
+    void end_frame();
+    void emit_data(bool all);
+    int width_, height_, frames_, delay_ms_;
+    int frame_ = 0, row_ = 0;
+    uint32_t sequence_ = 0;
+    std::vector<uint8_t> chunk_;  // the frame's data chunk being filled
+    png_sink sink_;
+    std::unique_ptr<zlib_deflater> z_;
+    bool finished_ = false;
+};

@@ -124,11 +124,30 @@ void emit(png_row_writer& png, const sheet_canvas& band, int scale, std::vector<
 }
 
 // What the rows sort by: the name as shown, letters of either case alike;
-// crops that cannot be read come last.
+// crops that cannot be read come last. Small and of fixed size, with the
+// file by its place in the list: ten thousand crops sort in well under a
+// MiB.
 struct sort_key {
-    std::string file, name, folded;
+    uint32_t file;  // index into the files given
     bool readable;
+    char name[sizeof crop::cropname], folded[sizeof crop::cropname];
+    uint8_t length;
 };
+
+sort_key key_of(const std::vector<std::string>& files, uint32_t i) {
+    sort_key k{i, false, {}, {}, 0};
+    const sheet_crop sc = read_sheet_crop(files[i]);
+    k.readable = sc.why.empty();
+    if (k.readable) {
+        const std::string_view name = shown_cropname(record_of(sc.bytes));
+        k.length = uint8_t(std::min(name.size(), sizeof k.name));
+        for (size_t c = 0; c < k.length; ++c) {
+            k.name[c] = name[c];
+            k.folded[c] = char(std::tolower(uint8_t(name[c])));
+        }
+    }
+    return k;
+}
 
 }  // namespace
 
@@ -174,6 +193,13 @@ reason crop_files_in(const std::string& dir, std::vector<std::string>& files) {
 
 reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, contact_sheet& out) {
     out = contact_sheet{};
+    return make_contact_sheet(
+        files, order, scale, [&](const uint8_t* b, size_t n) { out.png.insert(out.png.end(), b, b + n); }, out.failed);
+}
+
+reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, const png_sink& sink,
+                          std::vector<sheet_failure>& failed) {
+    failed.clear();
     if (files.empty())
         return "no crop files to put on a sheet";
     if (scale < 1 || scale > SHEET_MAX_SCALE)
@@ -189,42 +215,38 @@ reason make_contact_sheet(const std::vector<std::string>& files, sheet_order ord
 
     // A first pass for the order only; each crop is read again for its row.
     std::vector<sort_key> keys;
-    for (const std::string& f : files) {
-        const sheet_crop sc = read_sheet_crop(f);
-        sort_key k{f, "", "", sc.why.empty()};
-        if (k.readable) {
-            k.name = std::string(shown_cropname(record_of(sc.bytes)));
-            k.folded = lower(k.name);
-        }
-        keys.push_back(std::move(k));
-    }
+    keys.reserve(files.size());
+    for (uint32_t i = 0; i < files.size(); ++i)
+        keys.push_back(key_of(files, i));
     if (order == sheet_order::name)
-        std::stable_sort(keys.begin(), keys.end(), [](const sort_key& a, const sort_key& b) {
+        std::stable_sort(keys.begin(), keys.end(), [&](const sort_key& a, const sort_key& b) {
             if (a.readable != b.readable)
                 return a.readable;
-            if (a.folded != b.folded)
-                return a.folded < b.folded;
-            return a.name != b.name ? a.name < b.name : a.file < b.file;
+            const std::string_view fa(a.folded, a.length), fb(b.folded, b.length);
+            if (fa != fb)
+                return fa < fb;
+            const std::string_view na(a.name, a.length), nb(b.name, b.length);
+            return na != nb ? na < nb : files[a.file] < files[b.file];
         });
     else
         std::stable_sort(keys.begin(), keys.end(),
-                         [](const sort_key& a, const sort_key& b) { return a.file < b.file; });
+                         [&](const sort_key& a, const sort_key& b) { return files[a.file] < files[b.file]; });
 
     const int height = L::HEADER_HEIGHT + L::ROW_HEIGHT * int(keys.size());
-    png_row_writer png(L::WIDTH * scale, height * scale, {pal, pal + GAME_COLOURS});
+    png_row_writer png(L::WIDTH * scale, height * scale, {pal, pal + GAME_COLOURS}, -1, sink);
     std::vector<uint8_t> row(size_t(L::WIDTH) * size_t(scale));
     sheet_canvas header(L::WIDTH, L::HEADER_HEIGHT, L::BACKGROUND);
     draw_header(header, font);
     emit(png, header, scale, row);
     for (const sort_key& k : keys) {
-        const sheet_crop sc = read_sheet_crop(k.file);
+        const sheet_crop sc = read_sheet_crop(files[k.file]);
         if (!sc.why.empty())
-            out.failed.push_back({sc.file, sc.why});
+            failed.push_back({sc.file, sc.why});
         sheet_canvas band(L::WIDTH, L::ROW_HEIGHT, L::BACKGROUND);
         draw_row(band, font, sc);
         emit(png, band, scale, row);
     }
-    out.png = png.finish();
+    png.finish();
     return "";
 }
 

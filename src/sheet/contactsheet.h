@@ -9,6 +9,8 @@
 #include <vector>
 #include "system/reason.h"
 
+#include "png/png.h"
+
 enum class sheet_order { name, file };
 
 // A crop file as the sheet reads it: its bytes, or why it cannot be drawn.
@@ -34,6 +36,11 @@ struct contact_sheet {
 // palette missing). Files are read one at a time: memory grows only with
 // the packed picture and the list of names.
 reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, contact_sheet& out);
+// The same, the PNG handed to sink a chunk at a time as its rows are packed,
+// so that memory stays the same for ten crops or ten thousand: nothing goes
+// to the sink when no sheet can be made.
+reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, const png_sink& sink,
+                          std::vector<sheet_failure>& failed);
 constexpr int SHEET_MAX_SCALE = 8;
 
 // The big picture of a crop file (its bytes) as a PNG; empty on success,

@@ -128,6 +128,25 @@ bool writeall(int fd, const void* data, size_t size, off_t at) {
     return true;
 }
 
+// The source's bytes from the start of the file; false with f set when the
+// source or the write fails. size is what was written.
+bool writesource(int fd, const safe_write_source& source, size_t& size, failure& f) {
+    size = 0;
+    errno = 0;
+    const safe_write_put put = [&](const void* data, size_t n) {
+        if (!writeall(fd, data, n, off_t(size)))
+            return false;
+        size += n;
+        return true;
+    };
+    std::string why;
+    if (source(put, why))
+        return true;
+    f.err = errno != 0 ? errno : EIO;
+    f.why = why;
+    return false;
+}
+
 bool readall(int fd, std::vector<char>& out) {
     size_t got = 0;
     while (got < out.size()) {
@@ -328,7 +347,7 @@ bool nametemp(const std::string& dir, tempfile& t, int& err) {
 // The new content in a file of its own beside the target, renamed over it.
 // changed[safe-save]: a failed save never damages the file already there
 // A new file in a batch (nothing to replace) waits for the batch's sync.
-outcome byrename(const std::string& target, const std::string& dir, const void* data, size_t size,
+outcome byrename(const std::string& target, const std::string& dir, const safe_write_source& source,
                  const struct stat* old, mode_t mode, bool unnamed, bool replaces, failure& f) {
     const bool sync_now = replaces || !batch_folders;
     tempfile t;
@@ -364,7 +383,12 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
         t.discard();
         return outcome::inplace;
     }
-    if (!writeall(t.fd, data, size, 0) || (sync_now && fsync(t.fd) != 0)) {
+    size_t size = 0;
+    if (!writesource(t.fd, source, size, f)) {
+        t.discard();
+        return outcome::failed;
+    }
+    if (sync_now && fsync(t.fd) != 0) {
         f.err = errno;
         t.discard();
         return outcome::failed;
@@ -394,7 +418,7 @@ outcome byrename(const std::string& target, const std::string& dir, const void* 
 // changed[save-in-place]: the file keeps its names and owner
 // Overwrites the file where it stands, for when it may not be replaced. The
 // old content is held in memory and written back should the write fail.
-bool inplace(const std::string& target, const void* data, size_t size, failure& f) {
+bool inplace(const std::string& target, const safe_write_source& source, failure& f) {
     // The links were followed already; one swapped in since is not.
     const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
@@ -422,22 +446,24 @@ bool inplace(const std::string& target, const void* data, size_t size, failure& 
         close(fd);
         return false;
     }
-    if (writeall(fd, data, size, 0) && ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0) {
+    size_t size = 0;
+    if (writesource(fd, source, size, f) && ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0) {
         if (close(fd) == 0)
             return true;
         f.err = errno;
         return false;
     }
-    f.err = errno;
+    if (f.err == 0)
+        f.err = errno;
     const bool back =
         writeall(fd, old.data(), old.size(), 0) && ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0;
     close(fd);
-    f.why = std::string(std::strerror(f.err)) +
+    f.why = (f.why.empty() ? std::string(std::strerror(f.err)) : f.why) +
             (back ? "; the old content was written back" : "; the old content could not be written back");
     return false;
 }
 
-bool writefile(const char* filename, const void* data, size_t size, safewrite_link link, failure& f) {
+bool writefile(const char* filename, const safe_write_source& source, safewrite_link link, failure& f) {
     std::string target = filename;
     if (link == safewrite_link::follow && !resolvelinks(filename, target, f))
         return false;
@@ -471,20 +497,20 @@ bool writefile(const char* filename, const void* data, size_t size, safewrite_li
     // A file of fixed name that we replace is always a new file of ours: it
     // is never written in place, so no other name of it can be reached.
     if (link == safewrite_link::replace) {
-        outcome r = byrename(target, dir, data, size, nullptr, mode, true, existed, f);
+        outcome r = byrename(target, dir, source, nullptr, mode, true, existed, f);
         if (r == outcome::named)
-            r = byrename(target, dir, data, size, nullptr, mode, false, existed, f);
+            r = byrename(target, dir, source, nullptr, mode, false, existed, f);
         return r == outcome::done;
     }
     // A new file would leave the other names of a hard-linked one behind.
     if (existed && st.st_nlink > 1)
-        return inplace(target, data, size, f);
+        return inplace(target, source, f);
     const struct stat* old = existed ? &st : nullptr;
-    outcome r = byrename(target, dir, data, size, old, mode, true, existed, f);
+    outcome r = byrename(target, dir, source, old, mode, true, existed, f);
     if (r == outcome::named)
-        r = byrename(target, dir, data, size, old, mode, false, existed, f);
+        r = byrename(target, dir, source, old, mode, false, existed, f);
     if (r == outcome::inplace)
-        return inplace(target, data, size, f);
+        return inplace(target, source, f);
     return r == outcome::done;
 }
 
@@ -527,8 +553,13 @@ void safe_write_tidy(const char* filename) {
 }
 
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why, safewrite_link link) {
+    return safe_write_stream(
+        filename, [&](const safe_write_put& put, std::string&) { return put(data, size); }, why, link);
+}
+
+bool safe_write_stream(const char* filename, const safe_write_source& source, std::string* why, safewrite_link link) {
     failure f;
-    if (writefile(filename, data, size, link, f)) {
+    if (writefile(filename, source, link, f)) {
         if (why)
             why->clear();
         return true;

@@ -3,6 +3,7 @@
 // reaches the disk (the editor's Save, the import dump, vornel-crp).
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // What a symbolic link of the given name means to a write.
@@ -26,6 +27,17 @@ enum class safewrite_link {
 // another user's link in a sticky folder anyone may write is refused.
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why = nullptr,
                      safewrite_link link = safewrite_link::follow);
+
+// The same for a file made as it is written (a contact sheet of thousands
+// of crops): the source hands its bytes to put in order, a piece at a time,
+// and returns false when it cannot make them (with why, or errno, saying
+// so) or when put returned false; the old file then stays. It may be asked
+// again, from the start, when a first way of writing failed before anything
+// was replaced.
+using safe_write_put = std::function<bool(const void* data, size_t size)>;
+using safe_write_source = std::function<bool(const safe_write_put& put, std::string& why)>;
+bool safe_write_stream(const char* filename, const safe_write_source& source, std::string* why = nullptr,
+                       safewrite_link link = safewrite_link::follow);
 
 // While one is alive, a folder written into is synced once, when it ends,
 // not after every file: a program writing many files (vornel-crp's batches,

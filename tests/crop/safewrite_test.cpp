@@ -478,3 +478,38 @@ TEST_F(SafeWrite, KilledSavesLeaveAWholeFileAndNoLitter) {
 }
 
 }  // namespace
+
+// A file made as it is written: its pieces joined, replaced or written in
+// place; a source that fails halfway leaves the old file and no litter.
+TEST_F(SafeWrite, AFileMadeAsItIsWrittenIsWholeOrNotAtAll) {
+    const auto in_pieces = [&](size_t fail_after) {
+        return [this, fail_after](const safe_write_put& put, std::string& why) {
+            for (size_t at = 0; at < now.size(); at += 1000) {
+                if (at >= fail_after) {
+                    why = "the source ran dry";
+                    return false;
+                }
+                if (!put(&now[at], std::min<size_t>(1000, now.size() - at)))
+                    return false;
+            }
+            return true;
+        };
+    };
+    write_file(path("a.crp"), old);
+    std::string why;
+    EXPECT_FALSE(safe_write_stream(path("a.crp").c_str(), in_pieces(3000), &why));
+    EXPECT_EQ(why, "the source ran dry");
+    EXPECT_EQ(read_file(path("a.crp")), old);
+    EXPECT_TRUE(temps(dir).empty());
+
+    EXPECT_TRUE(safe_write_stream(path("a.crp").c_str(), in_pieces(SIZE_MAX), &why)) << why;
+    EXPECT_EQ(read_file(path("a.crp")), now);
+
+    // In place (a hard link), a failing source puts the old bytes back.
+    write_file(path("b.crp"), old);
+    ASSERT_EQ(link(path("b.crp").c_str(), path("c.crp").c_str()), 0);
+    EXPECT_FALSE(safe_write_stream(path("b.crp").c_str(), in_pieces(3000), &why));
+    EXPECT_EQ(read_file(path("c.crp")), old);
+    EXPECT_TRUE(safe_write_stream(path("b.crp").c_str(), in_pieces(SIZE_MAX), &why)) << why;
+    EXPECT_EQ(read_file(path("c.crp")), now);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "png/deflate.h"
 #include "png/inflate.h"
 #include "png/png.h"
 
@@ -308,8 +309,8 @@ TEST(Inflate, StreamsOfEveryBlockKindRoundTrip) {
     ASSERT_EQ(zlib_inflate(zlib_deflate(empty), 0, back), "");
     EXPECT_TRUE(back.empty());
 
-    // Our deflate writes fixed codes only: zlib's level 0 gives stored
-    // blocks, level 9 dynamic ones, and both must unpack to the same data.
+    // zlib's level 0 gives stored blocks, level 9 dynamic ones: both must
+    // unpack to the same data.
     for (int level : {0, 9}) {
         SCOPED_TRACE("zlib level " + std::to_string(level));
         std::vector<uint8_t> packed(compressBound(uLong(data.size())));
@@ -397,4 +398,110 @@ TEST(PngWrite, APictureWrittenRowByRowReadsBackInLibpngAcrossManyDataChunks) {
     png_decoded back;
     ASSERT_EQ(png_decode(part.finish(), back), "");
     EXPECT_EQ(back.indices, (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+namespace {
+
+// The kind of the first block of a zlib stream: 0 stored, 1 fixed codes, 2 its own.
+int first_block_kind(const std::vector<uint8_t>& z) { return (z.at(2) >> 1) & 3; }
+
+}  // namespace
+
+// Our deflate packs as small as zlib's default level, on the kinds of data
+// we write (flat pictures, noisy 16-colour ones, text) and on data nothing
+// packs, choosing the cheapest block kind; zlib unpacks all of it.
+TEST(Deflate, PacksAsSmallAsZlibsDefaultLevelInTheCheapestBlockKind) {
+    std::mt19937 rng(11);
+    struct data_case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int kind;  // of the first block
+    };
+    std::vector<data_case> cases;
+    {
+        std::vector<uint8_t> flat;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 641; ++x)
+                flat.push_back(x == 0 ? 0 : uint8_t((x / 40 + y / 30) % 16));
+        cases.push_back({"a flat picture", flat, 2});
+    }
+    {
+        std::vector<uint8_t> noisy(300000);
+        for (uint8_t& b : noisy)
+            b = uint8_t(rng() & 15);
+        cases.push_back({"16 colours of noise", noisy, 2});
+    }
+    {
+        std::vector<uint8_t> text;
+        const std::string words = "wheat maize tomato pest weed disease toxin water stage loop ";
+        for (int i = 0; i < 5000; ++i)
+            text.insert(text.end(), words.begin() + (i * 7) % 30, words.end());
+        cases.push_back({"text", text, 2});
+    }
+    {
+        std::vector<uint8_t> noise(100000);
+        for (uint8_t& b : noise)
+            b = uint8_t(rng());
+        cases.push_back({"random bytes", noise, 0});
+    }
+    cases.push_back({"a few bytes", {1, 2, 3, 1, 2, 3}, 1});
+    cases.push_back({"nothing", {}, 1});
+    for (const data_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> ours = zlib_deflate(c.data);
+        std::vector<uint8_t> theirs(compressBound(uLong(c.data.size())));
+        uLongf n = uLongf(theirs.size());
+        ASSERT_EQ(compress2(theirs.data(), &n, c.data.data(), uLong(c.data.size()), 6), Z_OK);
+        EXPECT_LE(double(ours.size()), 1.02 * double(n) + 8) << "zlib: " << n << " bytes";
+        EXPECT_EQ(first_block_kind(ours), c.kind);
+        std::vector<uint8_t> back(c.data.size() + 1);
+        uLongf got = uLongf(back.size());
+        ASSERT_EQ(uncompress(back.data(), &got, ours.data(), uLong(ours.size())), Z_OK);
+        back.resize(got);
+        EXPECT_EQ(back, c.data);
+    }
+}
+
+// A picture handed on as it is made is the very file kept whole, in pieces
+// no larger than one data chunk; so is an animation whose frames take many
+// chunks each.
+TEST(PngWrite, AFileHandedOnAsItIsMadeIsTheFileKeptWhole) {
+    const png_indexed img = random_indexed(700, 900, 16);
+    std::vector<uint8_t> streamed;
+    size_t pieces = 0, largest = 0;
+    const png_sink sink = [&](const uint8_t* b, size_t n) {
+        streamed.insert(streamed.end(), b, b + n);
+        ++pieces;
+        largest = std::max(largest, n);
+    };
+    png_row_writer w(img.width, img.height, img.palette, -1, sink);
+    for (int y = 0; y < img.height; ++y)
+        w.add_row(&img.pixels[size_t(y) * size_t(img.width)]);
+    EXPECT_TRUE(w.finish().empty());
+    EXPECT_EQ(streamed, png_encode(img));
+    EXPECT_GT(pieces, 4u);
+    EXPECT_LE(largest, size_t(1 << 16) + 40000) << "a chunk, and at most one packed block more";
+
+    png_animation a;
+    a.width = 400;
+    a.height = 400;
+    a.palette = img.palette;
+    std::mt19937 rng(4);
+    for (int f = 0; f < 3; ++f) {
+        std::vector<uint8_t> noise(400 * 400);  // packs to some 80 KiB
+        for (uint8_t& p : noise)
+            p = uint8_t(rng() & 15);
+        a.frames.push_back(noise);
+    }
+    const std::vector<uint8_t> file = png_encode_animation(a);
+    int fdat = 0;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t len = uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        fdat += std::memcmp(&file[at + 4], "fdAT", 4) == 0;
+        at += 12 + len;
+    }
+    EXPECT_GE(fdat, 4) << "two frames of more than one chunk each";
+    png_decoded first;
+    ASSERT_EQ(png_decode(file, first), "");
+    EXPECT_EQ(first.indices, a.frames[0]);
 }
