@@ -36,6 +36,17 @@ echo 'extern void (*planted_watch)();' >> "$work/tree/src/state/globals.h"
 echo 'void planted() { planted_watch = nullptr; }' >> "$work/tree/src/shell/vornel.cpp"
 expect "the code has the seam planted_watch (defined in state, installed by shell)"
 
+# An inline std::function of a header, and a setter inline in a header.
+fresh
+echo 'inline std::function<void(int)> planted_told;' >> "$work/tree/src/png/png.h"
+echo 'void planted_tell() { planted_told = [](int) {}; }' >> "$work/tree/src/sheet/canvas.cpp"
+expect "the code has the seam planted_told (defined in png, installed by sheet)"
+fresh
+echo 'inline void (*planted_kept)() = nullptr; inline void planted_keep(void (*f)()) { planted_kept = f; }' \
+  >> "$work/tree/src/state/globals.h"
+echo 'void planted_install() { planted_keep(nullptr); }' >> "$work/tree/src/shell/vornel.cpp"
+expect "the code has the seam planted_keep (defined in state, installed by shell)"
+
 # A setter that keeps a function pointer, called from another room.
 fresh
 echo 'namespace { void (*kept)() = nullptr; } void planted_set(void (*f)()) { kept = f; }' \
@@ -54,6 +65,14 @@ fresh
 echo 'struct planted_hooks { std::function<void()> done; };' >> "$work/tree/src/png/png.h"
 echo 'void planted_hook(planted_hooks& h) { h.done = [] {}; }' >> "$work/tree/src/sheet/canvas.cpp"
 expect "the code has the seam planted_hooks::done (defined in png, installed by sheet)"
+
+# A setter that keeps a pointer to a struct of hooks (no virtual functions).
+fresh
+echo 'struct planted_events { void (*saved)(const char* name); };' >> "$work/tree/src/crop/cropfile.h"
+echo 'namespace { const planted_events* told; } void planted_observe(const planted_events* e) { told = e; }' \
+  >> "$work/tree/src/crop/cropfile.cpp"
+echo 'void planted_hear() { planted_observe(nullptr); }' >> "$work/tree/src/shell/vornel.cpp"
+expect "the code has the seam planted_observe (defined in crop, installed by shell)"
 
 # A listed seam the code does not have: a row of its own, and a real one
 # whose installing call is gone.
