@@ -139,7 +139,9 @@ sort_key key_of(const std::vector<std::string>& files, uint32_t i) {
     const sheet_crop sc = read_sheet_crop(files[i]);
     k.readable = sc.why.empty();
     if (k.readable) {
-        const std::string_view name = shown_cropname(record_of(sc.bytes));
+        // The view points into the record: it must outlive the loop below.
+        const crop record = record_of(sc.bytes);
+        const std::string_view name = shown_cropname(record);
         k.length = uint8_t(std::min(name.size(), sizeof k.name));
         for (size_t c = 0; c < k.length; ++c) {
             k.name[c] = name[c];
