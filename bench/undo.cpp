@@ -18,6 +18,7 @@
 #include "shell/undo.h"
 #include "shell/vornel.h"
 #include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "state/recovery.h"
 #include "video/ega.h"

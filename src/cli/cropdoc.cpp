@@ -9,7 +9,6 @@
 
 #include "cropdata/cropfields.h"
 #include "cropdata/filekind.h"
-#include "state/cropblocks.h"
 #include "state/planar.h"
 #include "system/regularfile.h"
 #include "system/safewrite.h"
@@ -20,26 +19,17 @@ constexpr size_t MAX_READ = CROPFILE_SIZE + 1;  // one more tells a long file
 
 }  // namespace
 
-void zero_buffers() {
-    std::vector<uint8_t> zeros(CROPFILE_SIZE, 0);
-    crop_file_from_bytes(zeros.data(), zeros.size());
-    std::memset(worktextdata, 0, sizeof worktextdata);
-}
-
-cropdoc cropdoc_from_buffers(const std::string& path) {
+cropdoc cropdoc_from_value(const std::string& path, const crop_definition& c) {
     cropdoc doc;
     doc.path = path;
     doc.bytes.resize(CROPFILE_SIZE);
-    crop_file_bytes(doc.bytes.data());
-    doc.record = workcropdata;
-    std::memcpy(doc.text, worktextdata, sizeof doc.text);
+    crop_to_file(c, doc.bytes.data());
+    doc.record = c.record;
+    std::memcpy(doc.text, c.texts, sizeof doc.text);
     return doc;
 }
 
-void cropdoc_to_buffers(const cropdoc& doc) {
-    zero_buffers();
-    crop_file_from_bytes(doc.bytes.data(), doc.bytes.size());
-}
+crop_definition cropdoc_value(const cropdoc& doc) { return crop_from_file(doc.bytes.data(), doc.bytes.size()); }
 
 namespace {
 
@@ -58,9 +48,7 @@ std::vector<uint8_t> read_head(const std::string& path, std::string& foreign) {
 }
 
 cropdoc decode(const std::string& path, const std::vector<uint8_t>& bytes) {
-    zero_buffers();
-    crop_file_from_bytes(bytes.data(), bytes.size());
-    return cropdoc_from_buffers(path);
+    return cropdoc_from_value(path, crop_from_file(bytes.data(), bytes.size()));
 }
 
 }  // namespace
@@ -70,9 +58,10 @@ cropdoc read_cropdoc(const std::string& path) {
     const std::vector<uint8_t> bytes = read_head(path, foreign);
     const size_t n = bytes.size();
     if (n != size_t(CROPFILE_SIZE))
-        std::fprintf(stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
-                     n > size_t(CROPFILE_SIZE) ? "more than 5890" : std::to_string(n).c_str(), CROPFILE_SIZE,
-                     n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
+        std::fprintf(
+            stderr, "vornel-crp: warning: %s is %s bytes long, a crop file %d; %s\n", path.c_str(),
+            (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE) : std::to_string(n)).c_str(),
+            CROPFILE_SIZE, n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
     else if (!foreign.empty())
         std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", path.c_str(), foreign.c_str());
     return decode(path, bytes);
@@ -97,9 +86,9 @@ cropdoc read_cropdoc_to_change(const std::string& path, bool force) {
     return decode(path, bytes);
 }
 
-void write_buffers(const std::string& path) {
+void write_crop_value(const std::string& path, const crop_definition& c) {
     uint8_t bytes[CROPFILE_SIZE];
-    crop_file_bytes(bytes);
+    crop_to_file(c, bytes);
     std::string why;
     if (!safe_write_file(path.c_str(), bytes, sizeof bytes, &why))
         throw cli_error("cannot write " + path + ": " + why);
@@ -156,16 +145,14 @@ uint16_t picture_colours(const cropdoc& doc, int n) {
     return used;
 }
 
-void set_buffer_picture(int n, const std::vector<uint8_t>& pixels) {
+void set_value_picture(crop_definition& c, int n, const std::vector<uint8_t>& pixels) {
     // The picture part of the file is the import's cut order, so a picture
     // travels through its place there.
     const template_pic& t = import_template[n];
-    std::vector<uint8_t> bytes(CROPFILE_SIZE);
-    crop_file_bytes(bytes.data());
+    uint8_t* pic = reinterpret_cast<uint8_t*>(&c) + t.at;
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
-            planar_put(&bytes[t.at], t.width, t.height, x, y, pixels[size_t(y) * size_t(t.width) + size_t(x)]);
-    crop_file_from_bytes(bytes.data(), bytes.size());
+            planar_put(pic, t.width, t.height, x, y, pixels[size_t(y) * size_t(t.width) + size_t(x)]);
 }
 
 std::string name_bytes(const crop& c) {

@@ -1,6 +1,6 @@
-// A crop file as vornel-crp handles it: read into the editor's own buffers
-// (one definition of the layout), looked at, changed, and written back
-// through the editor's one atomic write.
+// A crop file as vornel-crp handles it: read into a crop value (the one
+// definition of the layout), looked at, changed, and written back through
+// the editor's one atomic write.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "import/imagecut.h"
-#include "state/croprecord.h"
+#include "state/cropvalue.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {
@@ -25,7 +25,7 @@ struct cropdoc {
     std::string path;
     std::vector<uint8_t> bytes;  // CROPFILE_SIZE
     crop record;
-    uint8_t text[388];
+    uint8_t text[CROPTEXT_BYTES];
 };
 
 // Reads a crop file. A short file is read as far as it goes, the rest 0, as
@@ -38,21 +38,19 @@ cropdoc read_cropdoc_to_change(const std::string& path, bool force);
 // For a command that makes a crop file anew: a folder is refused, and any
 // other file unless forced.
 void refuse_existing(const std::string& path, bool force, const char* command);
-// The bytes of the editor's buffers as they stand now, as a cropdoc.
-cropdoc cropdoc_from_buffers(const std::string& path);
-// Puts a cropdoc into the editor's buffers (all of them, nothing left over).
-void cropdoc_to_buffers(const cropdoc& doc);
-// Writes the editor's buffers to path, atomically; throws on failure.
-void write_buffers(const std::string& path);
-// Empties every buffer of the crop definition.
-void zero_buffers();
+// A crop value's bytes and what they say, as a cropdoc.
+cropdoc cropdoc_from_value(const std::string& path, const crop_definition& c);
+// The crop a cropdoc holds (all of it, nothing left over).
+crop_definition cropdoc_value(const cropdoc& doc);
+// Writes a crop value to path, atomically; throws on failure.
+void write_crop_value(const std::string& path, const crop_definition& c);
 
 // Colour indices of picture n of import_template, row by row.
 std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n);
 // The colours picture n of import_template uses: bit c for colour c.
 uint16_t picture_colours(const cropdoc& doc, int n);
-// Sets picture n of the editor's buffers from colour indices.
-void set_buffer_picture(int n, const std::vector<uint8_t>& pixels);
+// Sets picture n of a crop from colour indices.
+void set_value_picture(crop_definition& c, int n, const std::vector<uint8_t>& pixels);
 
 // The bytes before the last non-NUL one, as the name's bytes.
 std::string name_bytes(const crop& c);

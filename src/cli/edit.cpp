@@ -55,10 +55,10 @@ long integer_value(const std::string& key, const std::string& value, long lo, lo
     return v;
 }
 
-void set_text(const croptext& t, const std::vector<std::string>& lines) {
-    std::memset(worktextdata + t.at, ' ', size_t(t.columns) * size_t(t.lines));
+void set_text(crop_definition& c, const croptext& t, const std::vector<std::string>& lines) {
+    std::memset(c.texts + t.at, ' ', size_t(t.columns) * size_t(t.lines));
     for (size_t l = 0; l < lines.size(); ++l)
-        std::memcpy(worktextdata + t.at + l * size_t(t.columns), lines[l].data(), lines[l].size());
+        std::memcpy(c.texts + t.at + l * size_t(t.columns), lines[l].data(), lines[l].size());
 }
 
 std::vector<std::string> text_lines(const croptext& t, const std::string& value) {
@@ -87,7 +87,7 @@ std::vector<std::string> text_lines(const croptext& t, const std::string& value)
 }
 
 void check_name(const std::string& value) {
-    if (value.size() > sizeof workcropdata.cropname)
+    if (value.size() > sizeof crop::cropname)
         throw usage_error("name: 16 characters at most, not " + std::to_string(value.size()));
     for (char c : value)
         if (!cropname_char_ok(c))
@@ -95,37 +95,37 @@ void check_name(const std::string& value) {
                 "name: a crop name takes the characters from space to '}', but not '@' (it ends the name on screen)");
 }
 
-// One KEY=VALUE, checked: what it does to the buffers once the file is read.
+// One KEY=VALUE, checked: what it does to the crop once the file is read.
 // Every fault is found here, before any file is looked at: a wrong
 // assignment is a wrong command line.
-std::function<void()> assignment(const std::string& key, const std::string& value) {
+std::function<void(crop_definition&)> assignment(const std::string& key, const std::string& value) {
     if (key == "name") {
         check_name(value);
-        return [value] {
-            std::memset(workcropdata.cropname, 0, sizeof workcropdata.cropname);
-            std::memcpy(workcropdata.cropname, value.data(), value.size());
+        return [value](crop_definition& c) {
+            std::memset(c.record.cropname, 0, sizeof c.record.cropname);
+            std::memcpy(c.record.cropname, value.data(), value.size());
         };
     }
     for (const croptext& t : CROP_TEXTS)
         if (key == t.name)
-            return [&t, lines = text_lines(t, value)] { set_text(t, lines); };
+            return [&t, lines = text_lines(t, value)](crop_definition& c) { set_text(c, t, lines); };
     for (const statusbit& s : statusbits)
         if (unaliased(key) == std::string(s.name)) {
             if (value != "on" && value != "off")
                 throw usage_error(key + ": on or off, not \"" + value + "\"");
-            return [&s, on = value == "on"] { statusbit_set(workcropdata, s, on); };
+            return [&s, on = value == "on"](crop_definition& c) { statusbit_set(c.record, s, on); };
         }
     // A bar whose label is a field's name sets that field, as it always did.
     if (const cropfield* f = find_cropfield(key)) {
         long lo, hi;
         cropfield_range(f->kind, lo, hi);
-        return [f, v = integer_value(key, value, lo, hi)] { cropfield_set(workcropdata, *f, v); };
+        return [f, v = integer_value(key, value, lo, hi)](crop_definition& c) { cropfield_set(c.record, *f, v); };
     }
     if (const int16_t box = bar_of_key(key); box >= 0) {
         // Only what the bar can show reads back as set.
         const long v = integer_value(key, value, 0, bar_most_shown(box));
         // As a drag of that bar to v is saved.
-        return [box, v] { carry_back_bgvalue(workcropdata, box, uint16_t(v * bar_divisor(box))); };
+        return [box, v](crop_definition& c) { carry_back_bgvalue(c.record, box, uint16_t(v * bar_divisor(box))); };
     }
     const std::vector<std::string> keys = known_keys();
     throw usage_error("unknown key \"" + key + "\"" + did_you_mean(key, keys) + "; the keys are: " + joined(keys));
@@ -156,7 +156,7 @@ int set_command(const std::vector<std::string>& args, bool force) {
     // With no assignment at all, a word after the file was likely meant as one.
     if (assignments.empty())
         throw usage_error(files.size() > 1 ? "\"" + files.back() + "\" is not KEY=VALUE" : "KEY=VALUE is missing");
-    std::vector<std::function<void()>> changes;
+    std::vector<std::function<void(crop_definition&)>> changes;
     for (const std::string& a : assignments) {
         if (!is_assignment(a))
             throw usage_error("\"" + a + "\" is not KEY=VALUE (the files come first)");
@@ -167,12 +167,12 @@ int set_command(const std::vector<std::string>& args, bool force) {
     int status = 0;
     for (const std::string& file : files) {
         try {
-            cropdoc_to_buffers(read_cropdoc_to_change(file, force));
+            crop_definition c = cropdoc_value(read_cropdoc_to_change(file, force));
             // In order, so a later assignment of the same field wins; all in
             // memory first, and written in one step.
             for (const auto& change : changes)
-                change();
-            write_buffers(file);
+                change(c);
+            write_crop_value(file, c);
         } catch (const cli_error& e) {
             // A file that cannot be changed is said; the others still are.
             std::fflush(stdout);
@@ -188,13 +188,13 @@ int new_command(const std::string& file, bool force) {
     // What the editor holds when started on a missing file, then saved: all
     // zero, the texts and the name cleared to blanks, every bar and toggle
     // at 0, carried back into the record as Save does.
-    zero_buffers();
-    std::memset(worktextdata, ' ', sizeof worktextdata);
-    std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
+    crop_definition c{};
+    std::memset(c.texts, ' ', sizeof c.texts);
+    std::memset(c.record.cropname, ' ', sizeof c.record.cropname);
     for (int16_t box : BAR_BOXES)
-        carry_back_bgvalue(workcropdata, box, 0);
+        carry_back_bgvalue(c.record, box, 0);
     for (int16_t box : TOGGLE_BOXES)
-        carry_back_bgvalue(workcropdata, box, 0);
-    write_buffers(file);
+        carry_back_bgvalue(c.record, box, 0);
+    write_crop_value(file, c);
     return 0;
 }

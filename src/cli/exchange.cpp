@@ -208,11 +208,11 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
         throw cli_error(jpath + ": written for another format (" + j["format"].dump() + "); this is " + FORMAT);
     no_strangers(j, {"format", "name", "fields", "pad0", "buy_text", "bureau_text", "unshown_text_bytes", "pictures"},
                  jpath);
-    zero_buffers();
+    crop_definition c{};
     const std::string name = text_of(member(j, "name", jpath), "the name");
-    if (name.size() > sizeof workcropdata.cropname)
+    if (name.size() > sizeof c.record.cropname)
         throw cli_error("the name has " + std::to_string(name.size()) + " characters; 16 at most");
-    std::memcpy(workcropdata.cropname, name.data(), name.size());
+    std::memcpy(c.record.cropname, name.data(), name.size());
 
     const json& fields = member(j, "fields", jpath);
     std::set<std::string> known;
@@ -220,7 +220,7 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
         known.insert(f.name);
         long lo, hi;
         cropfield_range(f.kind, lo, hi);
-        cropfield_set(workcropdata, f, integer(member(fields, f.name, jpath + " fields"), f.name, lo, hi));
+        cropfield_set(c.record, f, integer(member(fields, f.name, jpath + " fields"), f.name, lo, hi));
     }
     no_strangers(fields, known, jpath + " fields");
 
@@ -228,9 +228,9 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     if (pad.size() != 2 * PAD0_BYTES || pad.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         throw cli_error("pad0 must be " + std::to_string(2 * PAD0_BYTES) + " hex digits");
     for (size_t i = 0; i < PAD0_BYTES; ++i)
-        workcropdata.pad0[i] = uint8_t(std::stoul(pad.substr(2 * i, 2), nullptr, 16));
+        c.record.pad0[i] = uint8_t(std::stoul(pad.substr(2 * i, 2), nullptr, 16));
 
-    std::memset(worktextdata, ' ', UNSHOWN_TEXT_AT);
+    std::memset(c.texts, ' ', UNSHOWN_TEXT_AT);
     for (int t = 0; t < 2; ++t) {
         const croptext& ct = CROP_TEXTS[t];
         const std::string key = std::string(ct.name) + "_text";
@@ -243,14 +243,14 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
             if (int(cells.size()) > ct.columns)
                 throw cli_error(what + " has " + std::to_string(cells.size()) + " characters; the box holds " +
                                 std::to_string(ct.columns));
-            std::memcpy(worktextdata + ct.at + l * size_t(ct.columns), cells.data(), cells.size());
+            std::memcpy(c.texts + ct.at + l * size_t(ct.columns), cells.data(), cells.size());
         }
     }
     const json& tail = member(j, "unshown_text_bytes", jpath);
     if (!tail.is_array() || tail.size() != UNSHOWN_TEXT_BYTES)
         throw cli_error("unshown_text_bytes must be a list of two numbers");
     for (size_t i = 0; i < UNSHOWN_TEXT_BYTES; ++i)
-        worktextdata[UNSHOWN_TEXT_AT + i] = uint8_t(integer(tail[i], "unshown_text_bytes", 0, 255));
+        c.texts[UNSHOWN_TEXT_AT + i] = uint8_t(integer(tail[i], "unshown_text_bytes", 0, 255));
 
     // The pictures last: reading them uses no buffer but the pictures'.
     const json& pics = member(j, "pictures", jpath);
@@ -265,7 +265,7 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     }
     no_strangers(pics, picnames, jpath + " pictures");
     for (int n = 0; n < NUM_CROPPICS; ++n)
-        set_buffer_picture(n, pixels[size_t(n)]);
-    write_buffers(file);
+        set_value_picture(c, n, pixels[size_t(n)]);
+    write_crop_value(file, c);
     return 0;
 }

@@ -42,9 +42,8 @@ int put_command(const std::string& file, const std::string& image, bool force, b
     const reason why = read_import_image(image.c_str(), by_index);
     if (why.failed())
         throw cli_error("cannot put " + image + ": " + why);
-    cut_import_pictures();
-    cropdoc_to_buffers(d);
-    cutpics_to_buffers();
-    write_buffers(file);
+    crop_definition c = cropdoc_value(d);
+    cutpics_to_crop(c);
+    write_crop_value(file, c);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
 #include "cropdata/hotboxvalues.h"
+#include "state/editorcrop.h"
 
 void derive_hotbox_values(const crop& c) {
     for (int16_t box : BAR_BOXES)
@@ -16,4 +17,10 @@ void carry_back_hotbox_values(crop& c) {
         carry_back_bgvalue(c, box, hboxlist[box].bgvalue);
     for (int16_t box : TOGGLE_BOXES)
         carry_back_bgvalue(c, box, hboxlist[box].bgvalue);
+}
+
+crop_definition what_save_would_write() {
+    crop_definition c = editorcrop;
+    carry_back_hotbox_values(c.record);
+    return c;
 }

@@ -16,7 +16,7 @@
 #include "crop/savecheck.h"
 #include "cropdata/filekind.h"
 #include "pictures/painttools.h"
-#include "state/cropblocks.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "system/regularfile.h"
 #include "system/safewrite.h"
@@ -84,14 +84,11 @@ int16_t read_crop_definition(const char* filename) {
     }
     struct stat st;
     const bool known = fstat(fileno(infp), &st) == 0;
-    // Byte-wise reads: a short file fills each block as far as it goes and the
-    // rest of the buffer keeps what it held.
-    size_t got = 0;
-    for (const auto& b : cropblocks)
-        got += fread(b.data, 1, b.size, infp);
-    // The blocks fill in file order, so the file's first bytes are these.
+    // A short file fills each block as far as it goes and the rest of the
+    // crop keeps what it held.
     uint8_t head[CROPFILE_SIZE];
-    crop_file_bytes(head);
+    const size_t got = fread(head, 1, sizeof head, infp);
+    crop_from_file(editorcrop, head, got);
     // changed[tell-new-crop]: a file that is not a crop file is named by what it is
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
@@ -121,7 +118,7 @@ int16_t write_crop_definition(const char* filename) {
         return 0;
     }
     uint8_t bytes[CROPFILE_SIZE];
-    crop_file_bytes(bytes);
+    crop_to_file(editorcrop, bytes);
     std::string why;
     if (safe_write_file(filename, bytes, sizeof bytes, &why)) {
         ondisk_saved(bytes);

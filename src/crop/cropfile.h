@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "state/croprecord.h"
+#include "state/cropvalue.h"
 
 // Whether the folder that would hold the named file exists (a new crop can
 // be saved there).
@@ -18,6 +18,10 @@ int16_t savebutton(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int
 void derive_hotbox_values(const crop& c);
 // Brings the record up to date from the bars and toggles before a write.
 void carry_back_hotbox_values(crop& c);
+// What Save would write now: the editor's crop with the bars and toggles
+// carried into a copy of its record. The record itself keeps the values it
+// was read with until a save, as it always did.
+crop_definition what_save_would_write();
 
 // What the last read_crop_definition found, in words for the user; empty
 // for a whole crop file. A name that does not exist is a new crop.

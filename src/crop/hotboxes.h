@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "cropdata/hotboxgeometry.h"
+
 using hboxhandler = int16_t (*)(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, int16_t idnum);
 
 struct hotboxes {
@@ -15,7 +17,3 @@ struct hotboxes {
 constexpr int HBOX_SLOTS = 64;
 extern hotboxes hboxlist[HBOX_SLOTS];
 extern int8_t numhotsdefined;
-
-// Hot-box types that the refresh routines pick rows by.
-constexpr int16_t HB_BARGRAPH = 4;
-constexpr int16_t HB_TOGGLE = 18;

@@ -7,7 +7,7 @@
 #include "mouse/mouse.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 crop_load_watch loadwatch;
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "crop/cropfile.h"
-#include "state/cropblocks.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ void ondisk_read(bool wholefile) {
     ++reads;
     known = wholefile;
     if (known)
-        crop_file_bytes(ondisk);
+        crop_to_file(editorcrop, ondisk);
 }
 
 void ondisk_saved(const uint8_t* bytes) {
@@ -31,13 +30,8 @@ bool crop_differs_from_disk() {
     // changed[window-title]: a new name or odd-sized file is "*" from the start
     if (!known)
         return true;
-    // What Save would write: the record as the bars and toggles would bring
-    // it up to date, which the record itself must not be until a save.
-    const crop kept = workcropdata;
-    carry_back_hotbox_values(workcropdata);
     uint8_t now[CROPFILE_SIZE];
-    crop_file_bytes(now);
-    workcropdata = kept;
+    crop_to_file(what_save_would_write(), now);
     return std::memcmp(now, ondisk, sizeof now) != 0;
 }
 

@@ -9,7 +9,7 @@
 #include "pictures/picdisplay.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "video/ega.h"
 

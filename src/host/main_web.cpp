@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "crop/hotboxes.h"
+#include "cropdata/hotboxgeometry.h"
 #include "host/common/keycodes.h"
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
@@ -110,8 +110,8 @@ EMSCRIPTEN_KEEPALIVE int vornel_pointer_at() { return (mousedrv_x() << 16) | mou
 // page's tests reach every one from the table itself: returns how many.
 EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max) {
     int n = 0;
-    for (; n < numhotsdefined && n < max; ++n) {
-        const hotboxes& b = hboxlist[n];
+    for (; n < NUM_HOTBOXES && n < max; ++n) {
+        const hotbox_geometry& b = HOTBOX_PLACES[n];
         out[4 * n] = b.xloc;
         out[4 * n + 1] = b.yloc;
         out[4 * n + 2] = b.xsize;

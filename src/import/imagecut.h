@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "state/croprecord.h"
+#include "state/cropvalue.h"
 #include "system/reason.h"
 
 extern uint8_t cutpics[8192];
@@ -24,17 +24,21 @@ constexpr int IMAGE_PLANES = 4;
 constexpr int IMAGE_PLANE_BYTES = 80;
 constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 
-// Reads an import image into image_buffer: a PNG, PCX, GIF or BMP (known
-// by its first bytes, whatever its name), at least 128 x 112 pixels. Its
-// colours must be the game's 16; a 16-colour PCX (4 planes of 1 bit), or any
-// indexed picture when by_index, gives its indices 0-15 instead.
+// Reads an import image and cuts its fifteen pictures into cutpics: a PNG,
+// PCX, GIF or BMP (known by its first bytes, whatever its name), at least
+// 128 x 112 pixels. Its colours must be the game's 16; a 16-colour PCX (4
+// planes of 1 bit), or any indexed picture when by_index, gives its indices
+// 0-15 instead.
 // Returns why it cannot be imported, naming what the file is, or nothing;
-// the import buffer is then unchanged.
+// cutpics is then unchanged.
 reason read_import_image(const char* name, bool by_index = false);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
-// Copies the cut pictures into the crop's picture buffers.
-void cutpics_to_buffers();
+// Cuts them straight out of the template's colour indices, TEMPLATE_WIDTH
+// to a row, into cutpics.
+void cut_from_indices(const uint8_t* indices);
+// Copies the cut pictures into a crop's picture blocks.
+void cutpics_to_crop(crop_definition& c);
 
 // The raw dump of the cut pictures that every import writes in the current
 // folder, as the crop file's first bytes would hold them.

@@ -5,11 +5,8 @@
 
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
-#include "pcx/pcx_disp.h"
 
 namespace {
-
-static_assert(TEMPLATE_HEIGHT * IMAGE_LINE_BYTES <= IMAGE_BUFFER_SIZE);
 
 std::string pixel_text(int x, int y) { return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
@@ -71,23 +68,9 @@ reason png_colour_indices(const png_decoded& image, int width, int height, std::
     return "";
 }
 
-reason picture_to_image_buffer(const png_decoded& image, bool by_index) {
+reason template_indices(const png_decoded& image, bool by_index, std::vector<uint8_t>& out) {
     if (image.width < TEMPLATE_WIDTH || image.height < TEMPLATE_HEIGHT || image.rows < TEMPLATE_HEIGHT)
         return "it needs at least " + std::to_string(TEMPLATE_WIDTH) + " x " + std::to_string(TEMPLATE_HEIGHT) +
                " pixels";
-    std::vector<uint8_t> indices;
-    const std::string why = png_colour_indices(image, TEMPLATE_WIDTH, TEMPLATE_HEIGHT, indices, by_index);
-    if (!why.empty())
-        return why;
-    // Lines as a 640-pixel-wide 16-colour PCX decodes: plane p of line y at
-    // 320 y + 80 p, bit 7 the leftmost pixel. Right of the template all is 0.
-    std::memset(image_buffer, 0, size_t(TEMPLATE_HEIGHT) * IMAGE_LINE_BYTES);
-    for (int y = 0; y < TEMPLATE_HEIGHT; ++y)
-        for (int x = 0; x < TEMPLATE_WIDTH; ++x) {
-            const uint8_t c = indices[size_t(y) * TEMPLATE_WIDTH + size_t(x)];
-            for (int p = 0; p < 4; ++p)
-                if (c >> p & 1)
-                    image_buffer[y * IMAGE_LINE_BYTES + p * IMAGE_PLANE_BYTES + x / 8] |= uint8_t(0x80 >> (x % 8));
-        }
-    return "";
+    return png_colour_indices(image, TEMPLATE_WIDTH, TEMPLATE_HEIGHT, out, by_index);
 }

@@ -1,5 +1,5 @@
-// A decoded picture in the import layout, into the import buffer as the
-// PCX reader leaves a 640-pixel-wide image, so the same cut follows.
+// A decoded picture's colour indices, as the import cuts its pictures from
+// them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,7 +16,6 @@
 reason png_colour_indices(const png_decoded& image, int width, int height, std::vector<uint8_t>& out,
                           bool by_index = false);
 
-// At least TEMPLATE_WIDTH x TEMPLATE_HEIGHT pixels, of which only that
-// top-left part is used. Empty on success, else why not; the import buffer
-// is then unchanged.
-reason picture_to_image_buffer(const png_decoded& image, bool by_index);
+// The indices of the top-left TEMPLATE_WIDTH x TEMPLATE_HEIGHT pixels, of
+// an image at least that large. Empty on success, else why not.
+reason template_indices(const png_decoded& image, bool by_index, std::vector<uint8_t>& out);

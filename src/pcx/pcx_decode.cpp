@@ -19,8 +19,10 @@ struct layout {
     size_t plane_bytes;
 };
 
-layout layout_of(const uint8_t* h) {
-    return {le16(h + 8) - le16(h + 4) + 1, le16(h + 10) - le16(h + 6) + 1, h[3], h[65], le16(h + 66)};
+layout layout_of(const uint8_t* file) {
+    pcx_hdr h;
+    pcx_header_from_bytes(file, h);
+    return {h.xlr - h.xul + 1, h.ylr - h.yul + 1, h.bppixel, h.nplanes, h.bppscan};
 }
 
 std::string sides(const layout& l) { return std::to_string(l.width) + " x " + std::to_string(l.height); }
@@ -43,22 +45,7 @@ kind kind_of(const layout& l) {
 
 // One line of plane_bytes x planes bytes; false when the data end first.
 bool decode_line(const uint8_t*& p, const uint8_t* end, uint8_t* line, size_t len) {
-    size_t at = 0;
-    while (at < len) {
-        if (p >= end)
-            return false;
-        const uint8_t c = *p++;
-        if (c >= 0xC0) {
-            if (p >= end)
-                return false;
-            const size_t count = std::min(size_t(c & 0x3F), len - at);
-            std::memset(line + at, *p++, count);
-            at += count;
-        } else {
-            line[at++] = c;
-        }
-    }
-    return true;
+    return pcx_unpack_line([&p, end]() -> int { return p < end ? *p++ : -1; }, line, len);
 }
 
 unsigned bit(const uint8_t* plane, int x) { return (plane[x / 8] >> (7 - x % 8)) & 1u; }
@@ -134,6 +121,31 @@ std::string decode(const uint8_t* file, size_t size, pcx_picture& out, int top_r
 }
 
 }  // namespace
+
+void pcx_header_from_bytes(const uint8_t* raw, pcx_hdr& h) {
+    h.pcx_id = raw[0];
+    h.version = raw[1];
+    h.encoding = raw[2];
+    h.bppixel = raw[3];
+    h.xul = le16(raw + 4);
+    h.yul = le16(raw + 6);
+    h.xlr = le16(raw + 8);
+    h.ylr = le16(raw + 10);
+    h.horz_res = le16(raw + 12);
+    h.vert_res = le16(raw + 14);
+    for (int i = 0; i < 16; ++i) {
+        h.palette[i].red = raw[16 + 3 * i];
+        h.palette[i].green = raw[17 + 3 * i];
+        h.palette[i].blue = raw[18 + 3 * i];
+    }
+    h.reserved = raw[64];
+    h.nplanes = raw[65];
+    h.bppscan = le16(raw + 66);
+    h.palette_type = le16(raw + 68);
+    h.scrn_width = le16(raw + 70);
+    h.scrn_height = le16(raw + 72);
+    std::memcpy(h.filler, raw + 74, sizeof h.filler);
+}
 
 bool pcx_signature(const uint8_t* file, size_t size) {
     // The maker's mark, a version PC Paintbrush used, an encoding byte.

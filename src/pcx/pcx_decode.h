@@ -3,12 +3,46 @@
 // editor's own template is), 8 bits with a 256-colour palette, 24 bits in
 // 3 planes and 32 bits (with transparency) in 4.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "pcx/pcx_comm.h"
 #include "system/reason.h"
+
+// The 128-byte header as the file has it, little-endian, whatever this
+// machine's struct layout or byte order.
+void pcx_header_from_bytes(const uint8_t* raw, pcx_hdr& h);
+
+// ZSoft run-length decoding of one line of len bytes, the bytes coming from
+// next() (a byte, or a negative value at the end of the data). A count
+// byte (0xC0 and above) repeats the byte after it; a run longer than the
+// rest of the line is cut at its end, and the next line starts with the
+// next byte. False when the data end first. The one line decoder: the
+// reader takes its bytes from the file, the import from memory.
+template <class Next>
+bool pcx_unpack_line(Next&& next, uint8_t* line, size_t len) {
+    size_t at = 0;
+    while (at < len) {
+        const int c = next();
+        if (c < 0)
+            return false;
+        if (c >= 0xC0) {
+            const int data = next();
+            if (data < 0)
+                return false;
+            const size_t count = std::min(size_t(c & 0x3F), len - at);
+            std::memset(line + at, data, count);
+            at += count;
+        } else {
+            line[at++] = uint8_t(c);
+        }
+    }
+    return true;
+}
 
 // Nothing the import reads is larger; a forged header must not make us
 // allocate for more.

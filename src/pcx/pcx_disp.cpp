@@ -1,11 +1,13 @@
-// The PCX reader: header, display parameters, 256-colour palette and the
-// run-length line decoder. The editor keeps the first 112 decoded lines in
+// The PCX reader: header, display parameters, 256-colour palette, and lines
+// through the import's run-length decoder. The editor keeps the first 112 decoded lines in
 // image_buffer instead of handing them to a display line writer.
 #include "pcx/pcx_disp.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "pcx/pcx_decode.h"
 
 uint8_t image_buffer[IMAGE_BUFFER_SIZE];
 uint16_t ibuf_offset;
@@ -16,35 +18,6 @@ namespace {
 constexpr long PCX_HEADER_SIZE = 128;
 constexpr long PCX_EXTPAL_SIZE = 769;  // 0x0C, then 256 RGB entries
 constexpr int PCX_EXTPAL_MARK = 0x0C;
-
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// The header as the file has it, little-endian, whatever this machine's
-// struct layout or byte order.
-void decode_header(const uint8_t* raw, pcx_hdr& h) {
-    h.pcx_id = raw[0];
-    h.version = raw[1];
-    h.encoding = raw[2];
-    h.bppixel = raw[3];
-    h.xul = le16(raw + 4);
-    h.yul = le16(raw + 6);
-    h.xlr = le16(raw + 8);
-    h.ylr = le16(raw + 10);
-    h.horz_res = le16(raw + 12);
-    h.vert_res = le16(raw + 14);
-    for (int i = 0; i < 16; ++i) {
-        h.palette[i].red = raw[16 + 3 * i];
-        h.palette[i].green = raw[17 + 3 * i];
-        h.palette[i].blue = raw[18 + 3 * i];
-    }
-    h.reserved = raw[64];
-    h.nplanes = raw[65];
-    h.bppscan = le16(raw + 66);
-    h.palette_type = le16(raw + 68);
-    h.scrn_width = le16(raw + 70);
-    h.scrn_height = le16(raw + 72);
-    std::memcpy(h.filler, raw + 74, sizeof h.filler);
-}
 
 // Display parameters by BIOS video mode. Pixels per byte of a plane line
 // decide num_bytes and the left-over bits; page_step is the page's offset
@@ -75,7 +48,7 @@ int16_t pcx_read_header(pcx_workblk* wbp) {
         pcx_error = "not a PCX file";
         return 0;
     }
-    decode_header(raw, wbp->header);
+    pcx_header_from_bytes(raw, wbp->header);
     if (wbp->header.pcx_id != 0x0A) {
         pcx_error = "not a PCX file";
         return 0;
@@ -154,30 +127,12 @@ int16_t pcx_read_init(pcx_workblk* wbp, int16_t vmode, int16_t page) {
 }
 
 int16_t pcx_read_line(pcx_workblk* wbp, uint8_t* linep, int16_t bpline) {
-    int16_t offset = 0;
-    while (offset < bpline) {
-        int c = std::fgetc(wbp->fp);
-        if (c == EOF) {
-            pcx_error = "the file ends early";
-            return 0;
-        }
-        if (c >= 0xC0) {
-            int count = c & 0x3F;
-            int data = std::fgetc(wbp->fp);
-            if (data == EOF) {
-                pcx_error = "the file ends early";
-                return 0;
-            }
-            // changed[pcx-bounds]: no write past the line
-            // A run longer than the rest of the line is cut at its end;
-            // the next line starts with the file's next byte.
-            count = std::min(count, bpline - offset);
-            std::memset(linep + offset, data, size_t(count));
-            offset = int16_t(offset + count);
-        } else {
-            linep[offset] = uint8_t(c);
-            offset = int16_t(offset + 1);
-        }
+    // changed[pcx-bounds]: no write past the line
+    // The import's own decoder, on the file's bytes one at a time.
+    FILE* fp = wbp->fp;
+    if (!pcx_unpack_line([fp] { return std::fgetc(fp); }, linep, bpline > 0 ? size_t(bpline) : 0)) {
+        pcx_error = "the file ends early";
+        return 0;
     }
     return 1;
 }

@@ -8,7 +8,7 @@
 #include "mouse/sprite.h"
 #include "pictures/floodfill.h"
 #include "pictures/picdisplay.h"
-#include "state/cropblocks.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "video/ega.h"
 
@@ -95,8 +95,10 @@ void drawswatch() {
 int16_t clearbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     selectcursor(cursor);
     std::memset(worktextdata, ' ', sizeof worktextdata);
-    for (const cropblock& b : picbuffers)
-        std::memset(b.data, 0, b.size);
+    std::memset(growphasespics, 0, sizeof growphasespics);
+    std::memset(bigpicture, 0, sizeof bigpicture);
+    std::memset(fieldpicture, 0, sizeof fieldpicture);
+    std::memset(harvestandseed, 0, sizeof harvestandseed);
     // Sixteen spaces and no terminator: the name field is full.
     std::memset(workcropdata.cropname, ' ', sizeof workcropdata.cropname);
     killmouse();

@@ -8,7 +8,7 @@
 #include "pictures/picdisplay.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     char name[WORKFILENAME_MAX + 1] = {};
@@ -27,10 +27,9 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         return 1;
     }
 
-    cut_import_pictures();
     const std::string dump_fault = write_import_dump();
 
-    cutpics_to_buffers();
+    cutpics_to_crop(editorcrop);
     refreshcroppics();
 
     // changed[import-dump-failure]: imported all the same, and said

@@ -7,7 +7,7 @@
 
 #include "mouse/mouse.h"
 #include "screen/screentext.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "video/ega.h"
 
 namespace {

@@ -16,16 +16,13 @@
 #include "import/imagecut.h"
 #include "png/png.h"
 #include "sheet/canvas.h"
-#include "state/cropblocks.h"
-#include "state/croprecord.h"
+#include "state/cropvalue.h"
 #include "system/regularfile.h"
 
 namespace L = sheet_layout;
 
 namespace {
 
-// The record follows the four picture blocks in the file.
-constexpr size_t RECORD_AT = CROPPICS_BYTES;
 constexpr int BIG = 8, FIELD0 = 9, HARVEST = 13, SEED = 14;  // in import_template
 
 std::string lower(std::string_view s) {
@@ -44,11 +41,7 @@ std::string base_name(const std::string& path) {
 // '~' where the rest was.
 std::string fitted(const std::string& s, size_t cells) { return s.size() <= cells ? s : s.substr(0, cells - 1) + "~"; }
 
-crop record_of(const std::vector<uint8_t>& bytes) {
-    crop c;
-    std::memcpy(&c, &bytes[RECORD_AT], sizeof c);
-    return c;
-}
+crop record_of(const std::vector<uint8_t>& bytes) { return crop_from_file(bytes.data(), bytes.size()).record; }
 
 const uint8_t* picture_of(const std::vector<uint8_t>& bytes, int n) { return &bytes[import_template[n].at]; }
 
@@ -123,8 +116,9 @@ void emit(png_row_writer& png, const sheet_canvas& band, int scale, std::vector<
     }
 }
 
-// What the rows sort by: the name as shown, letters of either case alike;
-// crops that cannot be read come last. Small and of fixed size, with the
+// What the rows sort by: the name as shown, as a file manager orders names
+// (letters of either case alike, numbers by value); crops that cannot be
+// read come last. Small and of fixed size, with the
 // file by its place in the list: ten thousand crops sort in well under a
 // MiB.
 struct sort_key {
@@ -134,12 +128,47 @@ struct sort_key {
     uint8_t length;
 };
 
+// Names as a file manager orders them: letters of either case alike, and a
+// run of digits by its value, so "crop9" comes before "crop10". Negative
+// when a comes first.
+int compare_as_names(std::string_view a, std::string_view b) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie]))
+                ++ie;
+            while (je < b.size() && digit(b[je]))
+                ++je;
+            // Leading zeros add nothing to the value.
+            size_t iv = i, jv = j;
+            while (iv + 1 < ie && a[iv] == '0')
+                ++iv;
+            while (jv + 1 < je && b[jv] == '0')
+                ++jv;
+            if (ie - iv != je - jv)
+                return ie - iv < je - jv ? -1 : 1;
+            if (const int c = a.substr(iv, ie - iv).compare(b.substr(jv, je - jv)); c != 0)
+                return c;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j])
+            return uint8_t(a[i]) < uint8_t(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
 sort_key key_of(const std::vector<std::string>& files, uint32_t i) {
     sort_key k{i, false, {}, {}, 0};
     const sheet_crop sc = read_sheet_crop(files[i]);
     k.readable = sc.why.empty();
     if (k.readable) {
-        // The view points into the record: it must outlive the loop below.
+        // The view looks into the record: it must outlive the view.
         const crop record = record_of(sc.bytes);
         const std::string_view name = shown_cropname(record);
         k.length = uint8_t(std::min(name.size(), sizeof k.name));
@@ -224,9 +253,8 @@ reason make_contact_sheet(const std::vector<std::string>& files, sheet_order ord
         std::stable_sort(keys.begin(), keys.end(), [&](const sort_key& a, const sort_key& b) {
             if (a.readable != b.readable)
                 return a.readable;
-            const std::string_view fa(a.folded, a.length), fb(b.folded, b.length);
-            if (fa != fb)
-                return fa < fb;
+            if (const int c = compare_as_names({a.folded, a.length}, {b.folded, b.length}); c != 0)
+                return c < 0;
             const std::string_view na(a.name, a.length), nb(b.name, b.length);
             return na != nb ? na < nb : files[a.file] < files[b.file];
         });

@@ -8,13 +8,11 @@
 #include "crop/ondisk.h"
 #include "cropdata/hotboxvalues.h"
 #include "screen/repaint.h"
-#include "state/cropblocks.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 
 namespace {
 
-constexpr size_t TEXT_FILE_BYTES = 386;  // of worktextdata's 388
-constexpr size_t TEXT_TAIL = sizeof worktextdata - TEXT_FILE_BYTES;
+constexpr size_t TEXT_TAIL = CROPTEXT_BYTES - CROPTEXT_FILE_BYTES;
 constexpr size_t NUM_VALUES = std::size(BAR_BOXES) + std::size(TOGGLE_BOXES);
 constexpr size_t STATE_SIZE = size_t(CROPFILE_SIZE) + TEXT_TAIL + 2 * NUM_VALUES;
 
@@ -38,13 +36,9 @@ size_t state_size() { return STATE_SIZE; }
 
 statebytes capture_state() {
     statebytes s(STATE_SIZE);
-    // The record as Save would write it, so that a Save is no change; the
-    // record itself keeps its values until a save, as it always did.
-    const crop kept = workcropdata;
-    carry_back_hotbox_values(workcropdata);
-    crop_file_bytes(s.data());
-    workcropdata = kept;
-    std::memcpy(&s[CROPFILE_SIZE], worktextdata + TEXT_FILE_BYTES, TEXT_TAIL);
+    // The record as Save would write it, so that a Save is no change.
+    crop_to_file(what_save_would_write(), s.data());
+    std::memcpy(&s[CROPFILE_SIZE], worktextdata + CROPTEXT_FILE_BYTES, TEXT_TAIL);
     uint8_t* values = &s[CROPFILE_SIZE + TEXT_TAIL];
     each_value_box([&](int16_t box, size_t i) {
         values[2 * i] = uint8_t(hboxlist[box].bgvalue & 0xFF);
@@ -56,8 +50,8 @@ statebytes capture_state() {
 void apply_state(const statebytes& s) {
     if (s.size() != STATE_SIZE)
         return;
-    crop_file_from_bytes(s.data(), CROPFILE_SIZE);
-    std::memcpy(worktextdata + TEXT_FILE_BYTES, &s[CROPFILE_SIZE], TEXT_TAIL);
+    crop_from_file(editorcrop, s.data(), CROPFILE_SIZE);
+    std::memcpy(worktextdata + CROPTEXT_FILE_BYTES, &s[CROPFILE_SIZE], TEXT_TAIL);
     const uint8_t* values = &s[CROPFILE_SIZE + TEXT_TAIL];
     each_value_box(
         [&](int16_t box, size_t i) { hboxlist[box].bgvalue = uint16_t(values[2 * i] | values[2 * i + 1] << 8); });

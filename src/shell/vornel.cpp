@@ -26,7 +26,7 @@
 #include "shell/keeper.h"
 #include "shell/undo.h"
 #include "shell/windowtitle.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 #include "state/recovery.h"
 #include "system/datafile.h"

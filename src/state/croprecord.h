@@ -1,4 +1,4 @@
-// The crop record and the crop definition held in memory.
+// The crop record, 128 bytes as the file holds it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -105,15 +105,6 @@ static_assert(offsetof(crop, pad0) == 90);
 
 constexpr int NUM_CROPPICS = 15;  // eight growth phases, big, four fields, harvest, seed
 
-// The crop definition in memory, from start to exit.
-extern uint8_t growphasespics[1024];  // eight 16x16 pictures
-extern uint8_t bigpicture[3584];      // one 112x64 picture
-extern uint8_t fieldpicture[512];     // four 16x16 pictures
-extern uint8_t harvestandseed[256];   // harvest and seed, 16x16 each
-extern crop workcropdata;
-extern uint8_t worktextdata[388];  // buy text 0-127, bureau text 128-383
-
-constexpr int WORKFILENAME_MAX = 255;  // longest path the editor keeps
-extern char workfilename[WORKFILENAME_MAX + 1];
-
 constexpr int CROPFILE_SIZE = 5890;
+
+constexpr int WORKFILENAME_MAX = 255;  // longest crop file path the editor keeps

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "state/cropvalue.h"
 #include "support/planar.h"
 #include "support/replay.h"
 
 constexpr size_t CROP_BYTES = 5890;
-constexpr size_t PICTURE_PART = 5376;
+constexpr size_t PICTURE_PART = CROPPICS_BYTES;
 
 class crp : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "import/import_model.h"
 #include "import/picturefile.h"
 #include "png/png.h"
+#include "state/cropvalue.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ TEST_F(crp, set_takes_the_name_the_texts_and_the_status_bits_and_names_the_keys_
     EXPECT_NE(text.find("|RYE SEED        |\n  |Sow in autumn.  |\n  |                |"), std::string::npos) << text;
     EXPECT_NE(text.find("replant=off tree=on"), std::string::npos);
     const std::vector<uint8_t> f = bytes("c.crp");
-    EXPECT_EQ(f[5376 + 62] & 0x05, 0x05) << "replant off sets bit 0, tree sets bit 2";
+    EXPECT_EQ(f[CROPRECORD_AT + 62] & 0x05, 0x05) << "replant off sets bit 0, tree sets bit 2";
     EXPECT_NE(text.find("Winter wheat needs"), std::string::npos) << "the bureau text stays";
 
     struct refusal {
@@ -462,10 +463,10 @@ TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs) {
     const std::vector<uint8_t> a = random_crop("a.crp", 31);
     write_file(path("same.crp"), a);
     std::vector<uint8_t> b = a;
-    b[5376 + 58] ^= 1;        // pest_resistance
-    b[1024 + 3] ^= 0x81;      // two pixels of the big picture
-    b[5504 + 128 + 32] ^= 1;  // bureau text, line 2
-    b[5889] ^= 1;             // the second byte the editor never shows
+    b[CROPRECORD_AT + 58] ^= 1;       // pest_resistance
+    b[1024 + 3] ^= 0x81;              // two pixels of the big picture
+    b[CROPTEXTS_AT + 128 + 32] ^= 1;  // bureau text, line 2
+    b[5889] ^= 1;                     // the second byte the editor never shows
     write_file(path("b.crp"), b);
 
     const ProgramResult same = vcrp({"diff", "a.crp", "same.crp"});

@@ -139,6 +139,17 @@ TEST_F(everyday, pictures_off_the_game_colours_are_refused_naming_the_pixel) {
     refused("rle.bmp", "a BMP image, 640 x 480: it is run-length compressed");
     refused("see-through.png", "an indexed PNG, 640 x 480: pixel (40, 20) has colour #9adbff00, which is not one");
     refused("pil-see-through.png", "an indexed PNG, 640 x 480: pixel (112, 16) has colour #00000000, which is not");
+    // True colour with see-through pixels of a game colour: alpha 0 in RGBA,
+    // and an RGB picture whose transparency names the sky's colour (its
+    // first pixel is sky).
+    pillow(
+        "im = Image.open('t.png').convert('RGBA'); px = im.load(); r, g, b, a = px[40, 20]; "
+        "px[40, 20] = (r, g, b, 0); im.save('rgba-see-through.png')");
+    pillow(
+        "im = Image.open('t.png').convert('RGB'); "
+        "im.save('rgb-see-through.png', transparency=im.getpixel((40, 20)))");
+    refused("rgba-see-through.png", "an RGBA PNG, 640 x 480: pixel (40, 20) has colour #9adbff00, which is not one");
+    refused("rgb-see-through.png", "an RGB PNG, 640 x 480: pixel (0, 0) has colour #9adbff00, which is not one");
 
     // --by-index takes a palette's indices as they are, and only those.
     sh("convert t.png -type TrueColor -define png:color-type=2 rgb.png");

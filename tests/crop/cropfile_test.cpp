@@ -20,6 +20,7 @@
 #include "crop/ondisk.h"
 #include "crop/savecheck.h"
 #include "cropdata/hotboxvalues.h"
+#include "state/cropvalue.h"
 #include "support/editor.h"
 #include "support/replay.h"
 #include "support/screen.h"
@@ -152,8 +153,8 @@ TEST_F(CropFile, AFailedOpenBlanksTextsNameAndPicturesOnly) {
 
 // A short file fills the blocks as far as it goes; the rest keeps what it held.
 TEST_F(CropFile, AShortFileFillsAsFarAsItGoes) {
-    for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(4700), size_t(5376), size_t(5400),
-                          size_t(5504), size_t(5889)}) {
+    for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(4700), CROPRECORD_AT, size_t(5400),
+                          CROPTEXTS_AT, size_t(5889)}) {
         SCOPED_TRACE(length);
         fillbuffers(0xAA);
         std::vector<uint8_t> bytes = fixturebytes(length);

@@ -13,6 +13,7 @@
 #include "crop/asuser.h"
 #include "crop/replaydir.h"
 #include "state/croprecord.h"
+#include "state/cropvalue.h"
 #include "support/barpixels.h"
 #include "support/replay.h"
 
@@ -22,15 +23,15 @@ namespace {
 
 struct cropfile {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(CROPFILE_SIZE);
-    crop& record() { return *reinterpret_cast<crop*>(bytes.data() + 5376); }
-    uint8_t* text() { return bytes.data() + 5504; }
+    crop& record() { return *reinterpret_cast<crop*>(bytes.data() + CROPRECORD_AT); }
+    uint8_t* text() { return bytes.data() + CROPTEXTS_AT; }
 };
 
 // Distinct bytes everywhere (pictures, reserved bytes, pad0, the two unshown
 // text bytes), a printable name and texts, and bars well inside their ranges.
 cropfile fixture(uint8_t seed = 0) {
     cropfile f;
-    for (size_t i = 0; i < 5376; ++i)
+    for (size_t i = 0; i < CROPPICS_BYTES; ++i)
         f.bytes[i] = uint8_t(i * 13 + i / 256 + seed);
     crop& c = f.record();
     for (size_t i = 0; i < sizeof c; ++i)
@@ -168,13 +169,13 @@ TEST_F(CropReplay, ARecordShownFromAReadOnlyFileReachesANewName) {
     ASSERT_TRUE(file_exists(path("new.crp")));
     std::vector<uint8_t> saved = read_file(path("new.crp"));
     ASSERT_EQ(saved.size(), size_t(CROPFILE_SIZE));
-    for (size_t i = 0; i < 5376; ++i)
+    for (size_t i = 0; i < CROPPICS_BYTES; ++i)
         ASSERT_EQ(saved[i], 0) << "picture byte " << i;
-    for (size_t i = 5376; i < 5392; ++i)
+    for (size_t i = CROPRECORD_AT; i < CROPRECORD_AT + 16; ++i)
         ASSERT_EQ(saved[i], ' ') << "name byte " << i;
-    for (size_t i = 5392; i < 5504; ++i)
+    for (size_t i = CROPRECORD_AT + 16; i < CROPTEXTS_AT; ++i)
         ASSERT_EQ(saved[i], f.bytes[i]) << "record byte " << i;
-    for (size_t i = 5504; i < 5890; ++i)
+    for (size_t i = CROPTEXTS_AT; i < size_t(CROPFILE_SIZE); ++i)
         ASSERT_EQ(saved[i], ' ') << "text byte " << i;
     EXPECT_EQ(read_file(path("a.crp")), f.bytes);
 }
@@ -191,7 +192,7 @@ TEST_F(CropReplay, LoadReadsTheTypedNameAndEscapeCancels) {
     EXPECT_FALSE(file_exists(path("zz.crp")));
     EXPECT_FALSE(file_exists(path("zzcrp")));
     std::vector<uint8_t> flipped = a.bytes;
-    flipped[5376 + offsetof(crop, replant_status)] ^= 0x01;
+    flipped[CROPRECORD_AT + offsetof(crop, replant_status)] ^= 0x01;
     EXPECT_EQ(read_file(path("a.crp")), flipped);
     EXPECT_EQ(read_file(path("c.crp")), c.bytes);
 
@@ -203,7 +204,7 @@ TEST_F(CropReplay, LoadReadsTheTypedNameAndEscapeCancels) {
     EXPECT_EQ(filledcolumns(snap("loaded.png"), 14), 8);
     EXPECT_EQ(read_file(path("a.crp")), a.bytes);
     flipped = c.bytes;
-    flipped[5376 + offsetof(crop, replant_status)] ^= 0x01;
+    flipped[CROPRECORD_AT + offsetof(crop, replant_status)] ^= 0x01;
     EXPECT_EQ(read_file(path("c.crp")), flipped);
 }
 
@@ -309,7 +310,7 @@ TEST_F(CropReplay, ANegativeStageLoopShowsSignExtendedAndSavesBackAsItWas) {
     run(std::string(START) + "drag " + center(22) + " " + std::to_string(bar(22).x + 20) + " " +
             std::to_string(bar(22).y + 2) + "\n" + SAVE + "move 620 470\n" + QUIT,
         "neg.crp");
-    EXPECT_EQ(int(read_file(path("neg.crp"))[5376 + offsetof(crop, stage_loop)]), 20 * 1024 / 8192);
+    EXPECT_EQ(int(read_file(path("neg.crp"))[CROPRECORD_AT + offsetof(crop, stage_loop)]), 20 * 1024 / 8192);
 }
 
 // Every bar dragged and every toggle flipped, saved, and read again: the
@@ -335,7 +336,7 @@ TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
         EXPECT_EQ(toggleface(reread, t), toggleface(edited, t)) << t;
 
     std::vector<uint8_t> saved = read_file(path("crop.crp"));
-    const crop& c = *reinterpret_cast<const crop*>(saved.data() + 5376);
+    const crop& c = *reinterpret_cast<const crop*>(saved.data() + CROPRECORD_AT);
     EXPECT_EQ(c.pest_resistance, 160);
     EXPECT_EQ(c.weed_resistance, 24);
     EXPECT_EQ(c.market_value, 10 * (30 * 1024 / 40));  // the yield 40 is kept
@@ -346,9 +347,9 @@ TEST_F(CropReplay, DraggedBarsAndFlippedTogglesSurviveASave) {
     EXPECT_EQ(c.harvest_method, 0x11);
     EXPECT_EQ(c.special_status, 0x20);
     // Nothing outside the record's edited fields changed.
-    for (size_t i = 0; i < 5376; ++i)
+    for (size_t i = 0; i < CROPPICS_BYTES; ++i)
         ASSERT_EQ(saved[i], f.bytes[i]) << i;
-    for (size_t i = 5504; i < 5890; ++i)
+    for (size_t i = CROPTEXTS_AT; i < size_t(CROPFILE_SIZE); ++i)
         ASSERT_EQ(saved[i], f.bytes[i]) << i;
 }
 
@@ -375,7 +376,7 @@ TEST_F(CropReplay, BuyTextJourney) {
             SAVE + "move 620 470\n" + QUIT,
         "crop.crp");
     std::vector<uint8_t> want = f.bytes;
-    uint8_t* text = want.data() + 5504;
+    uint8_t* text = want.data() + CROPTEXTS_AT;
     text[0] = ' ';
     text[2 * 16 + 15] = 'A';
     text[3 * 16 + 0] = 'B';
@@ -398,8 +399,8 @@ TEST_F(CropReplay, BureauTextJourney) {
             "move 620 470\n" + QUIT,
         "crop.crp");
     std::vector<uint8_t> want = f.bytes;
-    want[5504 + 128 + 2 * 32 + 31] = 'A';
-    want[5504 + 128 + 3 * 32] = 'B';
+    want[CROPTEXTS_AT + 128 + 2 * 32 + 31] = 'A';
+    want[CROPTEXTS_AT + 128 + 3 * 32] = 'B';
     EXPECT_EQ(read_file(path("crop.crp")), want);
 }
 
@@ -410,14 +411,14 @@ TEST_F(CropReplay, NameJourneys) {
     run(std::string(START) + "click 312 284\ntype abcdefghijklmnopq\nkey Enter\n" + SAVE + "move 620 470\n" + QUIT,
         "crop.crp");
     std::vector<uint8_t> want = f.bytes;
-    std::memcpy(want.data() + 5376, "qbcdefghijklmnop", 16);
+    std::memcpy(want.data() + CROPRECORD_AT, "qbcdefghijklmnop", 16);
     EXPECT_EQ(read_file(path("crop.crp")), want);
 
     // A cursor key stores 0; the at sign is stored; the box shows only "x".
     run(std::string(START) + "click 312 284\ntype x\nkey Right\ntype y@\nkey Enter\n" + AWAY + "snap name.png\n" +
             SAVE + "move 620 470\n" + QUIT,
         "crop.crp");
-    std::memcpy(want.data() + 5376, "x\0y@efghijklmnop", 16);
+    std::memcpy(want.data() + CROPRECORD_AT, "x\0y@efghijklmnop", 16);
     EXPECT_EQ(read_file(path("crop.crp")), want);
     IndexedImage img = snap("name.png");
     for (int cell = 0; cell < 16; ++cell) {
@@ -464,7 +465,7 @@ TEST_F(CropReplay, LoadOpensExactlyTheTypedName) {
     EXPECT_EQ(read_file(path("b.crp")), second.bytes);
     EXPECT_EQ(read_file(path(longer)), third.bytes);
     std::vector<uint8_t> flipped = fourth.bytes;
-    flipped[5376 + offsetof(crop, replant_status)] ^= 0x01;
+    flipped[CROPRECORD_AT + offsetof(crop, replant_status)] ^= 0x01;
     EXPECT_EQ(read_file(path(deep)), flipped);
     EXPECT_EQ(filesin(path("crops/autumn-sowing/early-fields")), std::set<std::string>{"m12.crp"});
 }
@@ -507,7 +508,7 @@ TEST_F(CropReplay, TheTitleLineShowsOnlyTheNewName) {
     run(std::string(START) + "click 312 284\ntype Oat         \nkey Enter\n" + AWAY + "snap typed.png\n" + SAVE +
             "move 620 470\n" + QUIT,
         "crop.crp");
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(read_file(path("crop.crp")).data() + 5376), 12),
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(read_file(path("crop.crp")).data() + CROPRECORD_AT), 12),
               "Oat         ");
     run(std::string(START) + AWAY + "snap reread.png\n" + QUIT, "crop.crp");
     IndexedImage typed = snap("typed.png"), reread = snap("reread.png");

@@ -1,5 +1,7 @@
 // Writing a file so that nothing is lost: owner, group, links and special
 // files kept as they are, no temporary file left behind, whole or not at all.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,7 +13,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -512,4 +516,61 @@ TEST_F(SafeWrite, AFileMadeAsItIsWrittenIsWholeOrNotAtAll) {
     EXPECT_EQ(read_file(path("c.crp")), old);
     EXPECT_TRUE(safe_write_stream(path("b.crp").c_str(), in_pieces(SIZE_MAX), &why)) << why;
     EXPECT_EQ(read_file(path("c.crp")), now);
+}
+
+// A file system without unnamed files (O_TMPFILE), as this one is made to
+// look here: the new content goes to a named temporary file, and a write
+// that fails leaves none behind.
+namespace {
+std::atomic<int> unnamed_refused{-1};  // -1: passed through; else how many were refused
+
+int open_as_asked(const char* name, int flags, va_list args) {
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+    if (unnamed_refused >= 0 && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++unnamed_refused;
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    using open_fn = int (*)(const char*, int, ...);
+    static const open_fn real = reinterpret_cast<open_fn>(dlsym(RTLD_NEXT, "open"));
+    return real(name, flags, mode);
+}
+}  // namespace
+
+extern "C" int open(const char* name, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const int fd = open_as_asked(name, flags, args);
+    va_end(args);
+    return fd;
+}
+extern "C" int open64(const char* name, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const int fd = open_as_asked(name, flags, args);
+    va_end(args);
+    return fd;
+}
+
+TEST_F(SafeWrite, WithoutUnnamedFilesAFailedWriteLeavesNoTemporaryFile) {
+    write_file(path("f.crp"), old);
+    unnamed_refused = 0;
+    std::string why;
+    const bool failed = safe_write_stream(
+        path("f.crp").c_str(),
+        [&](const safe_write_put& put, std::string& said) {
+            put(now.data(), 3000);
+            said = "the disk is full";
+            return false;
+        },
+        &why);
+    const bool saved = save("g.crp");
+    const int refused = unnamed_refused.exchange(-1);
+    EXPECT_GE(refused, 2) << "the unnamed file was asked for, and refused, for both";
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(why, "the disk is full");
+    EXPECT_EQ(read_file(path("f.crp")), old);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(read_file(path("g.crp")), now);
+    EXPECT_TRUE(temps(dir).empty());
 }

@@ -10,6 +10,7 @@
 
 #include "built.h"
 #include "crop/hotboxes.h"
+#include "state/cropvalue.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::vector<PictureAt> picture_places() {
 }
 
 long record_value(const std::vector<uint8_t>& file, size_t offset, int bytes, bool is_signed) {
-    const uint8_t* r = &file[5376 + offset];
+    const uint8_t* r = &file[CROPRECORD_AT + offset];
     if (bytes == 1)
         return is_signed ? long(int8_t(r[0])) : long(r[0]);
     return long(uint16_t(r[0] | r[1] << 8));
@@ -130,20 +131,20 @@ TEST_P(Sample, RecordHoldsTheNamedFields) {
         EXPECT_EQ(record_value(file, c.offset, c.bytes, c.is_signed), want) << c.name;
     }
     for (int i = 90; i < 128; ++i)
-        EXPECT_EQ(file[5376 + i], 0) << "pad0 byte " << i - 90;
+        EXPECT_EQ(file[CROPRECORD_AT + i], 0) << "pad0 byte " << i - 90;
 }
 
 TEST_P(Sample, NameAndTextsAreThoseOfTheSource) {
     ASSERT_FALSE(src.name.empty());
     char name[17] = {};
-    std::memcpy(name, &file[5376], 16);
+    std::memcpy(name, &file[CROPRECORD_AT], 16);
     EXPECT_EQ(std::string(name), src.name);
 
     const struct {
         const std::vector<std::string>* lines;
         size_t at;
         int width;
-    } texts[] = {{&src.buy, 5504, 16}, {&src.bureau, 5632, 32}};
+    } texts[] = {{&src.buy, CROPTEXTS_AT, 16}, {&src.bureau, CROPTEXTS_AT + 128, 32}};
     for (const auto& t : texts) {
         ASSERT_EQ(t.lines->size(), 8u);
         int written = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "e2e/xsession.h"
+#include "state/cropvalue.h"
 #include "support/layouts.h"
 #include "support/replay.h"
 
@@ -27,7 +28,7 @@ constexpr int BIGPICTURE_AT = 1024;  // file offset of the big picture
 constexpr int BIGPICTURE_W = 112, BIGPICTURE_H = 64;
 constexpr int BIGPICTURE_PLANE = BIGPICTURE_W / 8 * BIGPICTURE_H;
 constexpr int BIGPICTURE_X = 200, BIGPICTURE_Y = 56;  // where it is shown, at double size
-constexpr int CROPNAME_AT = 5376;
+constexpr int CROPNAME_AT = int(CROPRECORD_AT);
 constexpr int WAIT_MS = 60000;  // generous: sanitizer builds are slow
 
 // Colour of pixel (x, y) of the big picture in a crop file.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pcx/pcx_fixture.h"
+#include "state/cropvalue.h"
 #include "support/replay.h"
 
 struct picture_place {
@@ -31,7 +32,7 @@ inline std::vector<picture_place> picture_places() {
     return p;
 }
 
-constexpr size_t PICTURE_BYTES = 5376;
+constexpr size_t PICTURE_BYTES = CROPPICS_BYTES;
 
 inline bool in_a_picture(int x, int y) {
     for (const picture_place& p : picture_places())
@@ -47,7 +48,7 @@ inline bool on_a_picture_on_screen(int x, int y) {
     return false;
 }
 
-// The 5376 picture bytes the image's top-left corner must give.
+// The picture bytes the image's top-left corner must give.
 inline std::vector<uint8_t> expected_pictures(const planar_image& img) {
     std::vector<uint8_t> out(PICTURE_BYTES, 0);
     for (const picture_place& p : picture_places())

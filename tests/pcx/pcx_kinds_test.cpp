@@ -132,4 +132,28 @@ TEST(PcxDecode, WhatCannotBeReadIsRefusedWithAReason) {
     EXPECT_EQ(pcx_kind(two_planes.data(), two_planes.size()), "a PCX of 2 planes of 1 bit, 64 x 8");
 }
 
+// A run longer than what is left of its line is cut at the line's end: the
+// next line starts with the next byte of the file, not with the run's rest,
+// and nothing is written past the picture.
+TEST(PcxDecode, ARunPastItsLineIsCutAtTheLineEnd) {
+    pcx_desc d;  // 16 colours: 16 pixels, two bytes a plane, two lines
+    d.xlr = 15;
+    d.ylr = 1;
+    d.bppscan = 2;
+    std::vector<uint8_t> file = pcx_header_bytes(d);
+    // Line 0: planes 0-2 zero, then a run of five 0xAA where two bytes are left.
+    file.insert(file.end(), {0xC6, 0x00, 0xC5, 0xAA});
+    // Line 1: every plane 0x11.
+    file.insert(file.end(), {0xC8, 0x11});
+    pcx_picture p;
+    ASSERT_EQ(pcx_decode(file.data(), file.size(), p), "");
+    ASSERT_EQ(p.rows, 2);
+    std::vector<uint8_t> want;
+    for (int x = 0; x < 16; ++x)
+        want.push_back(x % 2 == 0 ? 8 : 0);  // plane 3 alone: 0xAA
+    for (int x = 0; x < 16; ++x)
+        want.push_back(x % 4 == 3 ? 15 : 0);  // all four planes: 0x11
+    EXPECT_EQ(p.indices, want);
+}
+
 }  // namespace

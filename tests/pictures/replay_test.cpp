@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "state/cropvalue.h"
 #include "support/planar.h"
 #include "support/replay.h"
 
 namespace {
 
-constexpr size_t PICTURES_SIZE = 5376;  // the four picture blocks
-constexpr size_t RECORD_AT = 5376, TEXTS_AT = 5504, FILE_SIZE = 5890;
+constexpr size_t PICTURES_SIZE = CROPPICS_BYTES;
+constexpr size_t RECORD_AT = CROPRECORD_AT, TEXTS_AT = CROPTEXTS_AT, FILE_SIZE = 5890;
 
 struct slot {
     size_t at;  // file offset of the picture

@@ -228,6 +228,23 @@ TEST_F(sheet, rows_sort_by_name_any_case_with_unreadable_crops_last_or_by_file) 
     }
 }
 
+// Names as a file manager orders them: case does not count, and numbers go
+// by their value (leading zeros and all), the exact name breaking a tie.
+TEST_F(sheet, names_sort_as_a_file_manager_sorts_them) {
+    const std::vector<std::string> names = {"crop10", "Crop9", "beta", "crop2", "Alpha", "crop010b", "ALPHA", "crop1"};
+    std::vector<std::string> args = {"sheet", "-o", "s.png"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string file = "f" + std::to_string(i) + ".crp";
+        crop_file(file, names[i], uint8_t(i + 1));
+        args.push_back(file);
+    }
+    ASSERT_EQ(vcrp(args).status, 0);
+    const IndexedImage img = read_snapshot(path("s.png"));
+    const std::vector<std::string> sorted = {"ALPHA", "Alpha", "beta", "crop1", "crop2", "Crop9", "crop10", "crop010b"};
+    for (size_t row = 0; row < sorted.size(); ++row)
+        EXPECT_EQ(row_name(img, 1, int(row)), sorted[row]) << "row " << row;
+}
+
 TEST_F(sheet, refusals_write_no_sheet) {
     std::filesystem::create_directory(path("empty"));
     crop_file("c.crp", "c", 1);

@@ -6,7 +6,7 @@
 #include "crop/hotboxes.h"
 #include "shell/dispatch.h"
 #include "shellscreen.h"
-#include "state/croprecord.h"
+#include "state/editorcrop.h"
 #include "state/globals.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "crop/asuser.h"
 #include "crop/replaydir.h"
 #include "shell/replaycrop.h"
+#include "state/cropvalue.h"
 #include "support/replay.h"
 
 namespace {
@@ -319,7 +320,7 @@ TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce) {
     EXPECT_FALSE(boxshown(snap("again.png"), plain)) << "once is enough";
     EXPECT_NE(r.output.find("Unsaved changes cannot be kept: cannot make folder"), std::string::npos) << r.output;
     std::vector<uint8_t> both = original;
-    both[5376 + 62] ^= 0x05;  // replant_status: the first toggle (bit 0) and the second (bit 2)
+    both[CROPRECORD_AT + 62] ^= 0x05;  // replant_status: the first toggle (bit 0) and the second (bit 2)
     EXPECT_EQ(read_file(path("crop.crp")), both) << "editing went on";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/croprecord.h"
+#include "state/cropvalue.h"
 #include "support/replay.h"
 
 // Steps of the scripts that edit it: leave the title (the key only leaves
@@ -23,7 +24,7 @@ inline std::vector<uint8_t> a_crop(uint8_t seed) {
     std::mt19937 rng(seed);
     for (auto& b : f)
         b = uint8_t(rng());
-    crop& c = *reinterpret_cast<crop*>(f.data() + 5376);
+    crop& c = *reinterpret_cast<crop*>(f.data() + CROPRECORD_AT);
     std::memcpy(c.cropname, "Oats\0\0\0\0\0\0\0\0\0\0\0\0", 16);
     c.pest_resistance = 100;
     c.weed_resistance = 30;
@@ -32,7 +33,7 @@ inline std::vector<uint8_t> a_crop(uint8_t seed) {
     c.minwater = 6;
     c.maxwater = 10;
     for (int i = 0; i < 384; ++i)
-        f[5504 + i] = uint8_t('a' + i % 26);
+        f[CROPTEXTS_AT + i] = uint8_t('a' + i % 26);
     return f;
 }
 

@@ -13,6 +13,7 @@
 #include "crop/replaydir.h"
 #include "shell/replaycrop.h"
 #include "state/croprecord.h"
+#include "state/cropvalue.h"
 #include "support/replay.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange) {
         "click 260 282\ntype Ry\nkey ctrl+z\ntype e\nkey Enter\n" +  // Ctrl+Z inside the name editor
         UNDO + SAVE + QUIT);                                         // undoes the name as a whole
     std::vector<uint8_t> toggled = original;
-    toggled[5376 + offsetof(crop, replant_status)] ^= 0x01;
+    toggled[CROPRECORD_AT + offsetof(crop, replant_status)] ^= 0x01;
     EXPECT_EQ(read_file(path("crop.crp")), toggled);
 }
 
@@ -105,7 +106,7 @@ TEST_F(UndoReplay, AtTheEndsOfTheHistoryTheKeysDoNothing) {
         "click 16 216\n" + UNDO + UNDO + "click 16 232\n" + REDO + SAVE + QUIT);
     EXPECT_TRUE(same_screen(snap("s0.png"), snap("s1.png")));
     std::vector<uint8_t> expect = original;
-    expect[5376 + offsetof(crop, replant_status)] ^= 0x04;  // only the second toggle
+    expect[CROPRECORD_AT + offsetof(crop, replant_status)] ^= 0x04;  // only the second toggle
     EXPECT_EQ(read_file(path("crop.crp")), expect);
 }
 

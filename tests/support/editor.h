@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "crop/hotboxes.h"
-#include "state/cropblocks.h"
+#include "state/editorcrop.h"
 
 // The four picture buffers, in the file's order.
 inline std::vector<std::pair<uint8_t*, size_t>> picture_buffers() {
-    std::vector<std::pair<uint8_t*, size_t>> all;
-    for (const cropblock& b : picbuffers)
-        all.emplace_back(b.data, b.size);
-    return all;
+    return {{growphasespics, sizeof growphasespics},
+            {bigpicture, sizeof bigpicture},
+            {fieldpicture, sizeof fieldpicture},
+            {harvestandseed, sizeof harvestandseed}};
 }
 
 // The pictures, the record and the texts all zero.

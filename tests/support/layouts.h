@@ -6,13 +6,14 @@
 #include <random>
 #include <vector>
 
+#include "state/cropvalue.h"
 #include "support/planar.h"
 
 namespace layouts {
 
 constexpr int BIG_W = 112, BIG_H = 64;  // the big picture's cells
 constexpr int BIG_X = 200, BIG_Y = 56;  // its place on the screen, at double size
-constexpr size_t CROP_SIZE = 5890, PICTURES_SIZE = 5376, BIG_AT = 1024, BIG_END = BIG_AT + 3584;
+constexpr size_t CROP_SIZE = 5890, PICTURES_SIZE = CROPPICS_BYTES, BIG_AT = 1024, BIG_END = BIG_AT + 3584;
 constexpr uint8_t OPEN = 0, WALL = 1;
 
 using layout = std::vector<std::vector<uint8_t>>;  // [row][column]

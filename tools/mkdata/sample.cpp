@@ -8,6 +8,7 @@
 
 #include "cropdata/cropfields.h"
 #include "mkdata.h"
+#include "state/cropvalue.h"
 
 namespace {
 
@@ -19,15 +20,15 @@ struct picture_place {
 
 bool picture_slot(const std::string& kind, int n, picture_place* slot) {
     if (kind == "growth" && n >= 0 && n < 8)
-        *slot = {size_t(128 * n), 16, 16};
+        *slot = {GROWPHASES_AT + size_t(128 * n), 16, 16};
     else if (kind == "big" && n == -1)
-        *slot = {1024, 112, 64};
+        *slot = {BIGPICTURE_AT, 112, 64};
     else if (kind == "field" && n >= 0 && n < 4)
-        *slot = {size_t(4608 + 128 * n), 16, 16};
+        *slot = {FIELDPICTURE_AT + size_t(128 * n), 16, 16};
     else if (kind == "harvest" && n == -1)
-        *slot = {5120, 16, 16};
+        *slot = {HARVESTANDSEED_AT, 16, 16};
     else if (kind == "seed" && n == -1)
-        *slot = {5248, 16, 16};
+        *slot = {HARVESTANDSEED_AT + 128, 16, 16};
     else
         return false;
     return true;
@@ -66,7 +67,7 @@ void read_text(const source_file& src, size_t* at, int width, uint8_t* cells) {
 
 byte_list build_sample(const source_file& src) {
     byte_list file(CROPFILE_SIZE, 0);
-    std::memset(&file[5504], ' ', 384);  // blank texts; the two bytes after them stay 0
+    std::memset(&file[CROPTEXTS_AT], ' ', UNSHOWN_TEXT_AT);  // blank texts; the two bytes after them stay 0
     crop rec;
     std::memset(&rec, 0, sizeof rec);
     std::map<std::string, int> given;  // what was named, and where
@@ -106,9 +107,9 @@ byte_list build_sample(const source_file& src) {
             once(key, line.number);
             ++i;
             if (key == "buy")
-                read_text(src, &i, 16, &file[5504]);
+                read_text(src, &i, CROP_TEXTS[0].columns, &file[CROPTEXTS_AT + CROP_TEXTS[0].at]);
             else
-                read_text(src, &i, 32, &file[5632]);
+                read_text(src, &i, CROP_TEXTS[1].columns, &file[CROPTEXTS_AT + CROP_TEXTS[1].at]);
         } else if (key == "picture") {
             int n = -1;
             if (w.size() == 3)
@@ -136,6 +137,6 @@ byte_list build_sample(const source_file& src) {
             ++i;
         }
     }
-    std::memcpy(&file[5376], &rec, sizeof rec);
+    std::memcpy(&file[CROPRECORD_AT], &rec, sizeof rec);
     return file;
 }

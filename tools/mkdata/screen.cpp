@@ -26,8 +26,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "crop/hotboxes.h"
 #include "cropdata/controllabels.h"
+#include "cropdata/hotboxgeometry.h"
 #include "machine/vga.h"
 #include "mkdata.h"
 #include "video/ega.h"
@@ -80,8 +80,8 @@ private:
     // A quoted text, or @N: the label the program gives hot box N.
     std::string str(const word_list& w, size_t i) const {
         if (i < w.size() && !w.quoted[i] && w[i].size() > 1 && w[i][0] == '@') {
-            const char* label = control_label(static_cast<int16_t>(
-                parse_number(src_, line_, w[i].substr(1), 0, numhotsdefined - 1, "hot box number")));
+            const char* label = control_label(
+                static_cast<int16_t>(parse_number(src_, line_, w[i].substr(1), 0, NUM_HOTBOXES - 1, "hot box number")));
             if (label == nullptr)
                 src_.fail(line_, "hot box " + w[i].substr(1) + " has no label of its own");
             return label;
@@ -90,9 +90,9 @@ private:
             src_.fail(line_, "missing a quoted text (or @N, the label of hot box N)");
         return w[i];
     }
-    const hotboxes& hotbox(const word_list& w, size_t i) const {
-        int n = static_cast<int>(num(w, i, 0, numhotsdefined - 1, "hot box number"));
-        return hboxlist[n];
+    const hotbox_geometry& hotbox(const word_list& w, size_t i) const {
+        int n = static_cast<int>(num(w, i, 0, NUM_HOTBOXES - 1, "hot box number"));
+        return HOTBOX_PLACES[n];
     }
     void arity(const word_list& w, size_t n) const {
         if (w.size() != n)
@@ -343,7 +343,7 @@ void screen_painter::cmd_pixelart(const word_list& w, size_t* at) {
 // around and paint: a frame round a hot box, or the box filled.
 void screen_painter::cmd_boxface(const word_list& w, size_t*) {
     arity(w, 3);
-    const hotboxes& hb = hotbox(w, 1);
+    const hotbox_geometry& hb = hotbox(w, 1);
     if (w[0] == "around")
         frame(hb.xloc - 1, hb.yloc - 1, hb.xsize + 2, hb.ysize + 2, colour(w, 2));
     else
@@ -352,7 +352,7 @@ void screen_painter::cmd_boxface(const word_list& w, size_t*) {
 
 void screen_painter::cmd_button(const word_list& w, size_t*) {
     arity(w, 3);
-    const hotboxes& hb = hotbox(w, 1);
+    const hotbox_geometry& hb = hotbox(w, 1);
     if (!is_button_face(hb.type))
         src_.fail(line_, "hot box " + w[1] + " is painted by the program; it cannot be a button face");
     fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, 12);
@@ -366,7 +366,7 @@ void screen_painter::cmd_button(const word_list& w, size_t*) {
 
 void screen_painter::cmd_label(const word_list& w, size_t*) {
     arity(w, 5);
-    const hotboxes& hb = hotbox(w, 1);
+    const hotbox_geometry& hb = hotbox(w, 1);
     const std::string& side = w[2];
     const std::string s = str(w, 4);
     int len = 8 * static_cast<int>(s.size()), x, y;
@@ -389,15 +389,15 @@ void screen_painter::cmd_label(const word_list& w, size_t*) {
 
 void screen_painter::cmd_palettebox(const word_list& w, size_t*) {
     arity(w, 2);
-    const hotboxes& hb = hotbox(w, 1);
+    const hotbox_geometry& hb = hotbox(w, 1);
     for (int k = 0; k < 16; ++k)
         fill(hb.xloc + 24 * (k % 8), hb.yloc + 24 * (k / 8), 24, 24, static_cast<uint8_t>(k));
 }
 
 void screen_painter::cmd_keepclear(const word_list& w, size_t*) {
     if (w.size() == 2 && w[1] == "hotboxes") {
-        for (int n = 0; n < numhotsdefined; ++n) {
-            const hotboxes& hb = hboxlist[n];
+        for (int n = 0; n < NUM_HOTBOXES; ++n) {
+            const hotbox_geometry& hb = HOTBOX_PLACES[n];
             if (!is_button_face(hb.type))
                 keepclear_.push_back({hb.xloc, hb.yloc, hb.xsize, hb.ysize, "hot box " + std::to_string(n)});
         }
