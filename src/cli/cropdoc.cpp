@@ -11,6 +11,7 @@
 #include "cropdata/filekind.h"
 #include "state/planar.h"
 #include "system/regularfile.h"
+#include "system/rollback.h"
 #include "system/safewrite.h"
 
 namespace {
@@ -35,12 +36,30 @@ namespace {
 
 // The file's first bytes (one more than a crop file's, to tell a long one),
 // and what it is when it is not a crop file.
+// A write into path cut off part way (its writer killed) is undone, and
+// said: true when something was said.
+bool undo_cut_write(const std::string& path) {
+    const std::string said = rollback_recover(path.c_str());
+    if (said.empty())
+        return false;
+    std::fflush(stdout);
+    std::fprintf(stderr, "vornel-crp: %s\n", said.c_str());
+    return true;
+}
+
 std::vector<uint8_t> read_head(const std::string& path, std::string& foreign) {
     int fault = 0;
     std::vector<uint8_t> bytes(MAX_READ);
     size_t n = 0;
     long long size = 0;
-    if (!read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size))
+    bool read = read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size);
+    // Read first, so that a file with nothing to undo costs no more than a
+    // look for the copy; read again when bytes were put back.
+    if (undo_cut_write(path)) {
+        bytes.assign(MAX_READ, 0);
+        read = read_regular(path.c_str(), bytes.data(), bytes.size(), &n, &fault, &size);
+    }
+    if (!read)
         throw cli_error("cannot read " + path + ": " + open_fault_text(fault));
     bytes.resize(n);
     foreign = foreign_file_kind(bytes.data(), std::min(n, size_t(CROPFILE_SIZE)), size);
@@ -86,7 +105,13 @@ cropdoc read_cropdoc_to_change(const std::string& path, bool force) {
     return decode(path, bytes);
 }
 
+crop_write_turn::crop_write_turn(const std::string& path) : lock_(path.c_str()) {
+    if (!lock_.taken())
+        throw cli_error("cannot change " + path + ": " + lock_.why());
+}
+
 void write_crop_value(const std::string& path, const crop_definition& c) {
+    undo_cut_write(path);  // a file made anew by new or import
     uint8_t bytes[CROPFILE_SIZE];
     crop_to_file(c, bytes);
     std::string why;
@@ -171,7 +196,7 @@ std::string text_line(const uint8_t* text, int text_index, int line) {
 std::string shown_line(const std::string& cells) {
     std::string out = cells;
     for (char& c : out)
-        if (!text_cell_shown(uint8_t(c)))
+        if (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F && !text_cell_shown(uint8_t(c)))
             c = ' ';
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include "import/imagecut.h"
 #include "state/cropvalue.h"
+#include "system/folderlock.h"
 
 // What the user is told on stderr, one line, before a non-zero exit.
 struct cli_error : std::runtime_error {
@@ -45,6 +46,17 @@ crop_definition cropdoc_value(const cropdoc& doc);
 // Writes a crop value to path, atomically; throws on failure.
 void write_crop_value(const std::string& path, const crop_definition& c);
 
+// The writers' lock of path's folder, held from before a command reads the
+// file it changes (or finds it missing) until it is written: two writers of
+// one crop take turns. Throws when another writer keeps it past the bound.
+class crop_write_turn {
+public:
+    explicit crop_write_turn(const std::string& path);
+
+private:
+    crop_folder_lock lock_;
+};
+
 // Colour indices of picture n of import_template, row by row.
 std::vector<uint8_t> picture_pixels(const cropdoc& doc, int n);
 // The colours picture n of import_template uses: bit c for colour c.
@@ -56,7 +68,10 @@ void set_value_picture(crop_definition& c, int n, const std::vector<uint8_t>& pi
 std::string name_bytes(const crop& c);
 // A text line's raw cells.
 std::string text_line(const uint8_t* text, int text_index, int line);
-// The line as the editor shows it: cells that show nothing are blanks.
+// The line as the editor shows it: the characters it draws, and blanks for
+// the space and "{", "|", "}", "~", which it draws as nothing. Control bytes
+// and bytes from 7Fh up are kept as they are, for the caller to escape: a
+// blank would hide them.
 std::string shown_line(const std::string& cells);
 
 // Bytes 0-255 as the Unicode characters U+0000 to U+00FF, in UTF-8, and

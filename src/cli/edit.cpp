@@ -167,6 +167,7 @@ int set_command(const std::vector<std::string>& args, bool force) {
     int status = 0;
     for (const std::string& file : files) {
         try {
+            const crop_write_turn turn(file);
             crop_definition c = cropdoc_value(read_cropdoc_to_change(file, force));
             // In order, so a later assignment of the same field wins; all in
             // memory first, and written in one step.
@@ -184,6 +185,7 @@ int set_command(const std::vector<std::string>& args, bool force) {
 }
 
 int new_command(const std::string& file, bool force) {
+    const crop_write_turn turn(file);
     refuse_existing(file, force, "new");
     // What the editor holds when started on a missing file, then saved: all
     // zero, the texts and the name cleared to blanks, every bar and toggle

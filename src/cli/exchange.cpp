@@ -1,6 +1,8 @@
 // export and import: a crop as crop.json and fifteen indexed PNGs, to edit
 // with everyday tools and keep in version control, and back, byte for byte.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <set>
 
@@ -16,9 +19,11 @@
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
 #include "import/pngimport.h"
+#include "png/png.h"
 #include "system/numbers.h"
 #include "system/regularfile.h"
 #include "system/safewrite.h"
+#include "system/stagedwrite.h"
 
 namespace {
 
@@ -46,10 +51,49 @@ std::string rstrip(std::string s, char c) {
 
 std::string in_dir(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
-void write_text_file(const std::string& path, const std::string& text) {
+// changed[export-all-or-nothing]: an export cut off part way is told by its marker, and import refuses it
+// Written first and removed last by an export: while it is there, the
+// folder may hold pictures of two crops.
+constexpr const char* MARKER_NAME = ".vornel-export-unfinished";
+
+// The words the marker holds: which export it was.
+std::string marker_text(const std::string& file) {
+    char when[64];
+    const time_t now = time(nullptr);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return "the export of " + file + " begun " + when + " by process " + std::to_string(getpid()) + "\n";
+}
+
+// The marker reaches the disk with the files, before any is put in place.
+void write_marker(const std::string& marker, const std::string& text) {
+    const int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw cli_error("cannot write " + marker + ": " + std::strerror(errno));
+    const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    const int err = errno;
+    if (close(fd) != 0 || !ok)
+        throw cli_error("cannot write " + marker + ": " + std::strerror(ok ? errno : err));
+}
+
+void refuse_unfinished_export(const std::string& dir) {
+    const std::string marker = in_dir(dir, MARKER_NAME);
+    struct stat st;
+    if (lstat(marker.c_str(), &st) != 0)
+        return;
+    std::vector<uint8_t> text;
+    std::string which = read_regular_file(marker.c_str(), 4096, text).empty()
+                            ? rstrip(std::string(text.begin(), text.end()), '\n')
+                            : std::string("an export");
+    throw cli_error(dir + " is not whole: " + which + " was cut off before it ended, so its pictures and " + JSON_NAME +
+                    " may be of two crops; export again, or remove " + marker + " to import what is there");
+}
+
+// Each of our files under a temporary name first, then all renamed into
+// place; the user's other files in the folder are never touched.
+void stage(staged_files& files, const std::string& path, const std::string& bytes) {
     std::string why;
-    if (!safe_write_file(path.c_str(), text.data(), text.size(), &why))
-        throw cli_error("cannot write " + path + ": " + why);
+    if (!files.add(path, bytes.data(), bytes.size(), why))
+        throw cli_error(why);
 }
 
 // The most of an exported picture that is read back. An export at scale 64
@@ -160,7 +204,11 @@ int export_command(const std::string& file, const std::string& dir, int scale) {
     load_game_palette(pal);
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
         throw cli_error("cannot make " + dir + ": " + std::strerror(errno));
-    safe_write_batch batch;  // sixteen files, one wait for the disk
+    const std::string marker = in_dir(dir, MARKER_NAME);
+    write_marker(marker, marker_text(file));
+    safe_write_tidy(marker.c_str());  // what a killed export left
+    staged_files files;
+    std::string why;
 
     json j;
     j["format"] = FORMAT;
@@ -182,16 +230,26 @@ int export_command(const std::string& file, const std::string& dir, int scale) {
         const template_pic& t = import_template[n];
         const std::string name = std::string(t.name) + ".png";
         pics[t.name] = name;
-        write_png_file(in_dir(dir, name), scaled_picture(picture_pixels(d, n), t.width, t.height, scale, pal));
+        const std::vector<uint8_t> png =
+            png_encode(scaled_picture(picture_pixels(d, n), t.width, t.height, scale, pal));
+        stage(files, in_dir(dir, name), std::string(png.begin(), png.end()));
     }
     j["pictures"] = pics;
-    write_text_file(in_dir(dir, JSON_NAME), j.dump(2, ' ', true) + "\n");
+    stage(files, in_dir(dir, JSON_NAME), j.dump(2, ' ', true) + "\n");
+    if (!files.commit(why))
+        throw cli_error(why);
+    // The marker goes last, once every file of ours is new and on disk (its
+    // removal may reach the disk later: a marker too many is the safe side).
+    if (unlink(marker.c_str()) != 0)
+        throw cli_error("cannot remove " + marker + ": " + std::strerror(errno));
     return 0;
 }
 
 int import_command(const std::string& dir, const std::string& file, bool force, bool by_index) {
+    const crop_write_turn turn(file);
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
+    refuse_unfinished_export(dir);
     const std::string jpath = in_dir(dir, JSON_NAME);
     // A description is a few KB; far more is no description, and is not
     // read into memory whole.

@@ -37,6 +37,7 @@ int template_command(const std::string& file, const std::string& out) {
 }
 
 int put_command(const std::string& file, const std::string& image, bool force, bool by_index) {
+    const crop_write_turn turn(file);
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
     const reason why = read_import_image(image.c_str(), by_index);

@@ -34,7 +34,7 @@ void show_text(const cropdoc& d) {
     for (int t = 0; t < 2; ++t) {
         std::printf("%s text\n", CROP_TEXTS[t].name);
         for (int l = 0; l < CROP_TEXTS[t].lines; ++l)
-            std::printf("  |%s|\n", shown_line(text_line(d.text, t, l)).c_str());
+            std::printf("  |%s|\n", escaped(shown_line(text_line(d.text, t, l))).c_str());
     }
     std::printf("pictures\n");
     for (int n = 0; n < NUM_CROPPICS; ++n) {
@@ -106,7 +106,7 @@ void show_json(std::string& out, const cropdoc& d) {
         out += '[';
         for (int l = 0; l < CROP_TEXTS[t].lines; ++l) {
             out += l ? "," : "";
-            json_string(out, shown_line(text_line(d.text, t, l)));
+            json_string(out, bytes_to_utf8(shown_line(text_line(d.text, t, l))));
         }
         out += ']';
     }

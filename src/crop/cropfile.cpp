@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,11 +20,13 @@
 #include "state/editorcrop.h"
 #include "state/globals.h"
 #include "system/regularfile.h"
+#include "system/rollback.h"
 #include "system/safewrite.h"
 
 namespace {
 
 std::string lastwriteerror;
+std::string lastrollback;
 cropread lastread = cropread::whole;
 std::string lastreadnote;
 // A crop that exists but could not be read: the blank shown in its place
@@ -68,7 +71,17 @@ bool crop_folder_exists(const char* filename) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string crop_rollback_undone(const char* filename) {
+    std::string said = rollback_recover(filename);
+    if (!said.empty())
+        said[0] = char(std::toupper(static_cast<unsigned char>(said[0])));
+    return said.empty() ? said : said + ".";
+}
+
+std::string crop_rollback_note() { return lastrollback; }
+
 int16_t read_crop_definition(const char* filename) {
+    lastrollback = crop_rollback_undone(filename);
     unreadablename.clear();
     noteread(cropread::whole, "");
     // changed[read-only-crop]: reading never needs write access

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
 #include "state/cropvalue.h"
 
 // Whether the folder that would hold the named file exists (a new crop can
@@ -28,6 +29,15 @@ crop_definition what_save_would_write();
 enum class cropread { whole, missing, notcrop, failed };
 cropread crop_read_result();
 std::string crop_read_note();
+
+// A write into filename cut off part way (a program killed while it wrote
+// the file in place), undone now: what was done, in words for a box, or
+// empty when there was none. A file changed since is left alone, and the
+// words name the copy of its old bytes.
+std::string crop_rollback_undone(const char* filename);
+// What the last read_crop_definition undid so before it read, in the same
+// words; empty when nothing.
+std::string crop_rollback_note();
 
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.

@@ -8,6 +8,7 @@
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/editorcrop.h"
+#include "system/folderlock.h"
 
 crop_load_watch loadwatch;
 
@@ -28,6 +29,8 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // changed[tell-new-crop]: a new, odd or unreadable crop is said in a box
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note().c_str());  // it repaints again when it is closed
+    if (!crop_rollback_note().empty())
+        messagebox(crop_rollback_note().c_str());
     if (loadwatch.arrived)
         loadwatch.arrived(workfilename);
     return 1;
@@ -36,20 +39,34 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
 int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     while (mousebtnstate & 1) {
     }
-    // changed[save-asks-not-crop]: Save asks once before it writes over a file that was no crop file or was changed since
-    const std::string question = savecheck_question(workfilename);
-    if (!question.empty()) {
-        messagebox(question.c_str());
-        return 0;
+    std::string says;
+    bool saved = false;
+    {
+        // changed[one-writer-lock]: Save takes its turn with vornel-crp and other editors, from its look at the file to
+        // the write; no box is shown while it holds the turn.
+        const crop_folder_lock lock(workfilename);
+        says = lock.taken() ? crop_rollback_undone(workfilename)
+                            : std::string("Not saved: ") + lock.why() + ". Save again to try once more.";
+        if (!says.empty() && lock.taken())
+            says += "\nSave again to write this crop over it.";
+        // changed[save-asks-not-crop]: Save asks once before it writes over a file that was no crop file or was
+        // changed since
+        if (says.empty())
+            says = savecheck_question(workfilename);
+        if (says.empty()) {
+            killmouse();
+            saved = write_crop_definition(workfilename) != 0;
+            if (!saved) {
+                // changed[save-failure-shown]: no silent failure
+                // The old file is untouched; the user must know this crop is not on disk.
+                freemouse();
+                says = crop_write_error();
+            }
+        }
     }
-    killmouse();
-    if (!write_crop_definition(workfilename)) {
-        // changed[save-failure-shown]: no silent failure
-        // The old file is untouched; the user must know this crop is not on disk.
-        freemouse();
-        messagebox(crop_write_error().c_str());  // it repaints when it is closed
-    } else {
+    if (saved)
         repaintmainscreen();
-    }
+    else
+        messagebox(says.c_str());  // it repaints when it is closed
     return 0;
 }

@@ -71,6 +71,8 @@ int16_t edittext(const textgrid& g) {
         uint8_t scan = uint8_t(key2 >> 8);
         if (ch == KEY_ESCAPE || ch == KEY_ENTER) {
             donestatus = 0;
+        } else if (is_undo_redo_key(ch)) {
+            continue;  // changed[undo-keys-no-text]: Ctrl+Z and Ctrl+Y store nothing
         } else if (ch == 0) {
             int16_t dx = 0, dy = 0;
             switch (scan) {
@@ -135,6 +137,8 @@ int16_t vornelname(int16_t, int16_t, int16_t, int16_t, int16_t) {
             drawcropname();
             continue;
         }
+        if (is_undo_redo_key(ch))
+            continue;  // changed[undo-keys-no-text]: as in the text editors
         if (ch == KEY_BACKSPACE) {
             if (curpos > 0)
                 --curpos;

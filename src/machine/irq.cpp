@@ -20,6 +20,11 @@ struct window_guard {
     ~window_guard() { in_window = false; }
 };
 
+void end_if_signalled() {
+    if (const int sig = take_end_signal())
+        throw host_quit{128 + sig};
+}
+
 void open_window(bool poll) {
     if (!flag || in_handler || in_window)
         return;
@@ -28,9 +33,10 @@ void open_window(bool poll) {
     window_guard guard;
     // Input that arrived while interrupts were held off is delivered first.
     mousedrv_deliver_pending();
-    // A caught SIGTERM and its kin end the program here, as a closed window would.
-    if (const int sig = take_end_signal())
-        throw host_quit{128 + sig};
+    // A caught SIGTERM and its kin end the program here, as a closed window
+    // would: before the host is asked, and after, since it may have slept
+    // until the signal woke it.
+    end_if_signalled();
     host_backend* host = host_current();
     if (!host)
         return;
@@ -39,6 +45,7 @@ void open_window(bool poll) {
         host->poll();
     else if (host->hears_plain_windows())
         host->window();
+    end_if_signalled();
 }
 
 }  // namespace

@@ -41,6 +41,28 @@ void eventq_drop_since(uint16_t mark) {
         eventq[slot][0] = 0;
 }
 
+int eventq_take_condition(uint16_t bit, int from) {
+    const uint16_t end = eventcounter;
+    const auto take = [&](uint16_t slot) {
+        if (eventq[slot][0] != 1 || !(eventq[slot][1] & bit))
+            return false;
+        eventq[slot][1] = uint16_t(eventq[slot][1] & ~bit);
+        return true;
+    };
+    if (from < 0) {
+        for (uint16_t slot = end; slot != eventoutctr;) {
+            slot = uint16_t((slot + EVENTQ_SLOTS - 1) % EVENTQ_SLOTS);
+            if (take(slot))
+                return slot;
+        }
+        return -1;
+    }
+    for (uint16_t slot = uint16_t(from); slot != end; slot = uint16_t((slot + 1) % EVENTQ_SLOTS))
+        if (take(slot))
+            return slot;
+    return -1;
+}
+
 void eventq_hold() { dispatching = true; }
 
 void eventq_step() {

@@ -9,12 +9,6 @@
 
 namespace {
 
-// Condition bits of a queue entry, as the mouse driver reports them.
-constexpr uint16_t LEFT_PRESSED = 0x02;
-constexpr uint16_t LEFT_RELEASED = 0x04;
-constexpr uint16_t RIGHT_PRESSED = 0x08;
-constexpr uint16_t RIGHT_RELEASED = 0x10;
-
 // The pictures follow the screen at every release: the paint tools change
 // only screen pixels.
 void readbackpictures() {

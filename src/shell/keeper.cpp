@@ -35,23 +35,25 @@ std::string shortname(const std::string& path) {
 bool unsaved(const statebytes& s) { return crop_differs_from_disk() && s != state_as_read(); }
 
 // `inview`: the main screen is up, so a failure may be said in a box.
-void write(const statebytes& s, bool inview) {
+// True when they are kept.
+bool write(const statebytes& s, bool inview) {
     std::string why;
     if (recovery_write(key, s, std::time(nullptr), &why)) {
         told = false;
         onfile = true;
         written = s;
         host_kept_changed();
-        return;
+        return true;
     }
     // Editing goes on; the user must know, once, that the changes are not kept.
     if (told)
-        return;
+        return false;
     const std::string text = "Unsaved changes cannot be kept: " + why;
     std::fprintf(stderr, "vornel: %s\n", text.c_str());
     if (inview)
         messagebox((text + "\nSave to keep them.").c_str());
     told = true;
+    return false;
 }
 
 void drop() {
@@ -135,19 +137,21 @@ void keeper_tick() {
     pacer.written(now);
 }
 
-void keeper_leave() {
+bool keeper_leave() {
     if (key.empty())
-        return;
+        return false;
     // Taken afresh: the editor may end inside a handler (a text editor) with
     // changes the main loop has not seen yet.
     const statebytes s = capture_state();
+    bool kept = false;
     if (unsaved(s))
-        write(s, false);
+        kept = write(s, false);
     else
         drop();
     pacer.settled();
     recovery_release(key);
     key.clear();
+    return kept;
 }
 
 void keeper_discard() {

@@ -11,8 +11,9 @@ void keeper_arrive(const char* cropname, bool restore = false);
 void keeper_after_change();
 void keeper_tick();
 // The crop is left (exit, any ending, a Load of another): what differs from
-// the file is written now; nothing kept when nothing differs.
-void keeper_leave();
+// the file is written now; nothing kept when nothing differs. True when
+// changes of the crop are kept on file.
+bool keeper_leave();
 // Don't save: the changes are dropped, nothing is kept.
 void keeper_discard();
 // Whether the crop holds changes that would be lost without a save.

@@ -24,6 +24,7 @@
 #include "shell/cmdline.h"
 #include "shell/dispatch.h"
 #include "shell/keeper.h"
+#include "shell/recovername.h"
 #include "shell/undo.h"
 #include "shell/windowtitle.h"
 #include "state/editorcrop.h"
@@ -96,7 +97,8 @@ bool fixed_files_ok() {
             why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
-        std::fprintf(stderr, "Error cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(), why.c_str());
+        std::fprintf(stderr, "vornel: cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(),
+                     why.c_str());
         return false;
     }
     return true;
@@ -168,16 +170,18 @@ void telltheconsole() {
 // changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
 // was queued, and would be dispatched at the pointer on the main screen
 // (painting there, or hitting Clear, Exit or About); the key was the main
-// loop's first. The release comes at one of the next waits.
+// loop's first. Everything else queued on the title stays, as it always
+// did: a right click there steps the colour.
 void consume_title_input() {
-    while (mousebtnstate & 1) {
-    }
-    if (chk_keyboard())
+    if (mousebtnstate & 1) {
+        const int press = eventq_take_condition(LEFT_PRESSED, -1);
+        while (mousebtnstate & 1) {
+        }
+        eventq_take_condition(LEFT_RELEASED, press);
+    } else if (chk_keyboard()) {
         get_keyboard();
-    dropqueuedevents();
+    }
 }
-
-constexpr int8_t CTRL_Y = 0x19, CTRL_Z = 0x1A;
 
 // The answer to the window's close question, once the handler that was
 // running when it came is done: Save is the editor's, with its messages,
@@ -191,17 +195,11 @@ void answerclose() {
 }
 
 void mainloop() {
-    // Only the handlers and the keys change the crop; the title is judged
-    // again once they are done and the queue is empty.
-    bool titlestale = true;
+    showwindowtitle(workfilename, crop_differs_from_disk());
     while (exitstatus == 0) {
         bool handled = false;
-        if (doevent()) {
+        if (doevent())
             handled = true;
-        } else if (titlestale) {
-            showwindowtitle(workfilename, crop_differs_from_disk());
-            titlestale = false;
-        }
         if (chk_keyboard()) {
             const int8_t c = int8_t(get_keyboard() & 0xFF);
             if (c >= '0' && c <= '9') {
@@ -209,18 +207,21 @@ void mainloop() {
                 drawswatch();
             } else if (c == KEY_ESCAPE) {
                 exitstatus = 1;
-            } else if (c == CTRL_Z) {
+            } else if (c == KEY_CTRL_Z) {
                 undo_step();  // changed[undo-redo]: Ctrl+Z undoes, Ctrl+Y redoes
-            } else if (c == CTRL_Y) {
+            } else if (c == KEY_CTRL_Y) {
                 redo_step();
             }
             refreshbargraphs();
             handled = true;
         }
         if (handled) {
-            titlestale = true;
             undo_take_changes();
             keeper_after_change();
+            // Only the handlers and the keys change the crop: the title is
+            // judged after each, not once the queue is empty, since the
+            // queue may still hold a stroke's moves when the editor sleeps.
+            showwindowtitle(workfilename, crop_differs_from_disk());
         } else {
             keeper_tick();
         }
@@ -277,7 +278,9 @@ int run(const char* cropname, bool restore) {
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
         messagebox(crop_read_note().c_str());
-    loadwatch.leaving = keeper_leave;
+    if (!crop_rollback_note().empty())
+        messagebox(crop_rollback_note().c_str());
+    loadwatch.leaving = [] { keeper_leave(); };
     loadwatch.arrived = loadarrived;
     host_set_unsaved_check(keeper_unsaved);
     startcrop(workfilename, restore);
@@ -399,7 +402,7 @@ int vornel_main(int argc, char** argv) {
     }
     if (args.what == cmdline::REFUSED) {
         std::fflush(stdout);
-        std::fprintf(stderr, "Error unknown option %s\n", args.bad);  // changed[own-messages-stderr]
+        std::fprintf(stderr, "vornel: unknown option %s\n", args.bad);  // changed[own-messages-stderr]
         usage();
         return 1;
     }
@@ -418,35 +421,67 @@ int vornel_main(int argc, char** argv) {
     // changed[long-file-names]: a path fits; a longer name is refused, not cut
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
         std::fflush(stdout);
-        std::fprintf(stderr, "Error file name too long: at most %d characters\n", WORKFILENAME_MAX);
+        std::fprintf(stderr, "vornel: file name too long: at most %d characters\n", WORKFILENAME_MAX);
         return 1;
     }
+    std::string recovered;  // the crop --recover found, by its absolute path
     if (args.recover) {
-        keptchanges k;
-        if (!recovery_read(recovery_key(args.name), k)) {
-            std::fflush(stdout);  // after the banner
-            std::fprintf(stderr, "Error no unsaved changes to %s are kept\n", args.name);
+        std::vector<std::string> kept;
+        for (const keptchanges& k : recovery_list())
+            kept.push_back(k.path);
+        // changed[recover-by-name]: NAME as listed, as a path, or a base name kept once
+        const recovername found = find_recover_name(args.name, kept);
+        std::fflush(stdout);  // after the banner
+        if (found.what == recovername::SEVERAL) {
+            std::fprintf(stderr, "vornel: unsaved changes to %zu crops named %s are kept; name one by its path:\n",
+                         found.choices.size(), args.name);
+            for (const std::string& p : found.choices)
+                std::fprintf(stderr, "  vornel --recover %s\n", p.c_str());
+            return 1;
+        }
+        if (found.what == recovername::NONE) {
+            std::fprintf(stderr, "vornel: no unsaved changes to %s are kept (vornel --recover lists them)\n",
+                         args.name);
+            return 1;
+        }
+        recovered = found.path;
+        // Found elsewhere by its name alone: which crop opens must not be a guess.
+        if (recovered != recovery_key(args.name))
+            std::fprintf(stderr, "vornel: opening %s, the one crop named %s with changes kept\n", recovered.c_str(),
+                         args.name);
+        if (recovered.size() > size_t(WORKFILENAME_MAX)) {
+            std::fprintf(stderr, "vornel: file name too long: at most %d characters\n", WORKFILENAME_MAX);
             return 1;
         }
     }
+    const char* name = args.recover ? recovered.c_str() : args.name;
     if (!fixed_files_ok())
         return 1;
     std::fflush(stdout);
 
-    showwindowtitle(args.name, false);  // before the window opens
+    showwindowtitle(name, false);  // before the window opens
     install_mainscreen_painter(paintmainscreen);
     catch_end_signals();  // changed[end-signals]: they keep the changes and end with 128 + signal
     int status;
     try {
-        status = run(args.name, args.recover);
+        status = run(name, args.recover);
     } catch (const host_quit& q) {
         status = q.status;
     }
     // Every ending keeps what was not saved, but the user's own Don't save.
+    // The name is taken first: a leaving keeper forgets it.
+    const std::string editing = workfilename[0] ? workfilename : name;
+    bool kept = false;
     if (host_take_close() == close_answer::discard)
         keeper_discard();
     else
-        keeper_leave();
+        kept = keeper_leave();
     shutdown();
+    // changed[say-where-kept]: the user learns that the work was kept and how to have it back
+    if (kept) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel: changes to %s kept; vornel --recover %s opens them\n", editing.c_str(),
+                     editing.c_str());
+    }
     return status;
 }

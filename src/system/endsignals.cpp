@@ -42,6 +42,8 @@ int take_end_signal() {
     return sig;
 }
 
+bool end_signal_pending() { return caught != 0; }
+
 int end_signal_fd() {
     // Made when a host first asks: a program whose host never sleeps that
     // way (the page, the replay) needs none.

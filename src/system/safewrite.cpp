@@ -21,9 +21,12 @@
 #include <set>
 #include <vector>
 
+#include "system/diskwrites.h"
+#include "system/rollback.h"
+
 namespace {
 
-constexpr char TEMP_PREFIX[] = ".vornel-";
+constexpr char TEMP_PREFIX[] = ".vornel-tmp-";  // our mark: no user names a file so
 constexpr size_t TEMP_PREFIX_LEN = sizeof TEMP_PREFIX - 1;
 constexpr size_t TEMP_SUFFIX_LEN = 6;  // as mkstemp makes it
 constexpr int MAX_LINK_HOPS = 40;
@@ -110,23 +113,7 @@ mode_t newfilemode() {
     return 0666 & ~mask;
 }
 
-bool writeall(int fd, const void* data, size_t size, off_t at) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
+bool writeall(int fd, const void* data, size_t size, off_t at) { return write_all_at(fd, data, size, at); }
 
 // The source's bytes from the start of the file; false with f set when the
 // source or the write fails. size is what was written.
@@ -168,13 +155,7 @@ bool readall(int fd, std::vector<char>& out) {
 // batch.
 std::map<std::string, bool>* batch_folders = nullptr;
 
-void syncnow(const std::string& dir) {
-    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
+void syncnow(const std::string& dir) { sync_folder(dir); }
 
 void syncdirectory(const std::string& dir, bool data_waits) {
     if (batch_folders)
@@ -198,22 +179,23 @@ void syncfilesystem(const std::string& dir) {
 
 // changed[no-leftover-temp]: temporary names carry the id of the process writing them, so
 // that what a killed save left can go as soon as that process is gone.
-// A temporary file's name: the prefix, the process id and a dash, then six
+// A temporary file's name: our mark, the process id and a dash, then six
 // characters.
 std::string tempstem(const std::string& dir) { return dir + TEMP_PREFIX + std::to_string(getpid()) + "-"; }
 
-// Whether name is one of our temporary files; *writer is the id of the
-// process that made it, or 0 for a name without one (an older save's).
+// changed[sweep-ours-only]: only a name with our mark and a writer's id is one of ours
+// Whether name is one of our temporary files, and *writer the id of the
+// process that made it. A user's own ".vornel-config" is not.
 bool istempname(const char* name, long* writer) {
     if (std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LEN) != 0)
         return false;
     const char* rest = name + TEMP_PREFIX_LEN;
-    *writer = 0;
-    if (std::strlen(rest) == TEMP_SUFFIX_LEN)
-        return true;
+    if (*rest < '1' || *rest > '9')
+        return false;
     char* end = nullptr;
+    errno = 0;
     const long pid = std::strtol(rest, &end, 10);
-    if (end == rest || *rest < '1' || *rest > '9' || *end != '-' || std::strlen(end + 1) != TEMP_SUFFIX_LEN)
+    if (errno != 0 || pid > long(INT_MAX) || *end != '-' || std::strlen(end + 1) != TEMP_SUFFIX_LEN)
         return false;
     *writer = pid;
     return true;
@@ -446,8 +428,31 @@ bool inplace(const std::string& target, const safe_write_source& source, failure
         close(fd);
         return false;
     }
-    size_t size = 0;
-    if (writesource(fd, source, size, f) && ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0) {
+    // The new bytes in hand first: the copy holds them too, to tell a write
+    // cut off part way from one that was done.
+    std::vector<char> now;
+    std::string made;
+    errno = 0;
+    const safe_write_put keep = [&](const void* data, size_t size) {
+        now.insert(now.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        return true;
+    };
+    if (!source(keep, made)) {
+        f.err = errno != 0 ? errno : EIO;
+        f.why = made;
+        close(fd);
+        return false;
+    }
+    rollback_copy copy;
+    if (!copy.take(target, st, old, now.data(), now.size(), f.why)) {
+        f.err = EACCES;
+        f.why = "cannot write in place: " + f.why;
+        close(fd);
+        return false;
+    }
+    // changed[inplace-rollback]: cut to the new size before writing, so no old tail can stay behind the new bytes
+    if (ftruncate(fd, off_t(now.size())) == 0 && writeall(fd, now.data(), now.size(), 0) && fsync(fd) == 0) {
+        copy.drop();
         if (close(fd) == 0)
             return true;
         f.err = errno;
@@ -458,6 +463,8 @@ bool inplace(const std::string& target, const safe_write_source& source, failure
     const bool back =
         writeall(fd, old.data(), old.size(), 0) && ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0;
     close(fd);
+    if (back)
+        copy.drop();
     f.why = (f.why.empty() ? std::string(std::strerror(f.err)) : f.why) +
             (back ? "; the old content was written back" : "; the old content could not be written back");
     return false;
@@ -550,6 +557,14 @@ void safe_write_tidy(const char* filename) {
     if (!resolvelinks(filename, target, ignored))
         target = filename;
     removestaletemps(directoryof(target));
+}
+
+int safe_write_make_temp(const char* beside, std::string& name) {
+    name = tempstem(directoryof(beside)) + "XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        name.clear();
+    return fd;
 }
 
 bool safe_write_file(const char* filename, const void* data, size_t size, std::string* why, safewrite_link link) {

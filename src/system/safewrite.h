@@ -55,8 +55,9 @@ private:
     bool outer_ = false;  // a batch inside another leaves the syncs to it
 };
 
-// Temporary files of this program are named ".vornel-", the id of the
-// process writing them, "-" and six characters; one left by a killed save is
+// Temporary files of this program are named ".vornel-tmp-", the id of the
+// process writing them, "-" and six characters (no other name is ever taken
+// for one); one left by a killed save is
 // removed at a later save into its folder (or safe_write_tidy) once that
 // process is gone, or once it is older than this. A process looks for them
 // once per folder, in a folder of thousands of files at its second write
@@ -68,3 +69,8 @@ constexpr long LARGE_LISTING_BYTES = 64 * 1024;
 
 // Removes such leftovers from the folder the named file would be saved in.
 void safe_write_tidy(const char* filename);
+
+// A new, empty temporary file of ours beside the named one, named as the
+// sweep above knows them and private to the user: its descriptor (-1 with
+// errno set when the folder refuses it), and in name its path.
+int safe_write_make_temp(const char* beside, std::string& name);

@@ -412,7 +412,7 @@ std::string call_of(const std::string& line) {
 }
 
 // What reaches the disk, counted by strace where it is installed: a batch
-// waits for the disk once per folder, export once, and show reads each file
+// waits for the disk once per folder, export twice, and show reads each file
 // with one open, one look at what it opened, one read and one close.
 TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls) {
     if (!have("strace"))
@@ -441,7 +441,8 @@ TEST_F(crp, batches_sync_once_and_show_reads_a_file_in_four_calls) {
     const std::string syncs = "fsync,fdatasync,syncfs,sync";
     // Five files replaced: each file's data before its rename, the folder once.
     EXPECT_EQ(syscalls(syncs, {"set", "c0.crp", "c1.crp", "c2.crp", "c3.crp", "c4.crp", "seed_price=9"}).size(), 6u);
-    EXPECT_EQ(syscalls(syncs, {"export", "c0.crp", "out"}), std::vector<std::string>{"syncfs"});
+    // Export: its files before any is put in place, the folder after.
+    EXPECT_EQ(syscalls(syncs, {"export", "c0.crp", "out"}), (std::vector<std::string>{"syncfs", "fsync"}));
 
     syscalls("openat,open,read,pread64,close,fstat,newfstatat,statx,lseek,fcntl", {"show", "--csv", "c3.crp"});
     const std::vector<uint8_t> traced = bytes("trace");
@@ -888,6 +889,48 @@ TEST(manual_pages, format_without_warnings_and_show_the_version_and_the_release_
         EXPECT_FALSE(std::regex_search(text, placeholder, std::regex("@[A-Z_]+@"))) << placeholder.str();
     }
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Control bytes are part of the crop (the old editor stored any key typed),
+// and show must make them seen: a blank would hide them.
+TEST_F(crp, show_escapes_control_bytes_of_the_name_and_texts_instead_of_blanking_them) {
+    constexpr size_t NAME_AT = 5376, BUY_AT = 5504, BURO_AT = 5632;
+    std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
+    const std::string name = std::string("Rye\x1at\0\0\0\0\0\0\0\0\0\0\0", 16);
+    std::copy(name.begin(), name.end(), f.begin() + NAME_AT);
+    const struct {
+        size_t at;
+        std::string cells;  // written at the start of a line
+        const char* text;   // what show prints of them
+        const char* json;   // and show --json
+    } cases[] = {
+        {BUY_AT,
+         "ab\x1a"
+         "cd",
+         "ab\\x1acd", "ab\\u001acd"},
+        {BUY_AT + 16, "\x19", "\\x19", "\\u0019"},
+        {BUY_AT + 32, "x\x7f\xff", "x\\x7f\\xff", "x\\u007f\\u00ff"},
+        {BUY_AT + 48, "{~}", "   ", "   "},  // printable, drawn as nothing: blanks, as on screen
+        {BURO_AT, "a\\b", "a\\\\b", "a\\\\b"},
+    };
+    for (const auto& c : cases)
+        std::copy(c.cells.begin(), c.cells.end(), f.begin() + long(c.at));
+    write_file(path("c.crp"), f);
+
+    const std::string text = ok({"show", "c.crp"});
+    const std::string json = ok({"show", "--json", "c.crp"});
+    EXPECT_NE(text.find("name \"Rye\\x1at\"\n"), std::string::npos) << text;
+    EXPECT_NE(json.find("\"name\":\"Rye\\u001at\""), std::string::npos) << json;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(text.find(std::string("  |") + c.text), std::string::npos) << text;
+        EXPECT_NE(json.find(std::string("\"") + c.json), std::string::npos) << json;
+    }
+    EXPECT_EQ(bytes("c.crp"), f) << "show changes nothing";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -61,6 +64,30 @@ void setage(const std::string& path, int seconds) {
     t.actime = t.modtime = time(nullptr) - seconds;
     ASSERT_EQ(utime(path.c_str(), &t), 0);
 }
+
+// The user's state folder, for a while.
+class statehome {
+public:
+    explicit statehome(const std::string& dir) {
+        const char* was = std::getenv("XDG_STATE_HOME");
+        had_ = was != nullptr;
+        if (had_)
+            old_ = was;
+        setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    }
+    ~statehome() {
+        if (had_)
+            setenv("XDG_STATE_HOME", old_.c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+    }
+    statehome(const statehome&) = delete;
+    statehome& operator=(const statehome&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
 
 class SafeWrite : public ::testing::Test {
 protected:
@@ -173,6 +200,14 @@ TEST_F(SafeWrite, AFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
     }
     ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
     const ino_t inode = statof(path("locked/f.crp")).st_ino;
+    // The copy of the old bytes goes to the user's state folder.
+    const std::string state = path("state");
+    fs::create_directory(state);
+    ASSERT_EQ(chmod(state.c_str(), 0700), 0);
+    if (root) {
+        ASSERT_EQ(chown(state.c_str(), OWNER, OWNERS_OWN), 0);
+    }
+    const statehome home(state);
     bool ok, fresh;
     std::string why, freshwhy;
     {
@@ -182,6 +217,7 @@ TEST_F(SafeWrite, AFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
         fresh = save("locked/new.crp", &freshwhy);
     }
     chmod(path("locked").c_str(), 0755);
+    EXPECT_TRUE(fs::is_empty(state + "/vornel")) << "the copy goes once the write is done";
     EXPECT_TRUE(ok) << why;
     EXPECT_EQ(read_file(path("locked/f.crp")), now);
     EXPECT_EQ(statof(path("locked/f.crp")).st_ino, inode);
@@ -310,9 +346,36 @@ TEST_F(SafeWrite, LinksInAStickyFolderAreFollowedAsTheKernelFollowsThem) {
     }
 }
 
-// A write in place that fails puts the old bytes back and says so.
+// A write in place that fails puts the old bytes back and says so; one
+// that has no room for the copy of the old bytes is not begun.
 TEST_F(SafeWrite, AFailedWriteInPlacePutsTheOldBytesBack) {
     const std::vector<uint8_t> small = bytes(1000, 5);
+    if (geteuid() != 0) {
+        std::printf("a full disk needs root to mount one: only the write refused at once is tried\n");
+    } else {
+        // A file system with room for the crop's first page only: the copy
+        // goes to the state folder, and the write fails part way.
+        fs::create_directory(path("full"));
+        if (mount("tmpfs", path("full").c_str(), "tmpfs", 0, "size=4k") != 0) {
+            std::printf("cannot mount a small file system (%s): the full disk is not tried\n", std::strerror(errno));
+        } else {
+            const std::string state = path("state");
+            fs::create_directory(state);
+            chmod(state.c_str(), 0700);
+            const statehome home(state);
+            write_file(path("full/a.crp"), small);
+            ASSERT_EQ(link(path("full/a.crp").c_str(), path("full/b.crp").c_str()), 0);
+            std::string why;
+            const bool ok = save("full/a.crp", &why);
+            const std::vector<uint8_t> after = read_file(path("full/b.crp"));
+            const bool emptystate = fs::is_empty(state + "/vornel");
+            umount(path("full").c_str());
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(why, "No space left on device; the old content was written back");
+            EXPECT_EQ(after, small);
+            EXPECT_TRUE(emptystate) << "the copy goes once the old bytes are back";
+        }
+    }
     write_file(path("a.crp"), small);
     ASSERT_EQ(link(path("a.crp").c_str(), path("b.crp").c_str()), 0);
     rlimit saved{};
@@ -326,8 +389,9 @@ TEST_F(SafeWrite, AFailedWriteInPlacePutsTheOldBytesBack) {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(why, "File too large; the old content was written back");
+    EXPECT_EQ(why.rfind("cannot write in place: no place for the copy of its old bytes", 0), 0u) << why;
     EXPECT_EQ(read_file(path("b.crp")), small);
+    EXPECT_TRUE(temps(dir).empty());
 }
 
 // Only regular files are replaced: a FIFO, a socket or a device stays what
@@ -398,29 +462,42 @@ pid_t endedprocess() {
 // Temporary files that a killed save left are removed by a later save, or
 // by safe_write_tidy at start-up, as soon as the process named in them is
 // gone, or once they are stale; fresh ones of a live process (a save in
-// progress) and other files stay.
+// progress) stay, and so does every name without our mark and a writer's
+// id, however old: the user's own ".vornel-config" is no leftover of ours.
 TEST_F(SafeWrite, StaleTemporaryFilesAreRemovedAtTheNextSave) {
-    const std::string dead = ".vornel-" + std::to_string(endedprocess()) + "-abc123";
-    const std::string live = ".vornel-1-abc123";  // init never ends
-    const std::string ours = ".vornel-" + std::to_string(getpid()) + "-abc123";
+    const std::string dead = ".vornel-tmp-" + std::to_string(endedprocess()) + "-abc123";
+    const std::string live = ".vornel-tmp-1-abc123";  // init never ends
+    const std::string ours = ".vornel-tmp-" + std::to_string(getpid()) + "-abc123";
+    struct leftover {
+        std::string name;
+        bool stale;  // older than a save takes
+        bool removed;
+    };
+    const std::vector<leftover> cases = {
+        {dead, false, true},
+        {live, false, false},
+        {live.substr(0, live.size() - 1) + "4", true, true},  // init's id, but stale
+        {ours, false, false},
+        {".vornel-config", true, false},
+        {".vornel-backup", true, false},
+        {".vornel-old001", true, false},
+        {".vornel-" + std::to_string(endedprocess()) + "-abc123", true, false},  // no mark
+        {".vornel-tmp-99999999999999999999-abc123", true, false},                // no process id
+        {".vornel-tmp-abc-abc123", true, false},
+        {".vornel-tmp-1-abc12", true, false},
+        {"keep.vornel-tmp-1-abcdef", true, false},
+    };
     for (const std::function<void(const char*)>& tidy : std::vector<std::function<void(const char*)>>{
              [&](const char*) { EXPECT_TRUE(save("f.crp")); },
              [&](const char* name) { safe_write_tidy(path(name).c_str()); }}) {
-        for (const std::string& name :
-             {std::string(".vornel-old001"), std::string(".vornel-new001"), std::string(".vornel-longername"),
-              std::string("keep.vornel-abcdef"), dead, live, ours, std::string(".vornel-1-abc12")})
-            write_file(path(name), old);
-        for (const char* name : {".vornel-old001", ".vornel-longername", "keep.vornel-abcdef", ".vornel-1-abc12"})
-            setage(path(name), STALE_TEMP_SECONDS + 60);
+        for (const leftover& c : cases) {
+            write_file(path(c.name), old);
+            if (c.stale)
+                setage(path(c.name), STALE_TEMP_SECONDS + 60);
+        }
         tidy("f.crp");
-        EXPECT_FALSE(file_exists(path(".vornel-old001")));
-        EXPECT_FALSE(file_exists(path(dead))) << "its process is gone";
-        EXPECT_TRUE(file_exists(path(".vornel-new001")));
-        EXPECT_TRUE(file_exists(path(live)));
-        EXPECT_TRUE(file_exists(path(ours)));
-        EXPECT_TRUE(file_exists(path(".vornel-longername")));
-        EXPECT_TRUE(file_exists(path("keep.vornel-abcdef")));
-        EXPECT_TRUE(file_exists(path(".vornel-1-abc12"))) << "not one of our names";
+        for (const leftover& c : cases)
+            EXPECT_EQ(file_exists(path(c.name)), !c.removed) << c.name;
     }
 }
 
@@ -429,22 +506,22 @@ TEST_F(SafeWrite, StaleTemporaryFilesAreRemovedAtTheNextSave) {
 // looked through at the second save into it, not the first.
 TEST_F(SafeWrite, AProcessLooksForStaleFilesOncePerFolderAndInALargeOneAtItsSecondSave) {
     EXPECT_TRUE(save("f.crp"));
-    write_file(path(".vornel-old001"), old);
-    setage(path(".vornel-old001"), STALE_TEMP_SECONDS + 60);
+    write_file(path(".vornel-tmp-1-old001"), old);
+    setage(path(".vornel-tmp-1-old001"), STALE_TEMP_SECONDS + 60);
     EXPECT_TRUE(save("f.crp"));
-    EXPECT_TRUE(file_exists(path(".vornel-old001"))) << "this folder was looked through already";
+    EXPECT_TRUE(file_exists(path(".vornel-tmp-1-old001"))) << "this folder was looked through already";
 
     const std::string large = path("large");
     fs::create_directory(large);
     for (int i = 0; statof(large).st_size <= LARGE_LISTING_BYTES; ++i)
         for (int k = 0; k < 100; ++k)
             write_file(large + "/a-crop-file-with-a-long-name-" + std::to_string(i * 100 + k) + ".crp", old);
-    write_file(large + "/.vornel-old002", old);
-    setage(large + "/.vornel-old002", STALE_TEMP_SECONDS + 60);
+    write_file(large + "/.vornel-tmp-1-old002", old);
+    setage(large + "/.vornel-tmp-1-old002", STALE_TEMP_SECONDS + 60);
     EXPECT_TRUE(save("large/f.crp"));
-    EXPECT_TRUE(file_exists(large + "/.vornel-old002")) << "a single save is not slowed by the thousands";
+    EXPECT_TRUE(file_exists(large + "/.vornel-tmp-1-old002")) << "a single save is not slowed by the thousands";
     EXPECT_TRUE(save("large/g.crp"));
-    EXPECT_FALSE(file_exists(large + "/.vornel-old002"));
+    EXPECT_FALSE(file_exists(large + "/.vornel-tmp-1-old002"));
 }
 
 // Saves killed at any moment: the file is always one whole version, and

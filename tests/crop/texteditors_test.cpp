@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, F1 = 0x3B00;
 constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08, TAB = 0x0F09;
+// The undo keys as the hosts send them (Ctrl+Shift+Z comes as Ctrl+Y).
+constexpr uint16_t CTRL_Z = 0x2C1A, CTRL_Y = 0x1519;
 
 uint16_t ch(char c) { return uint16_t(uint8_t(c)); }
 
@@ -113,6 +115,10 @@ TEST_F(TextEditor, BuyTextKeysMoveAndStoreWithinTheGrid) {
         {"codes without a glyph are stored",
          std::vector{TAB, ch('{'), ch('~'), uint16_t(0x01FF), ENTER},
          {{0, 0x09}, {1, '{'}, {2, '~'}, {3, 0xFF}}},
+        {"Ctrl+Z and Ctrl+Y store nothing and leave the cursor",
+         std::vector{ch('a'), CTRL_Z, CTRL_Y, ch('b'), CTRL_Y, CTRL_Z, BACKSPACE, ch('c'), ENTER},
+         {{0, 'a'}, {1, 'c'}}},
+        {"other control codes are stored", std::vector{uint16_t(0x2E03), uint16_t(0x1F13), ENTER}, {{0, 3}, {1, 0x13}}},
     };
     for (const auto& tc : cases) {
         std::memset(worktextdata, '.', sizeof worktextdata);
@@ -215,6 +221,10 @@ TEST_F(TextEditor, TheNameTakesEveryCodeAndWrapsAfter16) {
         {"Backspace at 0 blanks the first", std::vector{BACKSPACE, ENTER}, " BCDEFGHIJKLMNOP", 16},
         {"Backspace steps back", std::vector{ch('q'), ch('r'), BACKSPACE, ESC}, "q CDEFGHIJKLMNOP", 16},
         {"Escape keeps the changes", chars("Oat") + std::vector{ESC}, "OatDEFGHIJKLMNOP", 16},
+        {"Ctrl+Z and Ctrl+Y store nothing and do not advance",
+         std::vector{CTRL_Z, ch('R'), CTRL_Y, ch('y'), CTRL_Z, CTRL_Y, ch('e'), ENTER}, "RyeDEFGHIJKLMNOP", 16},
+        {"Backspace after them steps back over what was typed", std::vector{ch('R'), CTRL_Z, BACKSPACE, ENTER},
+         " BCDEFGHIJKLMNOP", 16},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);

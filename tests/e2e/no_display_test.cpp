@@ -14,9 +14,9 @@ TEST(NoDisplay, TheEditorSaysSoAndEndsWithStatus1) {
         const char* drivers;
         const char* says;
     } cases[] = {
-        {"x11", "Error cannot open the display: "},
+        {"x11", "vornel: cannot open the display: "},
         // SDL would fall back to its offscreen driver, which shows nothing.
-        {"x11,offscreen", "Error cannot open the display: no desktop found"},
+        {"x11,offscreen", "vornel: cannot open the display: no desktop found"},
     };
     for (const auto& c : cases) {
         const CommandResult r = run_command(
@@ -58,7 +58,7 @@ TEST(NoDisplay, OneLineSaysToRunItOnADesktop) {
         env.push_back("LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp:print_suppressions=0");
         const CommandResult r = run_command({VORNEL_EDITOR_BIN, dir + "/wheat.crp"}, env, 60000);
         EXPECT_EQ(r.status, 1) << c.why;
-        EXPECT_EQ(r.output, banner + "Error cannot open the display: " + c.why + hint);
+        EXPECT_EQ(r.output, banner + "vornel: cannot open the display: " + c.why + hint);
     }
 }
 

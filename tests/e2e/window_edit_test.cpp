@@ -453,8 +453,169 @@ TEST_F(RealWindow, ASignalEndsAnEditorThatWaitsForInput) {
         ASSERT_TRUE(wait_exit(editor, WAIT_MS / 6, &status)) << "the editor did not end" << editor_log();
         editor = -1;
         EXPECT_EQ(status, 128 + sig);
+        const std::vector<uint8_t> log = read_if_there(dir + "/editor.log");
+        EXPECT_NE(std::string(log.begin(), log.end())
+                      .find("vornel: changes to wheat.crp kept; vornel --recover wheat.crp opens them\n"),
+                  std::string::npos)
+            << editor_log();
         EXPECT_EQ(kept(), 1u) << "the change is kept";
         EXPECT_EQ(read_file(crop), sample) << "nothing is saved";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The "Rye" journey with the real keyboard: Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z
+// typed between the letters of a name write nothing into it.
+TEST_F(RealWindow, TheUndoKeysTypeNothingIntoTheName) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    const struct {
+        const char* what;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"Ctrl+Z", {"ctrl+z"}},
+        {"Ctrl+Y", {"ctrl+y"}},
+        {"both, and Ctrl+Shift+Z", {"ctrl+z", "ctrl+y", "ctrl+shift+z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+        click(248 + 2, 280 + 2);  // the name box
+        for (const char* letter : {"R", "y", "e"}) {
+            for (const std::string& k : c.keys)
+                key(k);
+            key(letter);
+        }
+        for (const std::string& k : c.keys)
+            key(k);
+        key("Return");
+        click(560 + 24, 424 + 12);  // Save
+        std::vector<uint8_t> want = sample;
+        std::memcpy(&want[CROPNAME_AT], "Rye", 3);
+        ASSERT_TRUE(poll_until([&] { return read_if_there(crop) == want; }, WAIT_MS))
+            << differences(read_if_there(crop), want) << editor_log();
+        key("Escape");
+        int status = -1;
+        ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << editor_log();
+        editor = -1;
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// The title's "*" comes when a stroke ends, with the pointer held still
+// after it (nothing on the desktop moves that would wake the editor), and
+// goes when Ctrl+Z brings the crop back to its file.
+TEST_F(RealWindow, TheTitlesStarComesAtAStrokesEndAndGoesWithItsUndo) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_editor("wheat.crp", sample));
+    EXPECT_EQ(title_becomes("vornel - wheat.crp"), "");
+    // A stroke across the big picture and a drag of the first bar, each
+    // ended with the pointer kept where it is.
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+    } strokes[] = {
+        {"a stroke", BIGPICTURE_X + 30, BIGPICTURE_Y + 20, BIGPICTURE_X + 120, BIGPICTURE_Y + 60},
+        {"a bar drag", 48, 354, 70, 354},
+    };
+    for (const auto& st : strokes) {
+        SCOPED_TRACE(st.what);
+        std::vector<std::string> args = at(st.x0, st.y0);
+        args.insert(args.end(), {"mousedown", "1"});
+        for (int i = 1; i <= 8; ++i) {
+            const std::vector<std::string> step = at(st.x0 + (st.x1 - st.x0) * i / 8, st.y0 + (st.y1 - st.y0) * i / 8);
+            args.insert(args.end(), step.begin(), step.end());
+        }
+        args.insert(args.end(), {"mouseup", "1"});
+        const CommandResult r = xdo(args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(title_becomes("*vornel - wheat.crp"), "") << editor_log();
+        key("ctrl+z");
+        EXPECT_EQ(title_becomes("vornel - wheat.crp"), "") << "undone back to the file" << editor_log();
+    }
+    key("Escape");
+    int status = -1;
+    ASSERT_TRUE(wait_exit(editor, WAIT_MS, &status)) << editor_log();
+    editor = -1;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(kept(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM ends every editor on each way of drawing the window this machine
+// has, whenever it comes: during start-up, in the title's wait, or just
+// after a pointer move, while the frame that shows it is presented (where
+// a wake-up taken in with the desktop's events once left the editor asleep
+// for good). Each has seconds: far more than it takes, far less than
+// forever. Five lanes, each its own X server, run at once.
+TEST_F(RealWindow, EverySigtermEndsTheEditorOnEachWayOfDrawing) {
+    ASSERT_TRUE(x.ok()) << x.error();
+    constexpr int EDITORS = 50, LANES = 5;
+    for (const char* way : {"surface", "texture"}) {
+        SCOPED_TRACE(way);
+        std::vector<std::string> failures(LANES);
+        std::vector<std::thread> lanes;
+        for (int lane = 0; lane < LANES; ++lane)
+            lanes.emplace_back([&, lane] {
+                XServer own;
+                if (!own.ok()) {
+                    failures[size_t(lane)] = own.error();
+                    return;
+                }
+                for (int n = lane; n < EDITORS; n += LANES) {
+                    const std::string name = std::string(way) + std::to_string(n) + ".crp";
+                    const std::string log = dir + "/" + way + std::to_string(n) + ".log";
+                    write_file(dir + "/" + name, sample);
+                    const pid_t pid =
+                        spawn({VORNEL_EDITOR_BIN, name}, dir,
+                              {"DISPLAY=" + own.display(), "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp",
+                               "XDG_STATE_HOME=" + dir + "/state", std::string("VORNEL_PRESENT=") + way,
+                               "VORNEL_DEBUG=present"},
+                              log);
+                    auto said = [&] {
+                        const std::vector<uint8_t> b = read_if_there(log);
+                        return std::string(b.begin(), b.end());
+                    };
+                    std::string why;
+                    if (!poll_until([&] { return said().find("vornel: window drawn") != std::string::npos; }, WAIT_MS))
+                        why = "opened no window";
+                    else if ((said().find("drawn by SDL's") != std::string::npos) != (std::strcmp(way, "texture") == 0))
+                        why = "drawn the other way";
+                    if (why.empty()) {
+                        // A third at start-up, the others after a move of the
+                        // pointer over the title, 0 to 20 ms after it is made.
+                        if (n % 3 != 0) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                            const std::string to = std::to_string(600 + n % 2 * 40);
+                            run_command({xdotool, "mousemove", "--sync", to, "500"}, {"DISPLAY=" + own.display()},
+                                        WAIT_MS);
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(n * 7 % 21));
+                        kill(pid, SIGTERM);
+                        int status = -1;
+                        if (!wait_exit(pid, WAIT_MS / 6, &status))
+                            why = "did not end on SIGTERM";
+                        else if (status != 128 + SIGTERM)
+                            why = "ended with status " + std::to_string(status);
+                    }
+                    stop_child(pid);
+                    if (!why.empty()) {
+                        failures[size_t(lane)] += name + " " + why + ":\n" + said() + "\n";
+                        return;
+                    }
+                    std::filesystem::remove(dir + "/" + name);
+                    std::filesystem::remove(log);
+                }
+            });
+        for (std::thread& t : lanes)
+            t.join();
+        for (const std::string& f : failures)
+            EXPECT_EQ(f, "");
     }
 }
 

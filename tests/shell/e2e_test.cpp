@@ -79,7 +79,7 @@ TEST(StartUp, ATooLongNameIsRefusedBeforeAnyWindow) {
     const std::string dir = make_temp_dir("longname");
     const ProgramResult r = run_editor(dir, {std::string(256, 'a')});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Error file name too long: at most 255 characters\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("vornel: file name too long: at most 255 characters\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(BANNER), 0u);
 }
 
@@ -95,9 +95,9 @@ TEST(StartUp, OptionsAreAnsweredOrRefusedWithoutAWindowOrAFile) {
         {{"--help"}, 0, BANNER + use},
         {{"-h"}, 0, BANNER + use},
         {{"--version"}, 0, "vornel " VORNEL_VERSION " - crop definition editor\n"},
-        {{"-x"}, 1, BANNER + "Error unknown option -x\n" + use},
-        {{"--helpme", "wheat.crp"}, 1, BANNER + "Error unknown option --helpme\n" + use},
-        {{"-"}, 1, BANNER + "Error unknown option -\n" + use},
+        {{"-x"}, 1, BANNER + "vornel: unknown option -x\n" + use},
+        {{"--helpme", "wheat.crp"}, 1, BANNER + "vornel: unknown option --helpme\n" + use},
+        {{"-"}, 1, BANNER + "vornel: unknown option -\n" + use},
         {{"--"}, 1, BANNER + USAGE},
     };
     for (const auto& c : cases) {
@@ -130,9 +130,11 @@ TEST(StartUp, OwnMessagesGoToStderrTheOldEditorsToStdout) {
         std::string out_starts, err;
     } cases[] = {
         {{VORNEL_EDITOR_BIN}, BANNER + USAGE, ""},
-        {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "Error unknown option -x\n"},
-        {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "Error file name too long: at most 255 characters\n"},
-        {{VORNEL_EDITOR_BIN, "--recover", "none.crp"}, BANNER, "Error no unsaved changes to none.crp are kept\n"},
+        {{VORNEL_EDITOR_BIN, "-x"}, BANNER + usage, "vornel: unknown option -x\n"},
+        {{VORNEL_EDITOR_BIN, std::string(256, 'a')}, BANNER, "vornel: file name too long: at most 255 characters\n"},
+        {{VORNEL_EDITOR_BIN, "--recover", "none.crp"},
+         BANNER,
+         "vornel: no unsaved changes to none.crp are kept (vornel --recover lists them)\n"},
         {{VORNEL_REPLAY_BIN, "esc.replay", "new.crp"}, BANNER, "new.crp does not exist: starting a new crop\n"},
     };
     // The title screen, the box that says the crop is new, then Escape.
@@ -210,7 +212,7 @@ TEST(StartUp, AMissingOrShortDataFileIsNamed) {
                 run, {"any.crp"}, RunOptions{{"DISPLAY", "WAYLAND_DISPLAY"}, {{"VORNEL_DATA_DIR", ""}}, {}, false});
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, BANNER);
-            EXPECT_EQ(r.err, "Error cannot read data file " + std::string(missing) + ": " + why + "\n");
+            EXPECT_EQ(r.err, "vornel: cannot read data file " + std::string(missing) + ": " + why + "\n");
         }
     }
 }
@@ -232,7 +234,7 @@ TEST(StartUp, AProgramMovedWithItsDataFindsIt) {
     const ProgramResult without =
         run_program(root + "/elsewhere", {root + "/bin/vornel-replay", "none.replay", "any.crp"}, no_data_dir);
     EXPECT_EQ(without.status, 1);
-    EXPECT_NE(without.out.find("Error cannot read data file tiles.til: not found in the current folder, " + root +
+    EXPECT_NE(without.out.find("vornel: cannot read data file tiles.til: not found in the current folder, " + root +
                                "/share/vornel, " + VORNEL_INSTALL_DATA_DIR + "\n"),
               std::string::npos)
         << without.out;
@@ -294,6 +296,36 @@ TEST(MainLoop, WhatLeavesTheTitleActsOnNothingElse) {
         // The paint colour is still the starting 15: a digit on the title picked none.
         EXPECT_EQ(read_snapshot(in_dir(dir, "painted.png")).at(520, 60), 15);
         EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat")));
+    }
+}
+
+// Only the click or key that leaves the title is used up: right clicks made
+// on the title step the colour once the main screen is up, and keys typed
+// after the one that left reach the main loop, as they always did.
+TEST(MainLoop, WhatElseIsQueuedOnTheTitleIsHandledAfterIt) {
+    const char* const RIGHT = "press right\nrelease right\n";
+    const struct {
+        const char* what;
+        std::string title;  // on the title screen, ending with what leaves it
+        int colour;         // the paint colour then
+    } cases[] = {
+        {"a right click, then a click", std::string(RIGHT) + "click 320 240\n", 0},
+        {"two right clicks, then a key", std::string(RIGHT) + RIGHT + "key x\n", 1},
+        {"a right click, then a digit", std::string(RIGHT) + "key 3\n", 0},
+        {"a right click, then a click on Clear", std::string(RIGHT) + "click 528 332\n", 0},
+        {"a key, and a digit typed at once after it", "burst\nkey x\nkey 3\nend\n", 3},
+        {"a right click while the leaving click is held",
+         std::string("move 320 240\npress left\n") + RIGHT + "release left\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir("queued");
+        copy_sample(dir, "wheat");
+        const ReplayResult r =
+            run_replay(dir, c.title + "click 520 60\n" + PARK + "snap painted.png\nkey Esc\n", {"wheat.crp"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(read_snapshot(in_dir(dir, "painted.png")).at(520, 60), c.colour);
+        EXPECT_EQ(read_file(in_dir(dir, "wheat.crp")), read_file(sample_crop_path("wheat"))) << "nothing saved";
     }
 }
 

@@ -101,12 +101,13 @@ protected:
         return differing_in(img, plain, 184, 128, 568, 256) > 1000;
     }
 
-    // An editor in the background on `crop`, its output dropped.
-    pid_t start(const std::string& script, const std::string& crop = "crop.crp") {
+    // An editor in the background on `crop`, its output in `log` (dropped
+    // when none is named).
+    pid_t start(const std::string& script, const std::string& crop = "crop.crp", const std::string& log = "/dev/null") {
         write_file(path("bg.replay"), std::vector<uint8_t>(script.begin(), script.end()));
         const pid_t pid = fork();
         if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
+            const int null = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(null, 1);
             dup2(null, 2);
             if (chdir(dir.c_str()) != 0)
@@ -142,17 +143,20 @@ TEST_F(RecoveryReplay, EveryEndingKeepsTheChangesAndTheNextStartOffersThem) {
         const char* name;
         const char* ending;
         int status;
+        bool told;  // the ending says the crop it leaves has changes kept
     } endings[] = {
-        {"Escape", QUIT, 0},
-        {"Exit", "click 472 436\n", 0},
-        {"Load of another crop", "click 528 436\ntype b.crp\nkey Enter\nkey Esc\n", 0},
-        {"the script running out", "", 3},
+        {"Escape", QUIT, 0, true},
+        {"Exit", "click 472 436\n", 0, true},
+        {"Load of another crop", "click 528 436\ntype b.crp\nkey Enter\nkey Esc\n", 0, false},
+        {"the script running out", "", 3, true},
     };
+    const std::string line = "vornel: changes to crop.crp kept; vornel --recover crop.crp opens them\n";
     for (const auto& e : endings) {
         SCOPED_TRACE(e.name);
         write_file(path("crop.crp"), original);
         const ReplayResult r = replay(std::string(START) + CHANGE + e.ending);
         ASSERT_EQ(r.status, e.status) << r.output;
+        EXPECT_EQ(r.output.find(line) != std::string::npos, e.told) << r.output;
         EXPECT_EQ(read_file(path("crop.crp")), original) << "nothing is saved";
         ASSERT_EQ(kept(), 1u);
         restore_and_save();
@@ -169,10 +173,15 @@ TEST_F(RecoveryReplay, ASignalEndsTheEditorKeepingWhatItHeld) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         write_file(path("crop.crp"), original);
-        const pid_t pid = start(std::string(START) + change + filler(200000));
+        const pid_t pid = start(std::string(START) + change + filler(200000), "crop.crp", path("bg.log"));
         ASSERT_TRUE(until([&] { return kept() == 1; })) << "the change is kept while the editor runs";
         kill(pid, sig);
         EXPECT_EQ(finish(pid), 128 + sig);
+        const std::vector<uint8_t> log = read_file(path("bg.log"));
+        EXPECT_NE(std::string(log.begin(), log.end())
+                      .find("vornel: changes to crop.crp kept; vornel --recover crop.crp opens them\n"),
+                  std::string::npos)
+            << std::string(log.begin(), log.end());
         restore_and_save();
         EXPECT_EQ(read_file(path("crop.crp")), changed);
     }
@@ -393,7 +402,7 @@ TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges) {
     EXPECT_NE(list.out.find("No unsaved changes are kept"), std::string::npos) << list.out;
     ProgramResult none = run_program(dir, {VORNEL_EDITOR_BIN, "--recover", "crop.crp"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "Error no unsaved changes to crop.crp are kept\n");
+    EXPECT_EQ(none.err, "vornel: no unsaved changes to crop.crp are kept (vornel --recover lists them)\n");
 
     ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
     list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
@@ -404,6 +413,66 @@ TEST_F(RecoveryReplay, RecoverListsAndOpensTheKeptChanges) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp");
     EXPECT_EQ(read_file(path("crop.crp")), changed);
+}
+
+// --recover NAME from any folder: the path the list shows, a path from
+// there, or the base name when only one kept crop has it; two of one name
+// are listed to choose from. The crop opened is the one kept, saved in place.
+TEST_F(RecoveryReplay, RecoverFindsTheCropByItsPathOrAnUniqueBaseName) {
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    const std::string here = fs::canonical(dir).string();
+    fs::create_directories(path("elsewhere"));
+    fs::create_directories(path("twin"));
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    ASSERT_EQ(kept(), 1u);
+    const struct {
+        const char* what;
+        std::string name;
+    } found[] = {
+        {"the base name", "crop.crp"},
+        {"the path the list shows", here + "/crop.crp"},
+        {"a relative path", "../crop.crp"},
+    };
+    for (const auto& f : found) {
+        SCOPED_TRACE(f.what);
+        write_file(path("crop.crp"), original);
+        ASSERT_EQ(kept(), 1u);
+        write_file(path("elsewhere/r.replay"), [] {
+            const std::string s = std::string(START) + AWAY + "title t.txt\n" + SAVE + QUIT;
+            return std::vector<uint8_t>(s.begin(), s.end());
+        }());
+        const ProgramResult r = run_program(
+            path("elsewhere"), {VORNEL_REPLAY_BIN, "--snap-dir", path("elsewhere"), "r.replay", "--recover", f.name});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err.find("vornel: opening " + here +
+                             "/crop.crp, the one crop named crop.crp with changes kept\n") != std::string::npos,
+                  f.name == "crop.crp")
+            << r.err;
+        EXPECT_EQ(title_in(path("elsewhere/t.txt")), "*vornel - crop.crp");
+        EXPECT_EQ(read_file(path("crop.crp")), changed) << "saved where it lies";
+        EXPECT_FALSE(fs::exists(path("elsewhere/crop.crp")));
+        // Kept again for the next round.
+        write_file(path("crop.crp"), original);
+        ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    }
+
+    // A second crop.crp kept: the base name no longer tells them apart.
+    write_file(path("twin/crop.crp"), original);
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT, {"twin/crop.crp"}).status, 0);
+    ASSERT_EQ(kept(), 2u);
+    const ProgramResult two = run_program(path("elsewhere"), {VORNEL_EDITOR_BIN, "--recover", "crop.crp"});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.err,
+              "vornel: unsaved changes to 2 crops named crop.crp are kept; name one by its path:\n"
+              "  vornel --recover " +
+                  here +
+                  "/crop.crp\n"
+                  "  vornel --recover " +
+                  here + "/twin/crop.crp\n")
+        << two.err;
+    const ProgramResult none = run_program(path("elsewhere"), {VORNEL_EDITOR_BIN, "--recover", "sub/crop.crp"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "vornel: no unsaved changes to sub/crop.crp are kept (vornel --recover lists them)\n");
 }
 
 TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad) {
@@ -450,11 +519,13 @@ TEST_F(RecoveryReplay, TheCloseQuestionAndItsAnswers) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read_file(path("crop.crp")), original);
     EXPECT_EQ(kept(), 0u) << "Don't save keeps nothing";
+    EXPECT_EQ(r.output.find(" kept; vornel --recover"), std::string::npos) << "nor says it did";
 
     r = replay(std::string(START) + CHANGE + "close save\n");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read_file(path("crop.crp")), changed);
     EXPECT_EQ(kept(), 0u);
+    EXPECT_EQ(r.output.find(" kept; vornel --recover"), std::string::npos) << r.output;
 }
 
 // A Save that fails in the close question leaves the editor running with its

@@ -128,9 +128,9 @@ TEST_F(Run, EachDisplayNeedsOnlyTheDataItReads) {
         {5, false, 153600, 0, ""},
         {1, false, 112000, 0, ""},
         {3, true, 153600, 0, ""},
-        {3, false, 153600, 1, "Error cannot read data file gralden.pal: not found in the current folder\n"},
-        {3, true, 112000, 1, "Error cannot read data file title.int: too short: 112000 of 153600 bytes\n"},
-        {1, false, 108800, 1, "Error cannot read data file title.int: too short: 108800 of 112000 bytes\n"},
+        {3, false, 153600, 1, "vornel: cannot read data file gralden.pal: not found in the current folder\n"},
+        {3, true, 112000, 1, "vornel: cannot read data file title.int: too short: 112000 of 153600 bytes\n"},
+        {1, false, 108800, 1, "vornel: cannot read data file title.int: too short: 108800 of 112000 bytes\n"},
     };
     const int8_t built_display = display;
     const fs::path old_cwd = fs::current_path();

@@ -84,8 +84,25 @@ TEST_F(UndoReplay, EachKindOfChangeUndoneAndRedone) {
     }
 }
 
-// Keys inside a text editor or a prompt stay text: Ctrl+Z there undoes
-// nothing (the editor ignores it as before), and the edit is one change.
+// The title's "*" follows each change at once, with the pointer still: the
+// title is taken at the very next wait after the change (the end of a stroke
+// or a drag, whose moves may still be queued), and after the undo that
+// brings the crop back to its file.
+TEST_F(UndoReplay, TheTitlesStarComesWithTheChangeAndGoesWithItsUndo) {
+    const std::vector<uint8_t> original = a_crop(9);
+    for (const changekind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        write_file(path("crop.crp"), original);
+        run(std::string(START) + k.before + AWAY + k.change + "title t1.txt\n" + UNDO + "title tu.txt\n" + REDO +
+            "title tr.txt\n" + QUIT);
+        EXPECT_EQ(title_in(path("t1.txt")), "*vornel - crop.crp");
+        EXPECT_EQ(title_in(path("tu.txt")), "vornel - crop.crp");
+        EXPECT_EQ(title_in(path("tr.txt")), "*vornel - crop.crp");
+    }
+}
+
+// Ctrl+Z inside a text editor or a prompt undoes nothing there (and types
+// nothing), and the edit is one change.
 TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange) {
     const std::vector<uint8_t> original = a_crop(2);
     write_file(path("crop.crp"), original);
@@ -95,6 +112,44 @@ TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange) {
     std::vector<uint8_t> toggled = original;
     toggled[CROPRECORD_AT + offsetof(crop, replant_status)] ^= 0x01;
     EXPECT_EQ(read_file(path("crop.crp")), toggled);
+}
+
+// The "Rye" journey: the undo keys typed in the middle of a name, a text
+// or a file name write nothing there, and nothing else moves: the saved
+// crop holds what was typed and no byte below 32 that was not there. The
+// crop's own control bytes (in its texts) load and save as they are.
+TEST_F(UndoReplay, TheUndoKeysTypeNothingInsideTheEditorsAndPrompts) {
+    std::vector<uint8_t> original = a_crop(7);
+    const uint8_t controls[] = {0x1a, 0x19, 0x01, 0x09, 0x00};
+    for (size_t i = 0; i < sizeof controls; ++i) {
+        original[5504 + 40 + i] = controls[i];   // buy text, line 2
+        original[5632 + 100 + i] = controls[i];  // bureau text, line 3
+    }
+    // Ctrl+Z, Ctrl+Y, both, and Ctrl+Shift+Z (which comes as Ctrl+Y's code).
+    const char* const undokeys[] = {"key ctrl+z\n", "key ctrl+y\n", "key ctrl+z\nkey ctrl+y\n", "key 0x1519\n"};
+    const struct {
+        const char* what;
+        const char* open;  // the click that opens the editor
+        size_t at;         // where the typed "Rye" lands in the file
+    } editors[] = {{"name", "click 260 282\n", 5376},
+                   {"buy text", "click 540 210\n", 5504},
+                   {"bureau text", "click 540 260\n", 5632}};
+    for (const auto& e : editors)
+        for (const char* u : undokeys) {
+            SCOPED_TRACE(std::string(e.what) + " with " + u);
+            write_file(path("crop.crp"), original);
+            run(std::string(START) + e.open + u + "type R\n" + u + "type y\n" + u + "type e\n" + u + "key Enter\n" +
+                SAVE + QUIT);
+            std::vector<uint8_t> want = original;
+            std::memcpy(&want[e.at], "Rye", 3);
+            EXPECT_EQ(read_file(path("crop.crp")), want);
+        }
+    // In the Load prompt: the name typed is the one loaded.
+    write_file(path("crop.crp"), original);
+    write_file(path("b.crp"), a_crop(8));
+    run(std::string(START) + "click 528 436\ntype b.c\n" + UNDO + REDO + "key 0x1519\ntype rp\nkey Enter\n" + AWAY +
+        "title t.txt\n" + QUIT);
+    EXPECT_EQ(title_in(path("t.txt")), "vornel - b.crp");
 }
 
 // Nothing to undo or redo (at the start, after the last undo) does nothing,

@@ -158,7 +158,7 @@ void sdl_host::set_title(const char* title) {
 }
 
 void sdl_host::cannot_open(bool no_desktop) {
-    std::fprintf(stderr, "Error cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
+    std::fprintf(stderr, "vornel: cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
     std::fflush(stderr);
     close_window();
     throw host_quit{1};
@@ -602,6 +602,11 @@ void sdl_host::poll() {
     take_events();
     last_look_ms_ = now;
     if (deliver_pending(now, true))
+        return;
+    // The signal watcher's wake-up may have been among the events just
+    // taken: a signal caught by now is not slept on. One caught later
+    // posts its wake-up after this look, and that ends the sleep.
+    if (end_signal_pending())
         return;
     // Nothing is missed in an unbounded sleep: the desktop's events wake it.
     // Only a write of kept changes that falls due bounds it.
