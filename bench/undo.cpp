@@ -12,15 +12,15 @@
 
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
+#include "history/keptfiles.h"
+#include "history/undo.h"
 #include "machine/host.h"
 #include "machine/irq.h"
 #include "screen/repaint.h"
-#include "shell/undo.h"
 #include "shell/vornel.h"
 #include "state/croprecord.h"
 #include "state/editorcrop.h"
 #include "state/globals.h"
-#include "state/recovery.h"
 #include "video/ega.h"
 
 namespace {

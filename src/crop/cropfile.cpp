@@ -13,10 +13,12 @@
 #include <string>
 #include <utility>
 
+#include "crop/fileevents.h"
 #include "crop/ondisk.h"
 #include "crop/savecheck.h"
 #include "cropdata/filekind.h"
 #include "pictures/painttools.h"
+#include "state/checksum.h"
 #include "state/editorcrop.h"
 #include "state/globals.h"
 #include "system/regularfile.h"
@@ -60,6 +62,20 @@ bool exists(const char* name) {
     return lstat(name, &st) == 0;
 }
 
+cropidentity identity_of(const struct stat* st, const uint8_t* bytes, size_t size) {
+    cropidentity id;
+    if (!st)
+        return id;
+    id.exists = true;
+    id.size = uint64_t(st->st_size);
+    id.sec = st->st_mtim.tv_sec;
+    id.nsec = st->st_mtim.tv_nsec;
+    id.dev = uint64_t(st->st_dev);
+    id.ino = uint64_t(st->st_ino);
+    id.sum = checksum_of(bytes, size);
+    return id;
+}
+
 }  // namespace
 
 bool crop_folder_exists(const char* filename) {
@@ -83,6 +99,7 @@ std::string crop_rollback_note() { return lastrollback; }
 int16_t read_crop_definition(const char* filename) {
     lastrollback = crop_rollback_undone(filename);
     unreadablename.clear();
+    crop_open_read_only("");  // a crop read anew is writable until its reader says otherwise
     noteread(cropread::whole, "");
     // changed[read-only-crop]: reading never needs write access
     // Read-only is enough: a crop the user may not overwrite is still shown.
@@ -93,6 +110,10 @@ int16_t read_crop_definition(const char* filename) {
         savecheck_read(filename, nullptr, "");
         clearbutton(0, 0, 0, 0, 0);
         ondisk_read(false);
+        struct stat st;
+        // A file that is there but could not be read is known by its stamp alone.
+        const bool there = stat(filename, &st) == 0;
+        cropfile_tell_read(filename, identity_of(there ? &st : nullptr, nullptr, 0));
         return 0;
     }
     struct stat st;
@@ -119,6 +140,7 @@ int16_t read_crop_definition(const char* filename) {
     infp = nullptr;
     derive_hotbox_values(workcropdata);
     ondisk_read(wholefile);
+    cropfile_tell_read(filename, identity_of(known ? &st : nullptr, head, got));
     return 1;
 }
 
@@ -136,6 +158,9 @@ int16_t write_crop_definition(const char* filename) {
     if (safe_write_file(filename, bytes, sizeof bytes, &why)) {
         ondisk_saved(bytes);
         savecheck_saved(filename);
+        struct stat st;
+        const bool there = stat(filename, &st) == 0;
+        cropfile_tell_saved(filename, identity_of(there ? &st : nullptr, bytes, sizeof bytes));
         return 1;
     }
     lastwriteerror = std::string("Could not save ") + filename + ": " + why;

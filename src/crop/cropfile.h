@@ -43,10 +43,8 @@ std::string crop_rollback_note();
 // ("Could not save NAME: reason"); empty after a successful write.
 std::string crop_write_error();
 
-// Who hears of a confirmed Load: before the crop in memory is replaced, and
-// once the new one is read and shown (kept changes, undo history).
-struct crop_load_watch {
-    void (*leaving)() = nullptr;
-    void (*arrived)(const char* filename) = nullptr;
-};
-extern crop_load_watch loadwatch;
+// A crop another vornel has open may be shown read-only: Save then writes
+// nothing and says why (`why`, a sentence). An empty `why`, or the next
+// read, makes it writable again.
+void crop_open_read_only(const std::string& why);
+std::string crop_read_only_why();

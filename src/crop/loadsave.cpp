@@ -3,6 +3,7 @@
 #include <string>
 
 #include "crop/cropfile.h"
+#include "crop/fileevents.h"
 #include "crop/savecheck.h"
 #include "mouse/mouse.h"
 #include "screen/repaint.h"
@@ -10,7 +11,14 @@
 #include "state/editorcrop.h"
 #include "system/folderlock.h"
 
-crop_load_watch loadwatch;
+namespace {
+
+std::string readonlywhy;
+
+}  // namespace
+
+void crop_open_read_only(const std::string& why) { readonlywhy = why; }
+std::string crop_read_only_why() { return readonlywhy; }
 
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // A working copy: a cancelled prompt leaves the file name as it was.
@@ -20,8 +28,7 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         repaintmainscreen();
         return 0;
     }
-    if (loadwatch.leaving)
-        loadwatch.leaving();  // the crop in memory goes: its changes are kept first
+    cropfile_tell_leaving();  // the crop in memory goes: its changes are kept first
     std::memcpy(workfilename, name, sizeof workfilename);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
@@ -31,13 +38,17 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         messagebox(crop_read_note().c_str());  // it repaints again when it is closed
     if (!crop_rollback_note().empty())
         messagebox(crop_rollback_note().c_str());
-    if (loadwatch.arrived)
-        loadwatch.arrived(workfilename);
+    cropfile_tell_opened(workfilename);
     return 1;
 }
 
 int16_t savebutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     while (mousebtnstate & 1) {
+    }
+    // changed[read-only-second-editor]: a crop opened read-only beside another vornel is not written
+    if (!readonlywhy.empty()) {
+        messagebox(readonlywhy.c_str());
+        return 0;
     }
     std::string says;
     bool saved = false;

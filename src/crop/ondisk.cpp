@@ -10,12 +10,10 @@ namespace {
 
 uint8_t ondisk[CROPFILE_SIZE];
 bool known = false;
-uint32_t reads = 0;
 
 }  // namespace
 
 void ondisk_read(bool wholefile) {
-    ++reads;
     known = wholefile;
     if (known)
         crop_to_file(editorcrop, ondisk);
@@ -34,5 +32,3 @@ bool crop_differs_from_disk() {
     crop_to_file(what_save_would_write(), now);
     return std::memcmp(now, ondisk, sizeof now) != 0;
 }
-
-uint32_t ondisk_reads() { return reads; }

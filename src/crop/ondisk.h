@@ -12,5 +12,3 @@ void ondisk_read(bool wholefile);
 void ondisk_saved(const uint8_t* bytes);
 // Whether Save would write anything but what the file holds.
 bool crop_differs_from_disk();
-// Reads so far: a new one means another crop (or the same again) came in.
-uint32_t ondisk_reads();

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "crop/fileevents.h"
+
 namespace {
 
 struct filestamp {
@@ -50,6 +52,13 @@ void savecheck_read(const char* filename, const struct stat* opened, const std::
     state.foreign = foreign;
 }
 
+void savecheck_baseline(const char* filename, const cropidentity& file) {
+    state = checked{};
+    state.name = filename;
+    if (file.exists)
+        state.seen = {true, dev_t(file.dev), ino_t(file.ino), off_t(file.size), file.sec, file.nsec};
+}
+
 void savecheck_saved(const char* filename) {
     state = checked{};
     state.name = filename;
@@ -79,6 +88,7 @@ std::string savecheck_question(const char* filename) {
             says += state.name + " has been changed by another program " + since + ".";
         state.changeasked = true;
         state.askedabout = now;
+        cropfile_tell_changed_outside(filename);
     }
     if (says.empty())
         return {};

@@ -284,10 +284,16 @@ void messagebox(const char* text) {
 int choicebox(const char* text, const char* keys) {
     while (mousebtnstate & 1) {
     }
-    // Keys typed before the box came (the one that left the title screen)
-    // choose nothing: a choice that discards must be made with the box in view.
-    while (chk_keyboard())
-        get_keyboard();
+    // changed[choice-box-own-answer]: the box takes only its own answer; what was queued before it is handled after it
+    // Keys typed before the box came choose nothing (a choice that discards
+    // must be made with the box in view): they wait aside, and so do the
+    // events queued before it.
+    // Only what waits in the buffer: asking the keyboard would be a wait for
+    // the next key, which is the box's.
+    std::vector<uint16_t> typedahead;
+    while (kbd_waiting() > 0)
+        typedahead.push_back(get_keyboard());
+    const uint16_t mark = eventq_mark();
     killmouse();
     eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
     drawmessage(text);
@@ -310,6 +316,9 @@ int choicebox(const char* text, const char* keys) {
     while (mousebtnstate & 1) {
     }
     repaintmainscreen();
-    dropqueuedevents();
+    eventq_drop_since(mark);
+    kbd_clear();  // what was typed at the box was for the box
+    for (uint16_t code : typedahead)
+        kbd_push(code);
     return chosen;
 }

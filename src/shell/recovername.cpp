@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/recovery.h"
+#include "history/keptfiles.h"
 
 namespace {
 

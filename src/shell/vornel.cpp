@@ -12,6 +12,9 @@
 #include "crop/bargraph.h"
 #include "crop/cropfile.h"
 #include "crop/ondisk.h"
+#include "history/keeper.h"
+#include "history/keptfiles.h"
+#include "history/undo.h"
 #include "machine/host.h"
 #include "machine/irq.h"
 #include "machine/keyboard.h"
@@ -23,13 +26,10 @@
 #include "screen/screentext.h"
 #include "shell/cmdline.h"
 #include "shell/dispatch.h"
-#include "shell/keeper.h"
 #include "shell/recovername.h"
-#include "shell/undo.h"
 #include "shell/windowtitle.h"
 #include "state/editorcrop.h"
 #include "state/globals.h"
-#include "state/recovery.h"
 #include "system/datafile.h"
 #include "system/endsignals.h"
 #include "system/regularfile.h"
@@ -229,15 +229,6 @@ void mainloop() {
     }
 }
 
-// The crop just read at start-up or by Load: a new history, and what is
-// kept of it offered.
-void startcrop(const char* filename, bool restore) {
-    undo_restart();
-    keeper_arrive(filename, restore);
-}
-
-void loadarrived(const char* filename) { startcrop(filename, false); }
-
 // Everything from the mode set on. Returns the exit status; the host may
 // end it early by throwing host_quit from an interrupt window.
 int run(const char* cropname, bool restore) {
@@ -262,6 +253,9 @@ int run(const char* cropname, bool restore) {
     freemouse();
     drawswatch();  // the picture's swatch is blank
 
+    // The history and the title hear of every read and save from the first.
+    keeper_watch();
+    windowtitle_watch();
     std::strncpy(workfilename, cropname, WORKFILENAME_MAX);
     workfilename[WORKFILENAME_MAX] = '\0';
     read_crop_definition(workfilename);
@@ -280,10 +274,8 @@ int run(const char* cropname, bool restore) {
         messagebox(crop_read_note().c_str());
     if (!crop_rollback_note().empty())
         messagebox(crop_rollback_note().c_str());
-    loadwatch.leaving = [] { keeper_leave(); };
-    loadwatch.arrived = loadarrived;
     host_set_unsaved_check(keeper_unsaved);
-    startcrop(workfilename, restore);
+    keeper_arrive(workfilename, restore);
 
     mainloop();
     return 0;
@@ -373,16 +365,36 @@ void paintmainscreen() {
 
 namespace {
 
-// vornel --recover: what is kept, and how to have it back.
+// vornel --recover: what is kept, and how to have it back. From the files'
+// headers alone: each line the crop, when, what the set changes against the
+// file as its editor had it, and which editor kept it.
 int listkept() {
-    const std::vector<keptchanges> all = recovery_list();
+    std::vector<std::string> refused;
+    std::string why;
+    if (recovery_usable_dir(false, &why).empty() && !recovery_dir().empty()) {
+        struct stat st;
+        if (::lstat(recovery_dir().c_str(), &st) == 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "vornel: kept changes are not read from there: %s\n", why.c_str());
+        }
+    }
+    const std::vector<keptchanges> all = recovery_list(&refused);
+    for (const std::string& r : refused) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornel: kept changes refused: %s\n", r.c_str());
+    }
     if (all.empty()) {
         std::printf("No unsaved changes are kept (in %s).\n", recovery_dir().c_str());
         return 0;
     }
     std::printf("Unsaved changes kept (in %s):\n", recovery_dir().c_str());
-    for (const keptchanges& k : all)
-        std::printf("  %s  from %s\n", k.path.c_str(), recovery_date(k.when).c_str());
+    for (const keptchanges& k : all) {
+        // The editor that kept them tells apart two sets of one crop and time.
+        const std::string by = k.editor.substr(0, k.editor.find('-'));
+        std::printf("  %s  from %s%s%s%s\n", k.path.c_str(), recovery_date(k.when).c_str(),
+                    k.what.empty() ? "" : ("  (" + k.what + ")").c_str(),
+                    by.empty() ? "" : ("  by vornel " + by).c_str(), k.live ? ", open now" : "");
+    }
     std::printf("Open one with its changes: vornel --recover NAME\n");
     return 0;
 }

@@ -74,10 +74,18 @@ echo 'namespace { const planted_events* told; } void planted_observe(const plant
 echo 'void planted_hear() { planted_observe(nullptr); }' >> "$work/tree/src/shell/vornel.cpp"
 expect "the code has the seam planted_observe (defined in crop, installed by shell)"
 
+# A setter that keeps an observer in a list.
+fresh
+echo 'struct planted_ear { virtual ~planted_ear() = default; virtual void heard() {} };' >> "$work/tree/src/video/ega.h"
+echo 'namespace { std::vector<planted_ear*> ears; } void planted_listen(planted_ear* e) { ears.push_back(e); }' \
+  >> "$work/tree/src/video/ega_mode.cpp"
+echo 'void planted_attend() { planted_listen(nullptr); }' >> "$work/tree/src/screen/screentext.cpp"
+expect "the code has the seam planted_listen (defined in video, installed by screen)"
+
 # A listed seam the code does not have: a row of its own, and a real one
 # whose installing call is gone.
 fresh
-sed -i 's/^| `loadwatch` |/| `planted_seam` | `crop` | `shell` | nothing |\n&/' "$work/tree/docs/architecture.md"
+sed -i 's/^| `host_set_unsaved_check` |/| `planted_seam` | `crop` | `shell` | nothing |\n&/' "$work/tree/docs/architecture.md"
 expect "lists the seam planted_seam, which the code does not have"
 fresh
 sed -i '/install_mainscreen_painter(paintmainscreen);/d' "$work/tree/src/shell/vornel.cpp"
@@ -85,5 +93,5 @@ expect "lists the seam install_mainscreen_painter, which the code does not have"
 
 # A listed seam installed by a room the table does not name.
 fresh
-echo 'void planted_load() { loadwatch.arrived = nullptr; }' >> "$work/tree/src/pictures/painttools.cpp"
-expect "loadwatch is defined in crop and installed by pictures, shell, not as listed"
+echo 'void planted_paint() { install_mainscreen_painter(nullptr); }' >> "$work/tree/src/pictures/painttools.cpp"
+expect "install_mainscreen_painter is defined in screen and installed by pictures, shell, not as listed"

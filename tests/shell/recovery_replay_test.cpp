@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,20 +318,54 @@ TEST_F(RecoveryReplay, TheKeyThatLeavesTheTitleChoosesNothing) {
     EXPECT_EQ(kept(), 1u);
 }
 
-// Where nothing can be kept, the user hears of it once, and editing goes on.
-TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnce) {
+// Where nothing can be kept, the user hears of it once, in the title and on
+// stderr, and editing goes on: no box takes the click meant for the next
+// control ("toggle, Save" saves the toggle).
+TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnceWithoutABox) {
     const IndexedImage plain = plain_start();
     write_file(path("notafolder"), {1});
     ::setenv("XDG_STATE_HOME", path("notafolder").c_str(), 1);
-    const ReplayResult r = replay(std::string(START) + "click 16 216\n" + AWAY + "snap said.png\nclick 300 200\n" +
-                                  "click 16 232\n" + AWAY + "snap again.png\n" + SAVE + QUIT);
+    std::vector<uint8_t> one = original, both = original;
+    one[CROPRECORD_AT + 62] ^= 0x01;   // replant_status: the first toggle (bit 0)
+    both[CROPRECORD_AT + 62] ^= 0x05;  // and the second (bit 2)
+    const struct {
+        const char* what;
+        std::string steps;
+        const std::vector<uint8_t>& saved;
+    } cases[] = {
+        {"toggle, Save", std::string("click 16 216\n") + SAVE, one},
+        {"toggle, look, toggle, Save",
+         std::string("click 16 216\n") + AWAY + "snap said.png\ntitle said.txt\nclick 16 232\n" + SAVE, both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("crop.crp"), original);
+        const ReplayResult r = replay(std::string(START) + c.steps + QUIT);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(read_file(path("crop.crp")), c.saved) << "every click reached its control";
+        const std::string line = "vornel: unsaved changes to crop.crp cannot be kept: cannot make folder";
+        const size_t at = r.output.find(line);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "once is enough: " << r.output;
+    }
+    EXPECT_FALSE(boxshown(snap("said.png"), plain)) << "no box waits for a click";
+    EXPECT_EQ(title_in(path("said.txt")), "*vornel - crop.crp (unsaved changes cannot be kept)");
+}
+
+// A folder of kept changes that others may write is not used: one line
+// names it and why, the crop is saved as ever, and nothing is kept there.
+TEST_F(RecoveryReplay, AStateFolderOthersMayWriteIsRefusedByName) {
+    const std::string folder = state + "/vornel";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const ReplayResult r = replay(std::string(START) + "click 16 216\n" + AWAY + "title t.txt\n" + QUIT);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(boxshown(snap("said.png"), plain));
-    EXPECT_FALSE(boxshown(snap("again.png"), plain)) << "once is enough";
-    EXPECT_NE(r.output.find("Unsaved changes cannot be kept: cannot make folder"), std::string::npos) << r.output;
-    std::vector<uint8_t> both = original;
-    both[CROPRECORD_AT + 62] ^= 0x05;  // replant_status: the first toggle (bit 0) and the second (bit 2)
-    EXPECT_EQ(read_file(path("crop.crp")), both) << "editing went on";
+    EXPECT_NE(r.output.find("vornel: unsaved changes to crop.crp cannot be kept: " + folder +
+                            " is writable by others (mode 0777)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp (unsaved changes cannot be kept)");
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing kept there, not even the note";
 }
 
 TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem) {
@@ -355,15 +390,18 @@ TEST_F(RecoveryReplay, DiscardRemovesThemAndKeepForLaterLeavesThem) {
     EXPECT_TRUE(same_screen(snap("next.png"), plain));
 }
 
-// Kept for later, then edited again: both are kept, the newest offered first.
+// Kept for later, then edited again: both are kept and offered at once, the
+// newest first; the one not restored stays for the next start.
 TEST_F(RecoveryReplay, ChangesKeptForLaterAreNotReplacedByNewOnes) {
     const std::vector<uint8_t> first = saved_after("click 16 216\n");
     const std::vector<uint8_t> second = saved_after("click 16 232\n");
     ASSERT_EQ(replay(std::string(START) + "click 16 216\n" + QUIT).status, 0);
     ASSERT_EQ(replay(std::string(START) + "key k\nclick 16 232\n" + QUIT).status, 0);
     EXPECT_EQ(kept(), 2u);
-    restore_and_save();
+    const ReplayResult r = replay(std::string(START) + "key 1\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read_file(path("crop.crp")), second);
+    EXPECT_EQ(kept(), 1u);
     write_file(path("crop.crp"), original);
     restore_and_save();
     EXPECT_EQ(read_file(path("crop.crp")), first);
@@ -500,6 +538,209 @@ TEST_F(RecoveryReplay, ACropOpenInAnotherVornelIsSaidAtStartAndAtLoad) {
     // Gone: no box any more.
     r = replay(std::string(START) + AWAY + "snap alone.png\n" + QUIT);
     EXPECT_TRUE(same_screen(snap("alone.png"), plain));
+}
+
+// The only kept file, read whole.
+std::string kept_bytes(const std::string& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".kept") {
+            const std::vector<uint8_t> b = read_file(e.path().string());
+            return std::string(b.begin(), b.end());
+        }
+    return {};
+}
+
+std::string kept_name(const std::string& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".kept")
+            return e.path().string();
+    return {};
+}
+
+// Kept changes, another program's change to the file, the next start: the
+// box says so; keeping them for later opens the file as it is now, and a
+// restore over it makes Save ask before it writes.
+TEST_F(RecoveryReplay, AfterAnOutsideChangeTheBoxSaysSoAndSaveAsks) {
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    // The box of kept changes over an unchanged file, for comparison.
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    ASSERT_EQ(replay(std::string(START) + AWAY + "snap plainbox.png\nkey k\n" + QUIT).status, 0);
+
+    const ProgramResult set = run_program(dir, {VORNEL_CRP_BIN, "set", "crop.crp", "pest=5"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::vector<uint8_t> afterset = read_file(path("crop.crp"));
+    ASSERT_NE(afterset, original);
+    ReplayResult r = replay(std::string(START) + AWAY + "snap changedbox.png\nkey k\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_GT(differing_in(snap("changedbox.png"), snap("plainbox.png"), 184, 128, 568, 256), 200)
+        << "the box says more: the file was changed";
+    EXPECT_EQ(read_file(path("crop.crp")), afterset) << "as it is now: pest=5 stays";
+    EXPECT_EQ(kept(), 1u) << "kept for later";
+
+    r = replay(std::string(START) + "key r\n" + SAVE + AWAY + "snap asked.png\nclick 300 200\n" + AWAY +
+               "title t.txt\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("crop.crp")), afterset) << "Save asked before it wrote";
+    EXPECT_TRUE(boxshown(snap("asked.png"), plain_start()));
+    EXPECT_EQ(title_in(path("t.txt")), "*vornel - crop.crp");
+    r = replay(std::string(START) + "key r\n" + SAVE + "click 300 200\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("crop.crp")), changed) << "the second Save writes";
+    EXPECT_EQ(kept(), 0u);
+}
+
+// Two editors on one crop, each with its own change: neither replaces the
+// other's kept set, the next start offers both at once, and each restores.
+// The second editor may open the crop read-only: then Save writes nothing.
+TEST_F(RecoveryReplay, TwoEditorsKeepTheirOwnAndBothAreOffered) {
+    const std::vector<uint8_t> first = saved_after("click 16 216\n");
+    const std::vector<uint8_t> second = saved_after("click 16 232\n");
+    const IndexedImage plain = plain_start();
+    const pid_t other = start(std::string(START) + "click 16 216\n" + busy(400000));
+    ASSERT_TRUE(until([&] { return kept() == 1; }));
+    ReplayResult r = replay(std::string(START) + AWAY + "snap told.png\nkey o\nclick 16 232\n" + SAVE + AWAY +
+                            "snap readonly.png\nclick 300 200\n" + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("told.png"), plain));
+    EXPECT_TRUE(boxshown(snap("readonly.png"), plain)) << "Save says why it writes nothing";
+    EXPECT_EQ(read_file(path("crop.crp")), original) << "read-only: nothing written";
+    r = replay(std::string(START) + "key e\nkey k\nclick 16 232\n" + QUIT);  // the first is offered: later
+    ASSERT_EQ(r.status, 0) << r.output;
+    kill(other, SIGTERM);
+    EXPECT_EQ(finish(other), 128 + SIGTERM);
+    EXPECT_EQ(kept(), 3u) << "each editor's own";
+
+    // One line each for two states (the two second editors' are one).
+    r = replay(std::string(START) + AWAY + "snap both.png\nkey 1\n" + SAVE + QUIT);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<uint8_t> got = read_file(path("crop.crp"));
+    ASSERT_TRUE(got == first || got == second);
+    EXPECT_EQ(kept(), 1u) << "the other stays kept";
+    write_file(path("crop.crp"), original);
+    restore_and_save();
+    EXPECT_EQ(read_file(path("crop.crp")), got == first ? second : first);
+    EXPECT_EQ(kept(), 0u);
+}
+
+// --recover NAME opens the newest set unasked and offers the others; the
+// listing shows each set on a line of its own.
+TEST_F(RecoveryReplay, RecoverNameOpensTheNewestAndOffersTheOthers) {
+    const std::vector<uint8_t> first = saved_after("click 16 216\n");
+    const std::vector<uint8_t> second = saved_after("click 16 232\n");
+    const IndexedImage plain = plain_start();
+    ASSERT_EQ(replay(std::string(START) + "click 16 216\n" + QUIT).status, 0);
+    ASSERT_EQ(replay(std::string(START) + "key k\nclick 16 232\n" + QUIT).status, 0);
+    const ProgramResult list = run_program(dir, {VORNEL_EDITOR_BIN, "--recover"});
+    EXPECT_EQ(list.status, 0);
+    std::istringstream lines(list.out);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("/crop.crp  from ") != std::string::npos)
+            seen.push_back(line);
+    ASSERT_EQ(seen.size(), 2u) << list.out;
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[0].find("(toggles)"), std::string::npos) << "what it changes: " << seen[0];
+
+    const ReplayResult r =
+        replay(std::string(START) + AWAY + "snap others.png\nkey k\n" + SAVE + QUIT, {"--recover", "crop.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(boxshown(snap("others.png"), plain)) << "the other set is offered";
+    EXPECT_EQ(read_file(path("crop.crp")), second) << "the newest, restored unasked";
+    EXPECT_EQ(kept(), 1u);
+    write_file(path("crop.crp"), original);
+    restore_and_save();
+    EXPECT_EQ(read_file(path("crop.crp")), first);
+}
+
+// A kept file of the first format restores, and is replaced by one of the
+// new format once this editor keeps the changes again.
+TEST_F(RecoveryReplay, AKeptFileOfTheFirstFormatRestoresAndIsMigrated) {
+    const std::vector<uint8_t> changed = saved_after(CHANGE);
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "restored and saved" : "restored and left");
+        write_file(path("crop.crp"), original);
+        ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+        // The same content in the first format, under that format's name.
+        const std::string file = kept_name(state + "/vornel"), v2 = kept_bytes(state + "/vornel");
+        ASSERT_EQ(v2.rfind("vornel kept changes 2\n", 0), 0u);
+        std::istringstream in(v2);
+        std::string magic, head;
+        std::getline(in, magic);
+        std::getline(in, head);
+        std::istringstream fields(head);
+        long long when = 0;
+        size_t pathlen = 0, statelen = 0;
+        fields >> when >> pathlen >> statelen;
+        const size_t at = magic.size() + head.size() + 2;
+        const std::string v1 = "vornel kept changes 1\n" + std::to_string(when) + " " + std::to_string(pathlen) + " " +
+                               std::to_string(statelen) + "\n" + v2.substr(at, pathlen + statelen);
+        fs::remove(file);
+        const std::string v1name = file.substr(0, file.rfind('.', file.size() - 6)) + ".kept";
+        write_file(v1name, std::vector<uint8_t>(v1.begin(), v1.end()));
+        const ReplayResult r = replay(std::string(START) + "key r\n" + (save ? SAVE : "") + QUIT);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(fs::exists(v1name)) << "the old file goes once the new one is written";
+        if (save) {
+            EXPECT_EQ(read_file(path("crop.crp")), changed);
+            EXPECT_EQ(kept(), 0u);
+        } else {
+            ASSERT_EQ(kept(), 1u);
+            EXPECT_EQ(kept_bytes(state + "/vornel").rfind("vornel kept changes 2\n", 0), 0u);
+            restore_and_save();
+            EXPECT_EQ(read_file(path("crop.crp")), changed);
+        }
+    }
+}
+
+// A kept file cut short or with a byte changed is refused at the start,
+// naming the file and why, and left as it is for the user to look at.
+TEST_F(RecoveryReplay, ADamagedKeptFileIsRefusedByName) {
+    const IndexedImage plain = plain_start();
+    const struct {
+        const char* what;
+        const char* says;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"cut short", "cut short", [](std::string& b) { b.resize(b.size() - 40); }},
+        {"a byte changed", "damaged", [](std::string& b) { b[b.size() - 300] ^= 0x10; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(state, ec);
+        ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+        const std::string file = kept_name(state + "/vornel");
+        std::string bytes = kept_bytes(state + "/vornel");
+        c.damage(bytes);
+        write_file(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const ReplayResult r = replay(std::string(START) + AWAY + "snap refused.png\nclick 300 200\n" + QUIT);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("vornel: kept changes refused: " + file + ": " + c.says), std::string::npos)
+            << r.output;
+        EXPECT_TRUE(boxshown(snap("refused.png"), plain));
+        EXPECT_EQ(kept_bytes(state + "/vornel"), bytes) << "left as it is";
+        EXPECT_EQ(read_file(path("crop.crp")), original);
+    }
+}
+
+// The box of kept changes takes only its own answer: a toggle clicked while
+// the Load prompt showed is applied after it.
+TEST_F(RecoveryReplay, AClickQueuedBeforeTheKeptChangesBoxIsAppliedAfterIt) {
+    ASSERT_EQ(replay(std::string(START) + CHANGE + QUIT).status, 0);
+    std::vector<uint8_t> toggled = original;
+    toggled[CROPRECORD_AT + 62] ^= 0x01;  // replant_status bit 0: the first toggle
+    // Queued events are dispatched at the pointer as it is then: it rests on
+    // the toggle while the main loop takes them, one per pass (each key a
+    // pass; an x answers no box).
+    std::string still;
+    for (int i = 0; i < 12; ++i)
+        still += "key x\n";
+    const ReplayResult r = replay(std::string(START) + "click 528 436\nclick 16 216\ntype crop.crp\nkey Enter\n" +
+                                      still + "key k\n" + still + SAVE + QUIT,
+                                  {"b.crp"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(path("crop.crp")), toggled);
+    EXPECT_EQ(kept(), 1u) << "the kept changes stay for later";
 }
 
 // The close button with changes: Cancel stays, Don't save ends and keeps

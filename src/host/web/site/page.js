@@ -639,7 +639,8 @@ var Module = (function () {
   };
 
   // The crop of the newest kept changes, if they belong to the page's folder:
-  // "vornel kept changes 1", then "WHEN PATHLENGTH STATELENGTH", then the path.
+  // "vornel kept changes 1" (or 2), then "WHEN PATHLENGTH STATELENGTH" (and, in
+  // the second format, more on that line), then the path.
   function newestKept() {
     var best = null;
     var names = [];
@@ -648,7 +649,7 @@ var Module = (function () {
       if (!/\.kept$/.test(n)) return;
       var bytes = M.FS.readFile(KEPT + '/' + n);
       var head = new TextDecoder('latin1').decode(bytes.subarray(0, Math.min(bytes.length, 400)));
-      var m = /^vornel kept changes 1\n(\d+) (\d+) (\d+)\n/.exec(head);
+      var m = /^vornel kept changes [12]\n(\d+) (\d+) (\d+)[^\n]*\n/.exec(head);
       if (!m) return;
       var path = head.substr(m[0].length, Number(m[2]));
       var when = Number(m[1]);

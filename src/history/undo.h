@@ -4,8 +4,9 @@
 // differs from the one before is one change.
 #pragma once
 #include <cstddef>
+#include <string>
 
-#include "state/history.h"
+#include "history/edithistory.h"
 
 // The state as bytes: the file's bytes with the record as Save would bring
 // it up to date from the bars and toggles, then the two text bytes that the
@@ -16,10 +17,10 @@ statebytes capture_state();
 void apply_state(const statebytes& s);
 size_t state_size();
 
-// A crop was read: the history starts anew from what it holds.
+// A crop was read: the history starts anew from what it holds (the keeper
+// hears of every read and calls it).
 void undo_restart();
 // Takes in what the last handler or key did; true when it was a change.
-// A crop read since is taken as a new start, not a change.
 bool undo_take_changes();
 // Ctrl+Z and Ctrl+Y: back to the state before the last change, or on to the
 // one after the change undone last, and the main screen drawn anew. False
@@ -30,3 +31,6 @@ bool redo_step();
 const statebytes& state_as_read();
 // The state after the last change taken in.
 const statebytes& state_now();
+// What b changes against a, in words for the user: "pictures, bars", or
+// "nothing".
+std::string state_differences(const statebytes& a, const statebytes& b);

@@ -1,10 +1,14 @@
-// Kept changes for the crop being edited (state/recovery.h): written while
-// the crop differs from its file, offered back when it is opened again.
+// Kept changes for the crop being edited (history/keptfiles.h): written
+// while the crop differs from its file, offered back when it is opened
+// again. The keeper hears of the crop file's events (crop/fileevents.h).
 #pragma once
 
-// The crop just read (start-up or Load): says when another vornel has it
+// Starts (or stops) hearing of the crop file's events: before the first read.
+void keeper_watch(bool on = true);
+// The crop just read at start-up and shown: says when another vornel has it
 // open, and offers what is kept of it (restore, discard, keep for later).
-// With `restore` the kept changes are restored without asking.
+// With `restore` the newest kept changes are restored without asking and
+// the others offered. A Load's crop arrives through the events.
 void keeper_arrive(const char* cropname, bool restore = false);
 // After every handler or key of the main loop: writes the changes when due,
 // removes them once the crop equals its file again.

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "state/history.h"
+#include "history/edithistory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "state/history.h"
+#include "history/edithistory.h"
 
 #include <algorithm>
 

@@ -1,11 +1,12 @@
-#include "shell/undo.h"
+#include "history/undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "crop/cropfile.h"
 #include "crop/hotboxes.h"
-#include "crop/ondisk.h"
 #include "cropdata/hotboxvalues.h"
 #include "screen/repaint.h"
 #include "state/editorcrop.h"
@@ -19,7 +20,6 @@ constexpr size_t STATE_SIZE = size_t(CROPFILE_SIZE) + TEXT_TAIL + 2 * NUM_VALUES
 edithistory history;
 statebytes asread;
 statebytes committed;
-uint32_t readsseen = 0;
 
 template <class F>
 void each_value_box(F f) {
@@ -61,14 +61,9 @@ void undo_restart() {
     history.clear();
     asread = capture_state();
     committed = asread;
-    readsseen = ondisk_reads();
 }
 
 bool undo_take_changes() {
-    if (ondisk_reads() != readsseen) {
-        undo_restart();
-        return false;
-    }
     statebytes now = capture_state();
     if (now == committed)
         return false;
@@ -100,3 +95,29 @@ bool redo_step() {
 
 const statebytes& state_as_read() { return asread; }
 const statebytes& state_now() { return committed; }
+
+std::string state_differences(const statebytes& a, const statebytes& b) {
+    if (a.size() != STATE_SIZE || b.size() != STATE_SIZE)
+        return "everything";
+    auto differ = [&](size_t from, size_t to) {
+        return !std::equal(a.begin() + long(from), a.begin() + long(to), b.begin() + long(from));
+    };
+    constexpr size_t RECORD = CROPRECORD_AT, TEXTS = CROPTEXTS_AT;
+    constexpr size_t VALUES = CROPFILE_SIZE + TEXT_TAIL;
+    constexpr size_t TOGGLES = VALUES + 2 * std::size(BAR_BOXES);
+    std::string words;
+    auto add = [&](bool yes, const char* word) {
+        if (yes)
+            words += (words.empty() ? "" : ", ") + std::string(word);
+    };
+    const bool bars = differ(VALUES, TOGGLES), toggles = differ(TOGGLES, STATE_SIZE);
+    add(differ(0, RECORD), "pictures");
+    add(differ(RECORD, RECORD + sizeof(crop::cropname)), "name");
+    add(bars, "bars");
+    add(toggles, "toggles");
+    // The record's other bytes follow the bars and toggles; by themselves
+    // only vornel-crp changes them.
+    add(!bars && !toggles && differ(RECORD + sizeof(crop::cropname), TEXTS), "figures");
+    add(differ(TEXTS, VALUES), "texts");
+    return words.empty() ? "nothing" : words;
+}
