@@ -1,7 +1,9 @@
 // The page's longest main-thread task while it imports the worst picture
 // files it takes, against the same for the 640 x 480 template PNG the
-// import is made for. The goal: no import stalls the page's one thread for
-// more than 100 ms, whatever the file.
+// import is made for, with the CPU slowed down 4 times as Chromium's
+// devtools slow it (a phone's speed). The goal: neither the drop nor an
+// import holds up the page's main thread for more than 50 ms, whatever the
+// file (the decoding runs in the page's worker).
 //
 // Each run of each file is a fresh page in a browser context of its own: the
 // main screen, the file dropped onto the page, then Import through the
@@ -28,7 +30,8 @@ if (!workArg) {
   process.exit(2);
 }
 const RUNS = Number(runsArg || 5);
-const GOAL_MS = 100;
+const GOAL_MS = 50;
+const CPU_SLOWDOWN = 4;
 const SETTLE_MS = 400;  // after the editor has settled: what the page does next is counted too
 const MAX_BYTES = 64 * 1048576;  // the most the page opens
 // The most the import reads (PICTURE_MAX_FILE): the largest files are made
@@ -262,6 +265,7 @@ async function oneRun(browser, server, name) {
       }).observe({ type: 'longtask', buffered: true });
     });
     await page.setViewport({ width: 1700, height: 1100 });
+    await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
     await page.goto(server.url, { waitUntil: 'load' });
     await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
     await page.evaluate(() => {
@@ -325,9 +329,10 @@ async function main() {
     const pick = (name, what) => results[name].map(what);
     const tplFirst = median(pick(files[0].name, (x) => x.first.trace));
     const tplAgain = median(pick(files[0].name, (x) => x.again.trace));
-    console.log(`Longest main-thread task of the page (${await browser.version()}, headless), median of ${RUNS} runs,`);
+    console.log(`Longest main-thread task of the page (${await browser.version()}, headless, the CPU slowed down ${
+      CPU_SLOWDOWN}x), median of ${RUNS} runs,`);
     console.log('each a fresh page; ratio: against the 640 x 480 template PNG in the same runs; goal: ' +
-      `at most ${GOAL_MS} ms. longtask: the page's own longest 'longtask' entry (0: none over 50 ms).`);
+      `at most ${GOAL_MS} ms for the drop and each import. longtask: the page's own longest 'longtask' entry (0: none over 50 ms).`);
     console.log('');
     console.log('| File | Size | Drop | Import, first (range) | longtask | Ratio | Import again | Ratio | Goal |');
     console.log('|---|---|---|---|---|---|---|---|---|');
@@ -335,7 +340,7 @@ async function main() {
     for (const f of files) {
       const first = pick(f.name, (x) => x.first.trace);
       const again = pick(f.name, (x) => x.again.trace);
-      const worst = Math.max(median(first), median(again));
+      const worst = Math.max(median(first), median(again), median(pick(f.name, (x) => x.drop.trace)));
       if (worst > GOAL_MS) ++over;
       console.log(`| ${f.what} | ${mib(f.bytes)} | ${ms(median(pick(f.name, (x) => x.drop.trace)))} ms | ` +
         `${ms(median(first))} ms (${ms(Math.min(...first))}-${ms(Math.max(...first))}) | ` +
@@ -344,7 +349,8 @@ async function main() {
         `${worst <= GOAL_MS ? 'met' : `over ${GOAL_MS} ms`} |`);
     }
     console.log('');
-    console.log(over === 0 ? `Every import within ${GOAL_MS} ms.` : `${over} of ${files.length} files over ${GOAL_MS} ms.`);
+    console.log(over === 0 ? `Every drop and import within ${GOAL_MS} ms.`
+      : `${over} of ${files.length} files over ${GOAL_MS} ms.`);
   } finally {
     await browser?.close();
     server?.close();

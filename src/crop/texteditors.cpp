@@ -3,6 +3,7 @@
 #include "crop/texteditors.h"
 
 #include "cropdata/cropfields.h"
+#include "machine/host.h"
 #include "machine/keyboard.h"
 #include "mouse/mouse.h"
 #include "mouse/sprite.h"
@@ -60,6 +61,7 @@ void invertgridcell(int16_t col, int16_t line) { invertcell(int16_t(GRID_X + 8 *
 int16_t edittext(const textgrid& g) {
     selectcursor(cursor);
     killmouse();
+    const keys_wanted_while typing(key_wait::grid);
 
     int16_t col = 0, line = 0;
     drawgrid(g);
@@ -127,6 +129,7 @@ int16_t fixxyrange(int16_t& x, int16_t& y, int16_t mx, int16_t my) {
 
 int16_t vornelname(int16_t, int16_t, int16_t, int16_t, int16_t) {
     killmouse();
+    const keys_wanted_while typing(key_wait::line);
     int8_t curpos = 0;
     invertcell(NAME_X, NAME_Y);
     donestatus = 1;

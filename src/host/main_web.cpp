@@ -14,10 +14,13 @@
 #include "host/common/screenfit.h"
 #include "host/web/webhost.h"
 #include "host/web/webpage.h"
+#include "import/imagecut.h"
+#include "import/picturewire.h"
 #include "machine/host.h"
 #include "machine/mousedrv.h"
 #include "sheet/contactsheet.h"
 #include "shell/vornel.h"
+#include "state/globals.h"
 #include "system/safewrite.h"
 
 namespace {
@@ -39,6 +42,23 @@ char start_name[256] = "wheat.crp";
 // A picture for the page to fetch (and remove).
 bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
     return safe_write_file(path, bytes.data(), bytes.size(), nullptr, safewrite_link::replace);
+}
+
+// Picture files are decoded in the page's worker, straight from the page's
+// folder, so that a large one never holds up the page; where the worker
+// cannot take it (no worker, not a plain file, too large), as everywhere,
+// with the same words for why not.
+reason decode_in_worker(const char* name, int top_rows, picture_source& out) {
+    uint8_t* wire = nullptr;
+    size_t size = 0;
+    if (web_decode_picture_file(name, PICTURE_MAX_FILE, top_rows, &wire, &size)) {
+        std::string fault;
+        const bool read = picture_from_wire(wire, size, fault, out);
+        std::free(wire);
+        if (read)
+            return fault;
+    }
+    return read_and_decode_picture(name, top_rows, out);
 }
 
 }  // namespace
@@ -120,14 +140,31 @@ EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max) {
     return n;
 }
 
+// The page asks the editor to end, as Exit does (the page sends Escape as
+// well to a prompt or box that is open).
+EMSCRIPTEN_KEEPALIVE void vornel_end_session() { exitstatus = 1; }
+
 }  // extern "C"
 
+// changed[web-new-session]: Exit and Escape end the editor, and the page starts it again on the crop
+// The page has no desktop to go back to: once the editor ends (its changes
+// kept, as every ending keeps them), the page may run it again, on the same
+// crop or on the one the user chose meanwhile, and the new run offers what
+// is kept as every start does.
 int main() {
     char program[] = "vornel";
     char* argv[] = {program, start_name, nullptr};
     host_install(&host);
-    const int status = vornel_main(2, argv);
+    set_picture_file_decoder(decode_in_worker);
+    int status = 0;
+    for (;;) {
+        status = vornel_main(2, argv);
+        if (!web_ended(status))
+            break;
+        exitstatus = 0;
+        host.restart(true);
+        web_restarting();  // the page names the crop now (vornel_open_at_start)
+    }
     host_install(nullptr);
-    web_ended(status);
     return status;
 }

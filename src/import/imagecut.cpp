@@ -52,16 +52,23 @@ void indices_to_image_buffer(const uint8_t* indices) {
         }
 }
 
+picture_file_decoder decoder = read_and_decode_picture;
+
 }  // namespace
 
-reason read_import_image(const char* name, bool by_index) {
+reason read_and_decode_picture(const char* name, int top_rows, picture_source& out) {
     // changed[read-once]: one read, known by its first bytes, decoded from memory
     std::vector<uint8_t> file;
-    std::string fault = read_regular_file(name, PICTURE_MAX_FILE, file);
-    if (!fault.empty())
-        return fault;
+    const std::string fault = read_regular_file(name, PICTURE_MAX_FILE, file);
+    return fault.empty() ? decode_picture(file, top_rows, out) : fault;
+}
+
+void set_picture_file_decoder(picture_file_decoder d) { decoder = d ? d : read_and_decode_picture; }
+
+reason read_import_image(const char* name, bool by_index) {
+    std::string fault;
     picture_source source;
-    fault = decode_picture(file, TEMPLATE_HEIGHT, source);
+    fault = decoder(name, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
     std::vector<uint8_t> indices;
     if (fault.empty())

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "import/picturefile.h"
 #include "state/cropvalue.h"
 #include "system/reason.h"
 
@@ -32,6 +33,13 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 // Returns why it cannot be imported, naming what the file is, or nothing;
 // cutpics is then unchanged.
 reason read_import_image(const char* name, bool by_index = false);
+// Reads the picture file name and decodes it (read_regular_file, then
+// decode_picture): empty, else why not.
+reason read_and_decode_picture(const char* name, int top_rows, picture_source& out);
+// What read_import_image reads and decodes with: read_and_decode_picture,
+// unless a host that decodes elsewhere (the page, in a worker) sets its own.
+using picture_file_decoder = reason (*)(const char* name, int top_rows, picture_source& out);
+void set_picture_file_decoder(picture_file_decoder decoder);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
 // Cuts them straight out of the template's colour indices, TEMPLATE_WIDTH

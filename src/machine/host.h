@@ -8,6 +8,11 @@
 #pragma once
 #include <cstdint>
 
+// What the program waits for keys in: a line (the name, a file-name
+// prompt), a grid (a text editor: the cursor keys move), or a box that
+// takes one of a few keys as its answer.
+enum class key_wait { none, line, grid, answer };
+
 class host_backend {
 public:
     virtual ~host_backend() = default;
@@ -32,6 +37,10 @@ public:
     // The editor's kept changes were written or removed (a host whose files
     // vanish with it, the page, stores them away).
     virtual void kept_changed() {}
+    // The program began (or, with none, ended) waiting for typed keys: a
+    // host without a keyboard of its own (a phone's page) offers one. An
+    // answer box gives its text and the keys it takes.
+    virtual void keys_wanted(key_wait kind, const char* text, const char* keys) { (void)kind, (void)text, (void)keys; }
 
 protected:
     bool hears_plain_windows_ = true;
@@ -71,3 +80,13 @@ void host_wake_within(int ms);
 int host_sleep_limit(int own_ms);
 // Tells the host, if any, that the kept changes were written or removed.
 void host_kept_changed();
+
+// Tells the host, if any, what keys the program waits for while it lives,
+// and that it waits for none once it goes.
+class keys_wanted_while {
+public:
+    explicit keys_wanted_while(key_wait kind, const char* text = nullptr, const char* keys = nullptr);
+    ~keys_wanted_while();
+    keys_wanted_while(const keys_wanted_while&) = delete;
+    keys_wanted_while& operator=(const keys_wanted_while&) = delete;
+};

@@ -1,5 +1,6 @@
 // What the program asks of its host beside input and pictures: the answer
-// to the close question, a wake-up for work due, the news of kept changes.
+// to the close question, a wake-up for work due, the news of kept changes,
+// the keys it waits for.
 #include "machine/host.h"
 
 #include <algorithm>
@@ -55,4 +56,14 @@ int host_sleep_limit(int own_ms) {
 void host_kept_changed() {
     if (host_backend* h = host_current())
         h->kept_changed();
+}
+
+keys_wanted_while::keys_wanted_while(key_wait kind, const char* text, const char* keys) {
+    if (host_backend* h = host_current())
+        h->keys_wanted(kind, text, keys);
+}
+
+keys_wanted_while::~keys_wanted_while() {
+    if (host_backend* h = host_current())
+        h->keys_wanted(key_wait::none, nullptr, nullptr);
 }

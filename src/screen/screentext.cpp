@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.h"
 #include "machine/keyboard.h"
 #include "mouse/mouse.h"
 #include "screen/repaint.h"
@@ -213,6 +214,7 @@ int16_t getfilename(char (&filename)[WORKFILENAME_MAX + 1], const char* desc) {
     // changed[prompt-editing]: the name shown is replaced or edited; a long one scrolls
     bool fresh = len > 0;  // the name shown is not typed over yet
     showinputline(filename, len, true, fresh);
+    const keys_wanted_while typing(key_wait::line);
     for (;;) {
         while (!chk_keyboard()) {
         }
@@ -298,6 +300,7 @@ int choicebox(const char* text, const char* keys) {
     eclpclrblk(BOXCOLOR, BOX_X, BOX_Y, BOX_W, BOX_H, SCREEN_SEG);
     drawmessage(text);
     freemouse();
+    const keys_wanted_while answering(key_wait::answer, text, keys);
     const int last = int(std::strlen(keys)) - 1;
     int chosen = -1;
     while (chosen < 0) {

@@ -106,15 +106,19 @@ async function main({ work, server, browser }) {
   await page.keyboard.press('q');  // a key from the keyboard goes the same way
   await until(() => page.evaluate(() => Module._vornel_last_key() === 0x1071), 'a typed key');
 
-  // The menu once the title is gone: the page starts again on tomato.
+  // The menu once the title is gone: the editor ends and starts again on
+  // tomato, in the same page (the folder stays).
+  const url = page.url();
   await page.select('#samples', 'tomato');
-  await page.waitForNavigation({ waitUntil: 'load' });
-  assert.match(page.url(), /\?sample=tomato$/);
-  await firstFrame(page);
-  await leaveTitle(page, false);
   await until(async () => (await page.title()) === 'vornel - tomato.crp', 'the editor on tomato');
+  assert.equal(page.url(), url, 'the page went elsewhere for the sample');
   await perform(page, [SAVE]);
   assert.ok((await downloaded(downloads, 'tomato.crp', 5890)).equals(sample('tomato.crp')), 'tomato as the sample');
+  // A page that names its sample starts on it.
+  await page.goto(server.url + '?sample=tomato', { waitUntil: 'load' });
+  await firstFrame(page);
+  await leaveTitle(page, false);
+  await until(async () => (await page.title()) === 'vornel - tomato.crp', 'the page of ?sample=tomato on tomato');
 
   // And wheat, which the page starts on, is the sample too.
   await page.goto(server.url, { waitUntil: 'load' });

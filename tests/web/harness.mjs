@@ -225,3 +225,52 @@ export async function perform(page, steps, touch = false) {
     }
   }
 }
+
+// A new page as a phone shows it (360 x 640 CSS pixels, 2 device pixels to
+// one, touch only), its downloads going into a new folder under work, at
+// its first frame. ownContext: in a browser context of its own (storage
+// shared with no other page), closed with it.
+export async function phonePage(browser, url, work, problems, ownContext = false) {
+  const context = ownContext ? await browser.createBrowserContext() : null;
+  const page = await (context || browser).newPage();
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.goto(url, { waitUntil: 'load' });
+  await firstFrame(page);
+  return { page, downloads, context: context || page };
+}
+
+// Text as a phone's on-screen keyboard types it: characters inserted into
+// the focused field, no key events.
+export async function typeOnPhone(page, text) {
+  for (const ch of text) await page.keyboard.sendCharacter(ch);
+}
+
+// A tap on a key of the page's key bar (its data-key, 'Enter', 'ArrowUp'...).
+export async function tapKeyBar(page, key) {
+  const at = await page.$eval(`#keybar button[data-key="${key}"]`, (b) => {
+    const r = b.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  });
+  await page.touchscreen.tap(...at);
+}
+
+// On a phone's page at the main screen: the name box tapped, "Rye" typed on
+// the on-screen keyboard, the key bar's Enter tapped, then Save tapped.
+// Resolves to the crop saved (its download). The typing field must take the
+// focus for the typing and let it go after; whileTyping runs once it has it.
+export const NAME_BOX = [250, 282], SAVE = [584, 436];
+export const RECORD_AT = 5376;  // the crop record in a crop file, its name first, after the pictures
+export async function typeRyeAndSave(page, downloads, crop, whileTyping = async () => {}) {
+  await perform(page, [['click', ...NAME_BOX]], true);
+  await until(() => page.evaluate(() => document.activeElement.id === 'typing'), 'the typing field focused');
+  await whileTyping();
+  await typeOnPhone(page, 'Rye');
+  await tapKeyBar(page, 'Enter');
+  await until(() => page.evaluate(() => document.activeElement.id !== 'typing'), 'the typing field let go');
+  await perform(page, [['click', ...SAVE]], true);
+  return downloaded(downloads, crop, 5890);
+}

@@ -85,6 +85,60 @@ async function idleCpu(browser) {
 
 const bytes = (n) => n.toLocaleString('en-US');
 
+const RATIO_RUNS = 5;
+const RATIO_GOAL = 1.3;
+
+// The first frame after navigation against what the browser needs at
+// least for it in the same run: a bare page of the site's origin that, from
+// its navigation on, fetches the same .wasm, compiles it and draws one
+// screen. Each page in a browser context of its own, so that nothing is
+// cached and no compiled module is shared; the median run's figures.
+const LEAST_PAGE = 'fetch-compile-draw.html';
+const LEAST_HTML = `<!DOCTYPE html><canvas id="c" width="640" height="480"></canvas><script>
+fetch('vornel.wasm').then((r) => WebAssembly.compileStreaming(r)).then(() => {
+  document.getElementById('c').getContext('2d').putImageData(new ImageData(640, 480), 0, 0);
+  window.drawnMs = performance.now();
+});
+</script>`;
+
+async function freshPage(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  // The service worker, registered after the first frame, would serve later fetches from its cache.
+  await page.setBypassServiceWorker(true);
+  await page.setViewport({ width: 1500, height: 1040 });
+  return { context, page };
+}
+
+async function firstFrameRatio(browser) {
+  const runs = [];
+  for (let i = 0; i < RATIO_RUNS; ++i) {
+    const bare = await freshPage(browser);
+    await bare.page.setRequestInterception(true);
+    bare.page.on('request', (r) => (r.url() === server.url + LEAST_PAGE
+      ? r.respond({ status: 200, contentType: 'text/html', body: LEAST_HTML }) : r.continue()));
+    await bare.page.goto(server.url + LEAST_PAGE, { waitUntil: 'load' });
+    await until(() => bare.page.evaluate(() => !!window.drawnMs), 'the bare page\'s frame');
+    const least = await bare.page.evaluate(() => window.drawnMs);
+    await bare.context.close();
+    const { context, page } = await freshPage(browser);
+    await page.goto(server.url, { waitUntil: 'load' });
+    await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+    const first = await page.evaluate(() => Module.vornelFirstFrameMs);
+    runs.push({ first, least, ratio: first / least });
+    await context.close();
+  }
+  runs.sort((a, b) => a.ratio - b.ratio);
+  const m = runs[Math.floor(runs.length / 2)];
+  const all = runs.map((r) => r.ratio.toFixed(2)).join(', ');
+  const line = `- First frame against fetch, compile and draw: ${m.first.toFixed(0)} ms after navigation, where a bare ` +
+    `page that fetches, compiles and draws the same .wasm draws ${m.least.toFixed(0)} ms after its navigation: ` +
+    `${m.ratio.toFixed(2)}x ` +
+    `(the median of ${RATIO_RUNS} runs in fresh browser contexts: ${all}; the goal is within ${RATIO_GOAL}x).`;
+  if (m.ratio > RATIO_GOAL) console.error(`measure: the first frame is ${m.ratio.toFixed(2)}x, over ${RATIO_GOAL}x`);
+  return line;
+}
+
 function sizesLine() {
   const files = fs.readdirSync(siteDir).sort();
   const size = (f) => fs.statSync(path.join(siteDir, f)).size;
@@ -130,8 +184,10 @@ try {
     const nav = performance.getEntriesByType('navigation')[0];
     return { load: nav.loadEventStart, first: Module.vornelFirstFrameMs };
   });
-  const firstLine = `- First frame: ${(t.first - t.load).toFixed(0)} ms after the page's load event (${
-    t.first.toFixed(0)} ms after navigation).`;
+  const sinceLoad = t.first - t.load;
+  const firstLine = `- First frame: ${Math.abs(sinceLoad).toFixed(0)} ms ${sinceLoad < 0 ? 'before' : 'after'} the page's ` +
+    `load event (${t.first.toFixed(0)} ms after navigation).`;
+  const ratio = await firstFrameRatio(browser);
   if (imagesDir) await page.screenshot({ path: path.join(imagesDir, 'web-title.png') });
 
   const box = await (await page.$('#screen')).boundingBox();
@@ -149,6 +205,7 @@ try {
     '',
     sizesLine(),
     firstLine,
+    ratio,
     `- Idle CPU over ${IDLE_S} s with the main screen showing: ${idleMain}; the same tab blank: ${idleBlank}.`,
     END,
   ];

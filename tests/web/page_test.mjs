@@ -220,13 +220,6 @@ async function main({ work, server, browser }) {
   assert.ok(got.equals(want), `the download differs from vornel-replay's save at byte ${
     got.findIndex((b, i) => b !== want[i])}`);
 
-  // With the title gone, an opened crop waits in the folder for Load.
-  const other = path.join(work, 'other.crp');
-  fs.copyFileSync(samplePath, other);
-  await (await page.$('#file-input')).uploadFile(other);
-  await until(() => page.$eval('#status', (s) => s.textContent.includes('other.crp: in the folder, for Load')),
-    'the crop opened after the title');
-
   // Saved: leaving asks nothing. Then a fill in another colour, not saved:
   // the page names the crop as changed, and leaving asks.
   const asks = () => page.evaluate(() => {
@@ -241,9 +234,20 @@ async function main({ work, server, browser }) {
   await until(async () => (await page.title()) === `*vornel - ${CROP_NAME}`, 'the title of a changed crop');
   assert.equal(await asks(), true, 'leaving does not ask with unsaved work');
 
+  // With the title gone, a crop opened is the one the editor goes on to;
+  // the unsaved work is kept for later.
+  const other = path.join(work, 'other.crp');
+  fs.copyFileSync(samplePath, other);
+  await (await page.$('#file-input')).uploadFile(other);
+  await until(async () => (await page.title()) === 'vornel - other.crp', 'the crop opened after the title');
+  assert.match(await page.$eval('#status', (s) => s.textContent),
+    new RegExp(`Unsaved changes to ${CROP_NAME} are kept for later`));
+
   await writesBackToADroppedFile(browser, server, work, problems);
   await aReloadOffersTheKeptChanges(browser, server, work, problems);
 
+  // The import's picture was decoded in the page's worker.
+  assert.ok(await page.evaluate(() => Module.vornelWorkerDecodes > 0), 'the import decoded no picture in the worker');
   // The import's dump went into the folder, and is listed, not downloaded.
   assert.ok((await page.$eval('#files', (l) => l.textContent)).includes('eapicout.raw'));
   assert.deepEqual(fs.readdirSync(downloads), [CROP_NAME], 'downloads besides the saved crop');

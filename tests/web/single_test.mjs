@@ -11,7 +11,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { downloaded, downloadsOf, firstFrame, perform, runWebTest, serveSite, until } from './harness.mjs';
+import {
+  downloaded, downloadsOf, firstFrame, leaveTitle, perform, phonePage, RECORD_AT, runWebTest, serveSite, typeRyeAndSave,
+  until,
+} from './harness.mjs';
 
 const [siteDir, singleHtml, replayBin, wheat] = process.argv.slice(2).map((a) => path.resolve(a));
 if (!wheat) {
@@ -103,6 +106,21 @@ async function main({ work, server, browser }) {
     throw new Error(`${e.message}: ${differing} pixels differ`);
   });
   await page.close();
+
+  // On a phone, from disk: the name typed on the on-screen keyboard.
+  const phone = await phonePage(browser, pathToFileURL(singleHtml).href, work, problems);
+  await leaveTitle(phone.page, true);
+  const typed = await typeRyeAndSave(phone.page, phone.downloads, 'wheat.crp');
+  assert.equal(typed.subarray(RECORD_AT, RECORD_AT + 3).toString('latin1'), 'Rye', 'the single file typed no Rye');
+  // Its picture decoder, a worker made from its own inline script, answers
+  // (here: that three bytes are no picture).
+  const refusal = await phone.page.evaluate(async () => {
+    const wire = await Module.vornelDecode(new Uint8Array([1, 2, 3]), 112);
+    const n = wire[0] | (wire[1] << 8);
+    return new TextDecoder().decode(wire.subarray(4, 4 + n));
+  });
+  assert.match(refusal, /not a picture the import reads/);
+  await phone.page.close();
 
   const fromDisk = await savedAfterSteps(browser, pathToFileURL(singleHtml).href, work, problems);
   const served = await savedAfterSteps(browser, server.url, work, problems);

@@ -8,14 +8,13 @@ Module.preRun.push(function () {
   FS.chdir('/crops');
   // changed[web-kept-changes]: in the browser's storage
   // Unsaved changes are kept in the browser's storage (IndexedDB), so that
-  // a reload, a closed tab or a crash loses none: the editor starts once
-  // they are read back.
+  // a reload, a closed tab or a crash loses none. They are read back while
+  // the title screen shows; the page holds back input until they are.
   ENV.XDG_STATE_HOME = '/state';
   FS.mkdirTree('/state');
   FS.mount(IDBFS, {}, '/state');
-  addRunDependency('kept-changes');
   FS.syncfs(true, function (err) {
     if (err) console.warn('vornel: the kept changes could not be read: ' + err);
-    removeRunDependency('kept-changes');
+    if (Module.vornelKeptRead) Module.vornelKeptRead();
   });
 });

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int SCREEN_W = 640;
+constexpr uint16_t BIOS_ENTER = 0x1C0D;
 // The page hears nothing while the program runs; should the program work
 // this long without waiting, it gives the browser a turn all the same, so
 // that the page stays alive and input keeps coming.
@@ -45,8 +46,26 @@ void web_host::set_title(const char* title) { web_set_title(title); }
 
 void web_host::kept_changed() { web_kept_changed(); }
 
+void web_host::keys_wanted(key_wait kind, const char* text, const char* keys) {
+    web_keys_wanted(int(kind), text ? text : "", keys ? keys : "");
+}
+
+void web_host::restart(bool leave_title) {
+    title_left_ = false;
+    leave_title_ = leave_title;
+    must_present_ = true;
+    waited_since_input_ = true;
+    pending_.clear();
+}
+
 void web_host::take_events() {
     int32_t ints[5];
+    // The key that leaves the title screen of a run the page started; the
+    // title takes it and nothing else sees it.
+    if (leave_title_ && rows_ != 0) {
+        leave_title_ = false;
+        pending_.key(BIOS_ENTER);
+    }
     for (;;) {
         const int kind = web_next_event(ints);
         if (kind == WEB_NONE)

@@ -25,6 +25,13 @@ public:
     void set_title(const char* title) override;
     // The kept changes go to the browser's storage (the page's folder goes with the tab).
     void kept_changed() override;
+    // The page brings up its typing field and answer buttons.
+    void keys_wanted(key_wait kind, const char* text, const char* keys) override;
+
+    // Before the editor runs again in the same page: a new title screen,
+    // left at once when leave_title (the page started the run itself, on
+    // a crop the user already chose).
+    void restart(bool leave_title);
 
     // The first click or key went in: the title screen is left.
     bool title_left() const { return title_left_; }
@@ -45,6 +52,7 @@ private:
     double last_present_ms_ = 0;
     double last_yield_ms_ = 0;
     bool title_left_ = false;
+    bool leave_title_ = false;
     uint16_t last_key_ = 0;
     bool waited_since_input_ = true;
     uint32_t poll_count_ = 0;

@@ -1,5 +1,6 @@
 // The calls between the page host and the page (web/library_vornel.js).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -19,13 +20,24 @@ void web_sleep(int ms);
 // The program waits after input: the page looks for files it saved.
 void web_settled();
 double web_now_ms();
+// The picture file `name` (a plain file of at most max bytes) decoded by
+// the page's worker (host/main_decode.cpp): 1 with what import/picturewire.h
+// reads at *wire (malloc'd, *size bytes), 0 when it is no such file, the
+// page has no worker or it failed. The browser runs meanwhile.
+int web_decode_picture_file(const char* name, size_t max, int top_rows, uint8_t** wire, size_t* size);
 // The editor's title for its crop: the file's name, "*" in front while a
 // Save would change the file.
 void web_set_title(const char* title);
 // The first click or key went in: the title screen is left.
 void web_title_left();
-// The editor has ended with this status.
-void web_ended(int status);
+// The editor has ended with this status. Returns 1 when the page wants it
+// to run again (on the crop vornel_open_at_start named last), else 0.
+int web_ended(int status);
+// The editor is about to run again: the page may name its crop.
+void web_restarting();
+// The editor waits for keys (kind: 0 none, 1 a line, 2 a grid, 3 a box that
+// takes one of `keys`, its text the box's).
+void web_keys_wanted(int kind, const char* text, const char* keys);
 // The kept changes (in the folder XDG_STATE_HOME names) were written or
 // removed: the page stores that folder in the browser.
 void web_kept_changed();

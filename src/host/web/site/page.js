@@ -54,10 +54,19 @@ var Module = (function () {
     vornelWake: null,
     print: function (text) { console.log(text); },
     // Once the page has said why the editor stopped, the loader's own words stay in the console.
-    printErr: function (text) { console.warn(text); if (!ended) say(text, true); },
+    printErr: function (text) {
+      console.warn(text);
+      if (ended) return;
+      say(text, true);
+      programSaid = true;
+    },
   };
 
+  // The last status is the editor's own words (about the crop it started
+  // on): they go once the crop they describe is replaced.
+  var programSaid = false;
   function say(text, isError) {
+    programSaid = false;
     statusLine.textContent = text;
     statusLine.className = isError ? 'error' : '';
   }
@@ -89,27 +98,52 @@ var Module = (function () {
   }
   M.onAbort = function (what) { cannotStart(String(what || 'the program stopped while loading')); };
   M.vornelNoProgram = function () { cannotStart('its program, vornel.js, did not load'); };
-  // Opened from disk, the site's page loads its program itself: the
-  // loader's own fetch fails there in a promise nobody waits on, so the
-  // page would stay at "Starting...".
-  if (location.protocol === 'file:' && STARTED_FROM_SITE) {
+  // The site's page fetches its program from the start, beside the loader
+  // (index.html preloads it), and compiles it as it streams in. Opened from
+  // disk, the site's page must load it itself as well: the loader's own
+  // fetch fails there in a promise nobody waits on, so the page would stay
+  // at "Starting...". The single file has it inline: the loader compiles it
+  // from there at once.
+  if (STARTED_FROM_SITE && typeof WebAssembly === 'object') {
+    var fromDisk = location.protocol === 'file:';
+    var fetchAndCompile = function () {
+      return fetch('vornel.wasm', { credentials: 'same-origin' }).then(function (r) {
+        if (!fromDisk && !r.ok) throw new Error('status ' + r.status);
+        // A server that names it otherwise than application/wasm cannot stream it.
+        if (WebAssembly.compileStreaming && /^application\/wasm/.test(r.headers.get('Content-Type') || ''))
+          return WebAssembly.compileStreaming(r);
+        return r.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+      });
+    };
+    // index.html began it; where that failed (a server that names the .wasm
+    // otherwise), once more the slow way, which says why.
+    var wasmModule = window.vornelWasm ? window.vornelWasm.catch(fetchAndCompile) : fetchAndCompile();
+    wasmModule.catch(function () { /* said once the loader asks for it */ });
     M.instantiateWasm = function (imports, received) {
-      fetch('vornel.wasm')
-        .then(function (r) {
-          if (!r.ok) throw new Error('status ' + r.status);
-          return r.arrayBuffer();
+      wasmModule
+        .then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) { received(instance, module); });
         })
-        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-        .then(function (got) { received(got.instance, got.module); })
         .catch(function (err) { cannotStart('the browser would not load vornel.wasm (' + err.message + ')'); });
       return {};
     };
   }
+  // The kept changes are read from the browser's storage before the editor
+  // starts: its first opening, which takes the longest, goes on meanwhile.
+  try {
+    var warm = indexedDB.open('/state');
+    warm.onsuccess = function () { warm.result.close(); };
+    warm.onupgradeneeded = function () { /* the editor's storage makes its own store */ };
+  } catch (err) { /* no storage: said when the editor's read fails */ }
   if (typeof WebAssembly !== 'object')
     setTimeout(function () { cannotStart('this browser runs no WebAssembly'); });
 
   function heard(e) {
     if (ended) return;
+    if (!keptRead) {
+      heldBack.push(e);
+      return;
+    }
     var q = M.vornelEvents;
     // Moves nobody has taken yet are one move: the queue stays short while
     // the editor works.
@@ -146,9 +180,45 @@ var Module = (function () {
     var offered = fill >= 1.5 * whole;
     fillChoice.hidden = !offered;
     var scale = offered && fillBox.checked ? fill : whole;
+    if (zoomed) scale = Math.max(scale, paintZoom() * dpr);
     canvas.style.width = (Math.floor(640 * scale) / dpr) + 'px';
     canvas.style.height = (Math.floor(rows * scale) / dpr) + 'px';
   }
+
+  // The zoom for painting with a finger: CSS pixels to a screen pixel such
+  // that every control of the editing screen is at least FINGER across and
+  // a picture's pixel (two screen pixels) at least PICTURE_PIXEL.
+  var FINGER = 24, PICTURE_PIXEL = 6;
+  var zoomed = false, zoomScale = 0;
+  var zoomButton = document.getElementById('zoom');
+  function paintZoom() {
+    if (!zoomScale) {
+      var smallest = 640;
+      if (M._vornel_hot_boxes) {
+        var p = M._malloc(16 * 64);
+        var n = M._vornel_hot_boxes(p, 64);
+        for (var i = 0; i < n; ++i) {
+          var at = (p >> 2) + 4 * i;
+          smallest = Math.min(smallest, M.HEAP32[at + 2], M.HEAP32[at + 3]);
+        }
+        M._free(p);
+      }
+      zoomScale = Math.max(PICTURE_PIXEL / 2, FINGER / Math.max(1, smallest));
+    }
+    return zoomScale;
+  }
+  // Zoomed in or out about the middle of what the stage shows.
+  zoomButton.addEventListener('click', function () {
+    var r = canvas.getBoundingClientRect(), st = stage.getBoundingClientRect();
+    var fx = (st.left + st.width / 2 - r.left) / r.width, fy = (st.top + st.height / 2 - r.top) / r.height;
+    zoomed = !zoomed;
+    zoomButton.setAttribute('aria-pressed', zoomed ? 'true' : 'false');
+    document.body.classList.toggle('zoomed', zoomed);
+    fitCanvas();
+    r = canvas.getBoundingClientRect();
+    stage.scrollLeft += r.left + fx * r.width - (st.left + st.width / 2);
+    stage.scrollTop += r.top + fy * r.height - (st.top + st.height / 2);
+  });
 
   fillBox.checked = remembered(FILL_KEY) === '1';
   fillBox.addEventListener('change', function () {
@@ -189,13 +259,18 @@ var Module = (function () {
     if (last > first) ctx.putImageData(image, 0, 0, 0, first, 640, last - first);
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
-      say(keptStart ? 'Unsaved changes to ' + keptStart + ' were kept: leave the title screen to have them back.'
-        : 'Ready.');
+      setTimeout(function () {
+        listFiles();
+        registerWorker();
+        startDecoder();
+      }, 0);
+      if (keptStart) sayKeptStart(); else say('Ready.');
     }
   };
 
+  // Fitted first with the first frame: a layout forced now would hold up
+  // the loader's start.
   window.addEventListener('resize', fitCanvas);
-  fitCanvas();
 
   // ---- pointer and keys ----
 
@@ -229,7 +304,7 @@ var Module = (function () {
   });
   canvas.addEventListener('pointerdown', function (e) {
     if (e.button > 2) return;
-    canvas.focus();
+    if (!keysWanted) canvas.focus();
     canvas.setPointerCapture(e.pointerId);  // a drag that leaves the canvas still ends
     buttons(e, (e.buttons & 7) | BUTTON_BIT[e.button]);
     e.preventDefault();
@@ -238,34 +313,212 @@ var Module = (function () {
     if (e.button > 2) return;
     buttons(e, (e.buttons & 7) & ~BUTTON_BIT[e.button]);
     e.preventDefault();
+    // The tap that opened an editor: the field's focus comes within the
+    // tap, where phones bring their keyboard up.
+    focusField();
+    setTimeout(focusField, 0);
   });
   // The browser took the pointer away (a gesture, a dialog): every button is up.
   canvas.addEventListener('pointercancel', function (e) { buttons(e, 0); });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
-  document.addEventListener('keydown', function (e) {
+  // A key by its KeyboardEvent.key name ('a', 'Enter', 'ArrowUp'...) to
+  // the editor; false for a key the editor has no code for.
+  function sendKey(name, ctrl) {
+    if (ended || !keyBuffer) return false;
+    M.stringToUTF8(name, keyBuffer, 32);
+    var code = M._vornel_key_code(keyBuffer, ctrl ? 1 : 0);
+    if (!code) return false;
+    if (keysWanted === 3) lastAnswer = name.toLowerCase();
+    heard({ kind: 4, code: code });
+    return true;
+  }
+
+  // A key pressed on a keyboard, wherever the focus is (the typing field too).
+  function keyDown(e) {
     if (ended || !keyBuffer || e.isComposing) return;
-    if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
-    M.stringToUTF8(e.key, keyBuffer, 32);
     // AltGr arrives as Ctrl+Alt on some systems: its characters belong to the editor.
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
-    var code = M._vornel_key_code(keyBuffer, (e.ctrlKey || e.altKey || e.metaKey) && !altGr ? 1 : 0);
-    if (!code) return;
-    e.preventDefault();  // Tab, Backspace, space and the arrows stay in the editor
-    heard({ kind: 4, code: code });
+    // Tab, Backspace, space and the arrows stay in the editor
+    if (sendKey(e.key, (e.ctrlKey || e.altKey || e.metaKey) && !altGr)) e.preventDefault();
+  }
+  document.addEventListener('keydown', function (e) {
+    if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
+    keyDown(e);
   });
 
   // changed[web-undo-buttons]: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
   // The editor's Undo and Redo, as the keys Ctrl+Z and Ctrl+Y would be.
+  var undoButton = document.getElementById('undo'), redoButton = document.getElementById('redo');
   function buttonKey(button, letter) {
     button.addEventListener('click', function () {
-      if (ended || !keyBuffer) return;
+      if (ended || !keyBuffer || keysWanted) return;
       heard({ kind: 4, code: M._vornel_ctrl_key(letter.charCodeAt(0)) });
       canvas.focus();
     });
   }
-  buttonKey(document.getElementById('undo'), 'z');
-  buttonKey(document.getElementById('redo'), 'y');
+  buttonKey(undoButton, 'z');
+  buttonKey(redoButton, 'y');
+
+  // ---- typing without a keyboard ----
+
+  // changed[web-touch-keys]: a text field and a key bar while the editor waits for keys
+  // While the editor waits for keys (the name and text editors, the Load
+  // and Import prompts, a box that takes a key), a text field has the
+  // focus: on a phone or tablet it brings up the on-screen keyboard, and
+  // what is typed into it goes to the editor as keys. The field always
+  // holds SENT: what it holds beyond that was typed, what is missing of it
+  // was rubbed out.
+  var typing = document.getElementById('typing');
+  var keybar = document.getElementById('keybar');
+  var arrows = document.getElementById('arrows');
+  var answers = document.getElementById('answers');
+  var SENT = '  ';
+  var keysWanted = 0;  // 0 none, 1 a line, 2 a grid, 3 a box's answer
+
+  function resetField() {
+    typing.value = SENT;
+    typing.setSelectionRange(SENT.length, SENT.length);
+  }
+
+  function takeField() {
+    var v = typing.value;
+    if (v === SENT) return;
+    var same = 0;
+    while (same < v.length && same < SENT.length && v[same] === SENT[same]) ++same;
+    for (var i = same; i < SENT.length; ++i) sendKey('Backspace');
+    Array.from(v.slice(same)).forEach(function (ch) { sendKey(ch === '\n' ? 'Enter' : ch); });
+    resetField();
+  }
+
+  typing.addEventListener('keydown', function (e) {
+    // Keyboards that name their keys (a desktop's, a tablet's) as everywhere;
+    // phones' keyboards say 'Unidentified' and type into the field.
+    if (e.key === 'Unidentified' || e.key === 'Process' || e.isComposing) return;
+    keyDown(e);
+  });
+  typing.addEventListener('beforeinput', function (e) {
+    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      e.preventDefault();
+      sendKey('Enter');
+    }
+  });
+  typing.addEventListener('input', function (e) { if (!e.isComposing) takeField(); });
+  typing.addEventListener('compositionend', takeField);
+
+  function focusField() {
+    if (!keysWanted || ended) return;
+    resetField();
+    if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+  }
+
+  // The keys of the bar: a press on one keeps the field's focus, so that the
+  // phone's keyboard stays up.
+  keybar.addEventListener('pointerdown', function (e) { if (e.target.closest('button')) e.preventDefault(); });
+  keybar.addEventListener('click', function (e) {
+    var b = e.target.closest('button');
+    if (!b) return;
+    if (b.dataset.key) sendKey(b.dataset.key);
+    focusField();
+  });
+
+  // The answers of a box, from the box itself: each key it takes, named by
+  // its own line of the box ("R  restore them"), else by the key alone.
+  function answerButtons(text, keys) {
+    answers.textContent = '';
+    Array.from(keys).forEach(function (k) {
+      var line = text.split('\n').find(function (l) {
+        return l.length > 1 && l[0].toLowerCase() === k && l[0] !== l[0].toLowerCase() && /^\S\s/.test(l);
+      });
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.dataset.key = k;
+      b.textContent = line ? line.replace(/\s+/, ' ').trim() : k.toUpperCase();
+      answers.appendChild(b);
+    });
+  }
+
+  // The kept-changes box answered "restore": what the editor said of the
+  // crop it started on (a file that is not there) is no longer so.
+  var lastAnswer = '', boxText = '';
+  M.vornelKeysWanted = function (kind, text, keys) {
+    if (keysWanted === 3 && kind === 0 && lastAnswer === 'r' && programSaid && /\nR  restore/.test(boxText))
+      say('Editing ' + editing + ': its kept changes are back.');
+    if (kind === 3) {
+      lastAnswer = '';
+      boxText = text;
+    }
+    keysWanted = kind;
+    undoButton.disabled = redoButton.disabled = kind !== 0;
+    keybar.hidden = kind === 0;
+    arrows.hidden = kind !== 2;
+    if (kind === 3) answerButtons(text, keys); else answers.textContent = '';
+    if (kind !== 0) {
+      focusField();
+    } else if (document.activeElement === typing) {
+      typing.blur();
+      canvas.focus({ preventScroll: true });
+    }
+  };
+
+  // ---- the picture decoder's worker ----
+
+  // Picture files for Import are decoded in a worker (vornel-decode.js; in
+  // the single file, its script inline, made a worker from a blob), so that
+  // the page goes on meanwhile. A page that cannot have the worker decodes
+  // in the editor itself, as before.
+  var decoder = null, decoderFailed = false, decodeCalls = {}, decodeCount = 0;
+  function startDecoder() {
+    if (decoder || decoderFailed) return decoder;
+    try {
+      var inline = document.getElementById('decoder-program');
+      var url = inline ? URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' }))
+        : 'vornel-decode.js';
+      decoder = new Worker(url);
+    } catch (err) {
+      decoderFailed = true;
+      console.warn('vornel: pictures are decoded on the page itself: ' + err.message);
+      return null;
+    }
+    decoder.onmessage = function (e) {
+      var call = decodeCalls[e.data.id];
+      delete decodeCalls[e.data.id];
+      M.vornelWorkerDecodes = (M.vornelWorkerDecodes || 0) + 1;
+      if (call) call.resolve(e.data.wire);
+    };
+    decoder.onerror = function (e) {
+      e.preventDefault();
+      console.warn('vornel: the picture decoder failed (' + (e.message || 'no reason given') +
+        '): pictures are decoded on the page itself');
+      decoderFailed = true;
+      decoder.terminate();
+      decoder = null;
+      Object.keys(decodeCalls).forEach(function (id) { decodeCalls[id].reject(new Error('decoder failed')); });
+      decodeCalls = {};
+    };
+    return decoder;
+  }
+  // bytes: a Uint8Array (handed over), or a Blob the worker reads.
+  M.vornelDecode = function (bytes, topRows) {
+    return new Promise(function (resolve, reject) {
+      var w = startDecoder();
+      if (!w) return reject(new Error('no decoder'));
+      var id = ++decodeCount;
+      decodeCalls[id] = { resolve: resolve, reject: reject };
+      if (bytes instanceof Blob) w.postMessage({ id: id, bytes: bytes, top: topRows });
+      else w.postMessage({ id: id, bytes: bytes.buffer, top: topRows }, [bytes.buffer]);
+    });
+  };
+
+  // The files opened into the folder as the browser gave them, while the
+  // folder holds them unchanged: name -> { stamp, file }.
+  var given = {};
+  M.vornelFileAsGiven = function (st) {
+    var key = st.ino + ':' + st.mtime.getTime() + ':' + st.size;
+    var names = Object.keys(given);
+    for (var i = 0; i < names.length; ++i) if (given[names[i]].stamp === key) return given[names[i]].file;
+    return null;
+  };
 
   // ---- the folder ----
 
@@ -316,7 +569,6 @@ var Module = (function () {
   // ---- thumbnails and the contact sheet (the editor's sheet code draws both) ----
 
   var THUMB = '/tmp/thumb.png', SHEET = '/tmp/sheet.png';
-  var thumbUrls = [];
   var sheetButton = document.getElementById('sheet');
 
   function pngUrl(file) {
@@ -326,16 +578,22 @@ var Module = (function () {
   }
 
   // A crop's big picture beside its name; nothing for other files or a crop
-  // that cannot be read.
+  // that cannot be read. Made again only when the file changed.
+  var thumbs = {};  // name -> { stamp, url } of the thumbnails shown
   function thumbnail(name) {
-    if (!/\.crp$/i.test(name) || !withHeapString(FOLDER + '/' + name, function (crop) {
-      return withHeapString(THUMB, function (out) { return M._vornel_thumbnail(crop, out); });
-    })) return null;
+    var now = stamp(name);
+    var had = thumbs[name];
+    if (!had || had.stamp !== now) {
+      var made = /\.crp$/i.test(name) && withHeapString(FOLDER + '/' + name, function (crop) {
+        return withHeapString(THUMB, function (out) { return M._vornel_thumbnail(crop, out); });
+      });
+      had = thumbs[name] = { stamp: now, url: made ? pngUrl(THUMB) : null };
+    }
+    if (!had.url) return null;
     var img = document.createElement('img');
     img.className = 'thumb';
     img.alt = '';
-    img.src = pngUrl(THUMB);
-    thumbUrls.push(img.src);
+    img.src = had.url;
     return img;
   }
 
@@ -367,8 +625,13 @@ var Module = (function () {
 
   function listFiles() {
     var names = folderNames();
-    thumbUrls.forEach(function (url) { URL.revokeObjectURL(url); });
-    thumbUrls = [];
+    // The thumbnails of files that went, or changed, go with them.
+    Object.keys(thumbs).forEach(function (n) {
+      if (names.indexOf(n) < 0 || thumbs[n].stamp !== stamp(n)) {
+        if (thumbs[n].url) URL.revokeObjectURL(thumbs[n].url);
+        delete thumbs[n];
+      }
+    });
     fileList.textContent = '';
     names.forEach(function (name) {
       var li = document.createElement('li');
@@ -449,20 +712,30 @@ var Module = (function () {
     names.forEach(function (name) {
       var now = stamp(name);
       seen[name] = now;
+      if (given[name] && given[name].stamp !== now) delete given[name];
       if (known[name] === now) return;
       changed = true;
       known[name] = now;
       if (name === IMPORT_DUMP) return;
       offer(name);
     });
+    Object.keys(given).forEach(function (n) { if (!(n in seen)) delete given[n]; });
     known = seen;
     if (changed) listFiles();
   };
 
+  // Returns the crop's name when it is a crop the editor could not start
+  // on (the title is gone), else ''.
   async function put(name, bytes, handle) {
     name = fileName(name);
-    if (!name) return;
-    M.FS.writeFile(FOLDER + '/' + name, bytes);
+    if (!name) return '';
+    // The folder keeps the bytes as they came, not a copy of them.
+    var stream = M.FS.open(FOLDER + '/' + name, 'w');
+    try {
+      M.FS.write(stream, bytes, 0, bytes.length, 0, true);
+    } finally {
+      M.FS.close(stream);
+    }
     known[name] = stamp(name);
     if (handle) handles[name] = handle; else delete handles[name];
     listFiles();
@@ -470,11 +743,14 @@ var Module = (function () {
       startName = name;
       say('Opened ' + name + ': the editor starts on it when you leave the title.');
     }
+    else if (/\.crp$/i.test(name) && name.length <= PROMPT_CHARS)
+      return name;
     else if (name.length > PROMPT_CHARS || !/^[\x20-\x7e]*$/.test(name))
       say('Opened ' + name + ': in the folder, but the Load and Import prompts take only ' + PROMPT_CHARS +
         ' plain (ASCII) characters; rename it, or open it while the title screen shows.', true);
     else
       say('Opened ' + name + ': in the folder, for Load or Import.');
+    return '';
   }
 
   // fn called with s copied into the editor's memory, for the call only.
@@ -494,6 +770,7 @@ var Module = (function () {
   async function openFiles(files, handleList) {
     await ready;  // a file dropped while the page still loads waits for the folder
     var problems = [];
+    var crop = '';  // the first crop opened once the title is gone: the editor goes on to it
     for (var i = 0; i < files.length; ++i) {
       var f = files[i];
       var no = refusal(f);
@@ -511,7 +788,10 @@ var Module = (function () {
         continue;
       }
       try {
-        await put(f.name, bytes, handleList ? handleList[i] : null);
+        var late = await put(f.name, bytes, handleList ? handleList[i] : null);
+        if (late && !crop) crop = late;
+        var placed = fileName(f.name);
+        if (stamp(placed) !== null) given[placed] = { stamp: stamp(placed), file: f };
       } catch (err) {
         problems.push('Could not open ' + f.name + ': ' + err.message);
         continue;
@@ -519,6 +799,7 @@ var Module = (function () {
       var note = sizeNote(f.name, bytes.length);
       if (note) problems.push(note);
     }
+    if (crop && !ended) switchTo(crop);
     tell(problems);
   }
 
@@ -548,7 +829,7 @@ var Module = (function () {
   }
 
   // A sample picked while the title shows is the one the editor starts on;
-  // later the page starts again on it (asking first, with unsaved work).
+  // later the editor ends (its changes kept for later) and starts on it.
   sampleMenu.addEventListener('change', async function () {
     var sample = sampleMenu.value;
     sampleMenu.value = '';  // a menu: it names no crop of its own
@@ -561,7 +842,7 @@ var Module = (function () {
       startName = name;
       say('The sample ' + name + ': the editor starts on it when you leave the title.');
     } else {
-      location.search = '?sample=' + sample;
+      switchTo(name);
     }
     canvas.focus();
   });
@@ -663,43 +944,107 @@ var Module = (function () {
     var sample = sampleInUrl();
     placeSample(sample);
     if (withHeapString(sample + '.crp', M._vornel_open_at_start)) startName = sample + '.crp';
-    listFiles();
-    // After a reload the crop's file is gone with the old tab, but its kept
-    // changes hold all of it: the editor starts on it and offers them.
+    // The list, with its thumbnails, once the first frame shows.
+  };
+
+  // The kept changes are read from the browser's storage while the title
+  // screen shows; until then the page holds back what it hears, so the
+  // title is not left before the editor can offer them. After a reload the
+  // crop's file is gone with the old tab, but its kept changes hold all of
+  // it: the editor starts on it and offers them.
+  var keptRead = false, heldBack = [];
+  M.vornelKeptRead = function () {
     var kept = newestKept();
     if (kept && withHeapString(kept, M._vornel_open_at_start)) {
       startName = kept;
-      keptStart = kept;  // said with the first frame
+      keptStart = kept;
+      if (M.vornelFirstFrameMs) sayKeptStart();  // else with the first frame
     }
+    keptRead = true;
+    heldBack.forEach(heard);
+    heldBack = [];
     readyNow();
   };
+  function sayKeptStart() {
+    say('Unsaved changes to ' + keptStart + ' were kept: leave the title screen to have them back.');
+  }
 
   // Installed as an app and offline after the first visit: only the site
-  // (it names its manifest) has a service worker; a page opened from disk cannot.
-  if (document.querySelector('link[rel="manifest"]') && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (err) {
-        console.warn('no offline copy: ' + err.message);
-      });
+  // (it names its manifest) has a service worker; a page opened from disk
+  // cannot. It is registered once the first frame shows: filling its cache
+  // fetches the whole site, which must not compete with the start.
+  function registerWorker() {
+    if (!document.querySelector('link[rel="manifest"]') || !('serviceWorker' in navigator) ||
+        location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js').catch(function (err) {
+      console.warn('no offline copy: ' + err.message);
     });
   }
 
   M.vornelTitle = function (title) {
     document.title = title;
     unsaved = title.startsWith('*');
+    var m = /^\*?vornel - (.*)$/.exec(title);
+    if (m && !startName) editing = m[1];
+    // "Saved" is no longer true once the crop changes again.
+    if (unsaved && /^Saved /.test(statusLine.textContent)) say('');
   };
 
+  var editing = '';  // the crop the editor is on
+  var restartNote = '';
   M.vornelTitleLeft = function () {
-    if (startName) say('Editing ' + startName + '.');
+    if (startName) {
+      editing = startName;
+      say(restartNote || 'Editing ' + startName + '.');
+    }
     startName = '';
+    restartNote = '';
   };
 
+  // Exit and Escape end the editor as on the desktop, keeping what is not
+  // saved; the page starts it again at once, on the same crop or on the one
+  // chosen meanwhile, and the new run offers the kept changes as every start
+  // does. Only an editor that stopped on a fault stays ended.
+  var nextCrop = '';   // the crop the next run starts on ('' the same)
+  var leftCrop = '';   // the crop whose run ended for another, its changes kept
   M.vornelEnded = function (status) {
-    ended = true;
-    canvas.hidden = true;
-    say(status === 0 ? 'The editor has ended. Reload the page to start it again; your files are listed until then.'
-      : 'The editor stopped (status ' + status + '). Reload the page to start it again.', status !== 0);
+    keysWantedNone();
+    if (status !== 0) {
+      ended = true;
+      canvas.hidden = true;
+      say('The editor stopped (status ' + status + '). Reload the page to start it again.', true);
+      return 0;
+    }
+    return 1;
   };
+  M.vornelRestarting = function () {
+    var name = nextCrop || editing;
+    nextCrop = '';
+    withHeapString(name, M._vornel_open_at_start);
+    startName = name;
+    // Said once the new run is on its crop.
+    if (leftCrop && leftCrop !== name)
+      restartNote = (leftUnsaved ? 'Unsaved changes to ' + leftCrop + ' are kept for later (Load it to have them ' +
+        'back). ' : '') + 'Editing ' + name + '.';
+    else
+      restartNote = 'The editor ended; it starts again on ' + name + '.';
+    leftCrop = '';
+  };
+
+  // Ends the run on the crop being edited, its changes kept, and starts one
+  // on the crop `name` (in the folder already). A prompt, editor or box that
+  // is open is left with Escape, which keeps what it holds.
+  var leftUnsaved = false;
+  function switchTo(name) {
+    nextCrop = name;
+    leftCrop = editing;
+    leftUnsaved = unsaved;
+    if (keysWanted) sendKey('Escape');
+    M._vornel_end_session();
+    if (M.vornelWake) M.vornelWake();
+  }
+
+  function keysWantedNone() { if (keysWanted) M.vornelKeysWanted(0, '', ''); }
 
   return M;
 })();
