@@ -13,6 +13,7 @@
 #include "system/regularfile.h"
 #include "system/rollback.h"
 #include "system/safewrite.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -82,8 +83,18 @@ cropdoc read_cropdoc(const std::string& path) {
             (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE) : std::to_string(n)).c_str(),
             CROPFILE_SIZE, n > size_t(CROPFILE_SIZE) ? "the rest is ignored" : "what is missing is read as 0");
     else if (!foreign.empty())
-        std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", path.c_str(), foreign.c_str());
+        std::fprintf(stderr, "vornel-crp: warning: %s is %s, not a crop file\n", spelt(path).c_str(), foreign.c_str());
     return decode(path, bytes);
+}
+
+cropdoc read_cropdoc_as_is(const std::string& path, std::string& foreign) {
+    return decode(path, read_head(path, foreign));
+}
+
+std::string foreign_words(const std::string& foreign) {
+    if (!foreign.empty() && foreign[0] >= '0' && foreign[0] <= '9')
+        return foreign + " long (a crop file is " + std::to_string(CROPFILE_SIZE) + ")";
+    return foreign;
 }
 
 void refuse_existing(const std::string& path, bool force, const char* command) {

@@ -32,6 +32,12 @@ struct cropdoc {
 // Reads a crop file. A short file is read as far as it goes, the rest 0, as
 // the editor would start on it; a warning says so.
 cropdoc read_cropdoc(const std::string& path);
+// Reads a crop file as it is, without a word; `foreign` says what the file
+// is when it is not one whole crop file, and is empty when it is.
+cropdoc read_cropdoc_as_is(const std::string& path, std::string& foreign);
+// What foreign_file_kind says, as a sentence takes it after "is": "a PNG
+// image of 3308 bytes", "3323 bytes long (a crop file is 5890)".
+std::string foreign_words(const std::string& foreign);
 // The same for a command that writes the file back: a file that is not a
 // crop file (another size, or an image or JSON by its first bytes) is
 // refused unless forced, and then read as read_cropdoc reads it.

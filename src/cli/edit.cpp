@@ -2,6 +2,7 @@
 // blank crop the editor saves when it was started on a missing file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +11,12 @@
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
 #include "cli/nearest.h"
+#include "cropdata/controllabels.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
 #include "system/numbers.h"
 #include "system/safewrite.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -143,9 +146,77 @@ bool is_assignment(const std::string& a) {
     return true;
 }
 
+// How many fields bar `box` shows: two for Value/acre and Water.
+int fields_of_bar(int16_t box) {
+    int n = 0;
+    for (const cropfield& f : CROP_FIELDS)
+        n += bar_of_field(f.offset) == box;
+    return n;
+}
+
+// The fields a key changed besides the one it names: those of a bar of two
+// fields (value_acre moves the yield or the price), said on stderr so that
+// no figure changes unseen.
+void tell_other_fields(const std::string& file, const std::string& assignment, const crop& before, const crop& after) {
+    const std::string key = assignment.substr(0, assignment.find('='));
+    const int16_t box = find_cropfield(key) == nullptr ? bar_of_key(key) : int16_t(-1);
+    if (box < 0 || fields_of_bar(box) < 2)
+        return;
+    for (const cropfield& f : CROP_FIELDS) {
+        const long was = cropfield_get(before, f), now = cropfield_get(after, f);
+        if (was != now)
+            std::fprintf(stderr, "vornel-crp: %s: %s also changed %s %ld -> %ld\n", spelt(file).c_str(),
+                         spelt(assignment).c_str(), f.name, was, now);
+    }
+}
+
+std::string range_words(long lo, long hi) { return std::to_string(lo) + " to " + std::to_string(hi); }
+
+// Where a field shows on the screen: its bar's or toggles' labels.
+std::string screen_label_of_field(const cropfield& f) {
+    if (const int16_t bar = bar_of_field(f.offset); bar >= 0)
+        return control_label(bar);
+    std::string labels;
+    crop c{};
+    for (const statusbit& s : statusbits)
+        if (size_t(&(c.*s.field) - reinterpret_cast<uint8_t*>(&c)) == f.offset)
+            labels += (labels.empty() ? "" : ", ") + std::string(control_label(s.box));
+    return labels.empty() ? "(not on the screen)" : labels;
+}
+
 }  // namespace
 
-int set_command(const std::vector<std::string>& args, bool force) {
+std::string set_keys_help() {
+    std::string out = "The keys, what each takes, and the screen's control it belongs to:\n";
+    const auto line = [&out](const std::string& key, const std::string& takes, const std::string& label) {
+        std::string k = key, t = takes;
+        k.resize(std::max<size_t>(k.size(), 22), ' ');
+        t.resize(std::max<size_t>(t.size(), 24), ' ');
+        out += "  " + k + " " + t + " " + label + "\n";
+    };
+    line("name", "16 characters at most", control_label(28));
+    for (const croptext& t : CROP_TEXTS)
+        line(t.name, std::to_string(t.lines) + " lines of " + std::to_string(t.columns),
+             std::string(1, char(t.name[0] - 'a' + 'A')) + (t.name + 1) + " text");
+    for (const statusbit& s : statusbits)
+        line(s.name, "on or off", control_label(s.box));
+    for (int16_t box : BAR_BOXES)
+        if (find_cropfield(control_key(box)) == nullptr)
+            line(control_key(box), range_words(0, bar_most_shown(box)) + " (shown)", control_label(box));
+    for (const cropfield& f : CROP_FIELDS) {
+        long lo, hi;
+        cropfield_range(f.kind, lo, hi);
+        line(f.name, range_words(lo, hi), screen_label_of_field(f));
+    }
+    out +=
+        "A name takes the characters from space to }, but not @; the texts the\n"
+        "characters from ! to z and space, their lines split at |. A bar (shown) takes\n"
+        "the number it is to show. crop_circles and the fields' names of earlier\n"
+        "versions still work.\n";
+    return out;
+}
+
+int set_command(const std::vector<std::string>& args, bool force, bool quiet) {
     // The first argument is a file whatever it looks like; so is each one
     // after it up to the first assignment.
     size_t split = args.empty() ? 0 : 1;
@@ -171,13 +242,17 @@ int set_command(const std::vector<std::string>& args, bool force) {
             crop_definition c = cropdoc_value(read_cropdoc_to_change(file, force));
             // In order, so a later assignment of the same field wins; all in
             // memory first, and written in one step.
-            for (const auto& change : changes)
-                change(c);
+            for (size_t i = 0; i < changes.size(); ++i) {
+                const crop before = c.record;
+                changes[i](c);
+                if (!quiet)
+                    tell_other_fields(file, assignments[i], before, c.record);
+            }
             write_crop_value(file, c);
         } catch (const cli_error& e) {
             // A file that cannot be changed is said; the others still are.
             std::fflush(stdout);
-            std::fprintf(stderr, "vornel-crp: %s\n", e.what());
+            std::fprintf(stderr, "vornel-crp: %s\n", spelt(e.what()).c_str());
             status = 1;
         }
     }

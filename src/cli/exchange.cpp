@@ -16,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
+#include "cli/nearest.h"
 #include "cli/pictureio.h"
 #include "cropdata/cropfields.h"
 #include "import/pngimport.h"
@@ -142,7 +143,14 @@ std::vector<uint8_t> unscaled_picture(const std::string& path, int w, int h, boo
     return px;
 }
 
-const json& member(const json& j, const std::string& key, const std::string& where) {
+void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where);
+
+// A missing key is most often a misspelt one: with the keys the object may
+// hold, a stranger among them is named first, with the key it was meant as.
+const json& member(const json& j, const std::string& key, const std::string& where,
+                   const std::set<std::string>* known = nullptr) {
+    if (j.is_object() && !j.contains(key) && known != nullptr)
+        no_strangers(j, *known, where);
     if (!j.is_object() || !j.contains(key))
         throw cli_error(where + ": \"" + key + "\" is missing");
     return j.at(key);
@@ -168,17 +176,29 @@ long integer(const json& v, const std::string& what, long lo, long hi) {
 constexpr int DEEPEST_JSON = 64;
 
 json parse_description(const std::string& text, const std::string& jpath) {
-    const json::parser_callback_t keep_shallow = [&jpath](int depth, json::parse_event_t event, json&) {
+    // The keys of each object being read, innermost last: a key given twice
+    // would silently lose its first value.
+    std::vector<std::set<std::string>> keys;
+    const json::parser_callback_t keep_shallow = [&](int depth, json::parse_event_t event, json& parsed) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
             depth >= DEEPEST_JSON)
             throw cli_error(jpath + ": nested more than " + std::to_string(DEEPEST_JSON) +
                             " deep; not a crop description");
+        if (event == json::parse_event_t::object_start)
+            keys.emplace_back();
+        else if (event == json::parse_event_t::object_end)
+            keys.pop_back();
+        else if (event == json::parse_event_t::key && !keys.empty() &&
+                 !keys.back().insert(parsed.get<std::string>()).second)
+            throw cli_error(jpath + ": the key " + parsed.dump() + " is given twice; each key once");
         return true;
     };
     try {
         return json::parse(text, keep_shallow);
     } catch (const json::parse_error& e) {
         throw cli_error(jpath + ": not valid JSON: " + e.what());
+    } catch (const json::exception& e) {  // a number past a double's range, such as 1e400
+        throw cli_error(jpath + ": not a crop description: " + e.what());
     }
 }
 
@@ -191,7 +211,8 @@ std::string text_of(const json& v, const std::string& what) {
 void no_strangers(const json& j, const std::set<std::string>& known, const std::string& where) {
     for (const auto& [key, value] : j.items())
         if (!known.count(key))
-            throw cli_error(where + ": unknown key \"" + key + "\"");
+            throw cli_error(where + ": unknown key \"" + key + "\"" +
+                            did_you_mean(key, std::vector<std::string>(known.begin(), known.end())));
 }
 
 }  // namespace
@@ -245,11 +266,34 @@ int export_command(const std::string& file, const std::string& dir, int scale) {
     return 0;
 }
 
+namespace {
+
+void import_description(const std::string& dir, const std::string& file, bool by_index);
+
+}  // namespace
+
 int import_command(const std::string& dir, const std::string& file, bool force, bool by_index) {
     const crop_write_turn turn(file);
     // Import builds a crop anew: whatever stands at FILE would be lost.
     refuse_existing(file, force, "import");
     refuse_unfinished_export(dir);
+    try {
+        import_description(dir, file, by_index);
+    } catch (const cli_error& e) {
+        // Every fault names its file: the description's, unless a picture's
+        // (in the same folder) or FILE's own already leads it.
+        const std::string what = e.what();
+        if (what.rfind(dir + "/", 0) == 0 || what.find(in_dir(dir, JSON_NAME)) != std::string::npos ||
+            what.rfind("cannot write " + file, 0) == 0)
+            throw;
+        throw cli_error(in_dir(dir, JSON_NAME) + ": " + what);
+    }
+    return 0;
+}
+
+namespace {
+
+void import_description(const std::string& dir, const std::string& file, bool by_index) {
     const std::string jpath = in_dir(dir, JSON_NAME);
     // A description is a few KB; far more is no description, and is not
     // read into memory whole.
@@ -274,11 +318,12 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
 
     const json& fields = member(j, "fields", jpath);
     std::set<std::string> known;
-    for (const cropfield& f : CROP_FIELDS) {
+    for (const cropfield& f : CROP_FIELDS)
         known.insert(f.name);
+    for (const cropfield& f : CROP_FIELDS) {
         long lo, hi;
         cropfield_range(f.kind, lo, hi);
-        cropfield_set(c.record, f, integer(member(fields, f.name, jpath + " fields"), f.name, lo, hi));
+        cropfield_set(c.record, f, integer(member(fields, f.name, jpath + " fields", &known), f.name, lo, hi));
     }
     no_strangers(fields, known, jpath + " fields");
 
@@ -313,10 +358,11 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     // The pictures last: reading them uses no buffer but the pictures'.
     const json& pics = member(j, "pictures", jpath);
     std::set<std::string> picnames;
+    for (const template_pic& t : import_template)
+        picnames.insert(t.name);
     std::vector<std::vector<uint8_t>> pixels;
     for (const template_pic& t : import_template) {
-        picnames.insert(t.name);
-        const std::string pname = text_of(member(pics, t.name, jpath + " pictures"), t.name);
+        const std::string pname = text_of(member(pics, t.name, jpath + " pictures", &picnames), t.name);
         if (pname.empty() || pname.find('/') != std::string::npos || pname == "." || pname == "..")
             throw cli_error(std::string("the picture file of ") + t.name + " must be a plain file name in " + dir);
         pixels.push_back(unscaled_picture(in_dir(dir, pname), t.width, t.height, by_index));
@@ -325,5 +371,6 @@ int import_command(const std::string& dir, const std::string& file, bool force, 
     for (int n = 0; n < NUM_CROPPICS; ++n)
         set_value_picture(c, n, pixels[size_t(n)]);
     write_crop_value(file, c);
-    return 0;
 }
+
+}  // namespace

@@ -11,8 +11,11 @@
 
 #include "cli/commands.h"
 #include "cli/cropdoc.h"
+#include "cli/help.h"
 #include "cli/nearest.h"
 #include "cli/pictureio.h"
+#include "system/numbers.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -106,16 +109,59 @@ void take_after_mark(const subcommand& s, const std::vector<std::string>& words)
     }
 }
 
+// What CLI11 found wrong, in our words where its own would show its
+// tokens ("At Most 1 required but received 2").
+std::string plain_words(const CLI::ParseError& e) {
+    const std::string what = e.what(), kind = e.get_name();
+    if (kind == "ArgumentMismatch" && what.find(':') != std::string::npos)
+        return what.substr(0, what.find(':')) + " is given more than once; give it once";
+    const std::string lead = "Could not convert: ";
+    if (kind == "ConversionError" && what.rfind(lead, 0) == 0)
+        return what.substr(lead.size(), what.find(" =") - lead.size()) + " takes no value";
+    return what;
+}
+
+// -h or --help anywhere before a "--": our own help of the subcommand
+// named first, or the program's.
+bool asks_for_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            return false;
+        if (word == "-h" || word == "--help")
+            return true;
+    }
+    return false;
+}
+
+// An option's number, held to its range in words; given as text so that
+// the refusal is ours.
+int number_option(const std::string& sub, const std::string& option, const std::string& text, long lo, long hi,
+                  long fallback) {
+    if (text.empty())
+        return int(fallback);
+    long v = 0;
+    const number_fault fault = read_number(text, lo, hi, v);
+    if (fault != number_fault::none)
+        refuse(sub, option + " \"" + text + "\" " + number_fault_text(fault, lo, hi));
+    return int(v);
+}
+
+void one_or_other(const std::string& sub, bool a, const char* na, bool b, const char* nb) {
+    if (a && b)
+        refuse(sub, std::string(na) + " and " + nb + " are one or the other; give one of them");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"vornel-crp: look at, change, export and import crop files (.CRP) of the game", "vornel-crp"};
+    CLI::App app{"vornel-crp", "vornel-crp"};
     app.set_version_flag("--version", "vornel-crp " VORNEL_VERSION);
     app.require_subcommand(0, 1);
     app.allow_extras();  // the words after a late "--": take_after_mark
     std::vector<subcommand> subs;
-    auto add = [&](const char* name, const char* what) {
-        CLI::App* s = app.add_subcommand(name, what);
+    auto add = [&](const char* name) {
+        CLI::App* s = app.add_subcommand(name, name);
         s->allow_extras();
         subs.push_back({s, {}});
         return s;
@@ -124,99 +170,113 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> files;
     bool json = false, csv = false;
-    auto* show = add("show", "print each crop's name, figures, bars, status, texts and pictures");
-    needed(show->add_option("FILE", files, "crop files"));
+    bool force = false;  // write over a file that is not a crop file (or, for import, any file); show it anyway
+    auto* show = add("show");
+    needed(show->add_option("FILE", files));
     subs.back().many = &files;
-    auto* json_flag = show->add_flag("--json", json, "one JSON object per file (JSON Lines)");
-    show->add_flag("--csv", csv, "one CSV row per file with every field, a header row first")->excludes(json_flag);
+    show->add_flag("--json", json);
+    show->add_flag("--csv", csv);
+    show->add_flag("--force", force);
 
-    std::string file, dir, image, out, other, animate;
-    int scale = 1, delay = 500;
-    bool force = false;  // write over a file that is not a crop file (or, for import, any file)
-    auto* exp = add("export", "write DIR/crop.json and one indexed PNG per picture");
-    needed(exp->add_option("FILE", file, "crop file"));
-    auto* dir_opt = exp->add_option("DIR", dir, "folder to write (made when missing)");
-    exp->add_option("--scale", scale, "draw each picture pixel N x N (1-64)")->check(CLI::Range(1, 64));
-    auto* animate_opt = exp->add_option("--animate", animate, "also (or only) the growth phases 0-7 as animated PNG");
-    exp->add_option("--delay", delay, "each phase of --animate shown MS milliseconds (1-65535; 500)")
-        ->check(CLI::Range(1, 65535))
-        ->needs(animate_opt);
-    exp->callback([&] {
-        if (dir_opt->count() == 0 && animate_opt->count() == 0)
-            throw CLI::RequiredError("DIR (or --animate OUT.png)");
-    });
+    std::string file, dir, image, out, other, animate, scale_text, delay_text;
+    auto* exp = add("export");
+    needed(exp->add_option("FILE", file));
+    auto* dir_opt = exp->add_option("DIR", dir);
+    exp->add_option("--scale", scale_text);
+    auto* animate_opt = exp->add_option("--animate", animate);
+    auto* delay_opt = exp->add_option("--delay", delay_text);
 
     std::vector<std::string> inputs;
     std::string sort = "name";
-    auto* sht = add("sheet", "one PNG of many crops: a row each with name, pictures and figures");
-    needed(sht->add_option("FILE", inputs, "crop files, or folders whose *.crp files to take"));
+    auto* sht = add("sheet");
+    needed(sht->add_option("FILE", inputs));
     subs.back().many = &inputs;
-    needed(sht->add_option("-o", out, "the sheet to write (PNG)"));
-    sht->add_option("--scale", scale, "draw each pixel N x N (1-8)")->check(CLI::Range(1, 8));
-    sht->add_option("--sort", sort, "rows by crop name (the default) or by file name")
-        ->check(CLI::IsMember({"name", "file"}));
+    needed(sht->add_option("-o", out));
+    sht->add_option("--scale", scale_text);
+    sht->add_option("--sort", sort);
 
-    bool by_index = false;
-    constexpr const char* BY_INDEX_HELP =
-        "take an indexed picture's colour indices 0-15 as the colours, whatever its palette shows";
-    auto* imp = add("import", "build FILE from what export wrote into DIR");
-    needed(imp->add_option("DIR", dir, "folder with crop.json and the pictures"));
-    needed(imp->add_option("FILE", file, "crop file to write"));
-    imp->add_flag("--force", force, "replace FILE when it exists");
-    imp->add_flag("--by-index", by_index, BY_INDEX_HELP);
+    bool by_index = false, by_colour = false;
+    auto* imp = add("import");
+    needed(imp->add_option("DIR", dir));
+    needed(imp->add_option("FILE", file));
+    imp->add_flag("--force", force);
+    imp->add_flag("--by-index", by_index);
+    imp->add_flag("--by-colour", by_colour);
 
-    auto* tpl = add("template", "write the 640 x 480 import image of FILE's pictures");
-    needed(tpl->add_option("FILE", file, "crop file"));
-    needed(tpl->add_option("OUT", out, "OUT.png or OUT.pcx"));
+    auto* tpl = add("template");
+    needed(tpl->add_option("FILE", file));
+    needed(tpl->add_option("OUT", out));
 
-    auto* put = add("put", "set all fifteen pictures from an image in the template layout");
-    needed(put->add_option("FILE", file, "crop file to change"));
-    needed(put->add_option("IMAGE", image, "a PNG, PCX, GIF or BMP picture in the game's 16 colours"));
-    put->add_flag("--force", force, "write even when FILE is not a crop file");
-    put->add_flag("--by-index", by_index, BY_INDEX_HELP);
+    auto* put = add("put");
+    needed(put->add_option("FILE", file));
+    needed(put->add_option("IMAGE", image));
+    put->add_flag("--force", force);
+    put->add_flag("--by-index", by_index);
+    put->add_flag("--by-colour", by_colour);
 
     std::vector<std::string> set_args;
-    auto* set = add("set", "set bars, toggles, fields, the name and the texts by name, in one or more files");
-    needed(
-        set->add_option("FILE... KEY=VALUE...", set_args,
-                        "the crop files, then e.g. value_acre=2025 water=16 name=Rye buy='line 1|line 2' tree=on "
-                        "(the first word of the form KEY=VALUE ends the files; ./ before a file name keeps it one)"));
+    bool quiet = false;
+    auto* set = add("set");
+    needed(set->add_option("FILE... KEY=VALUE...", set_args));
     subs.back().many = &set_args;
-    set->add_flag("--force", force, "write even when a FILE is not a crop file");
+    set->add_flag("--force", force);
+    set->add_flag("--quiet", quiet);
 
-    auto* dif = add("diff", "what differs; exit 0 when equal, 1 when different, 2 on trouble");
-    needed(dif->add_option("A", file, "crop file"));
-    needed(dif->add_option("B", other, "crop file"));
+    bool raw = false;
+    auto* dif = add("diff");
+    needed(dif->add_option("A", file));
+    needed(dif->add_option("B", other));
+    dif->add_flag("--raw", raw);
 
-    auto* nw = add("new", "write the blank crop the editor saves when started on a missing file");
-    needed(nw->add_option("FILE", file, "crop file to create"));
-    nw->add_flag("--force", force, "replace FILE when it exists");
+    auto* nw = add("new");
+    needed(nw->add_option("FILE", file));
+    nw->add_flag("--force", force);
 
+    // changed[crp-own-help]: the help in our words, every option with its range
     if (argc < 2) {
-        std::printf("%s", app.help().c_str());
+        std::printf("%s", help_text("").c_str());
         return USAGE_STATUS;
     }
+    int scale = 1, delay = 500;
     try {
         check_first_word(argv, subs);
+        if (asks_for_help(argc, argv)) {
+            std::printf("%s", help_text(argv[1]).c_str());
+            return 0;
+        }
         try {
             app.parse(argc, argv);
-        } catch (const CLI::CallForHelp& e) {
-            return app.exit(e);
         } catch (const CLI::CallForVersion& e) {
             return app.exit(e);
         } catch (const CLI::ParseError& e) {
             for (const subcommand& s : subs)
                 if (s.app->get_name() == argv[1])
                     check_leftovers(s, argc, argv);
-            refuse(argv[1], e.what());
+            refuse(argv[1], plain_words(e));
         }
         for (const subcommand& s : subs)
             if (*s.app) {
                 check_leftovers(s, argc, argv);
                 take_after_mark(s, app.remaining());
             }
+        if (*exp) {
+            if (dir_opt->count() == 0 && animate_opt->count() == 0)
+                refuse("export", "DIR is missing (or --animate OUT.png, to write only the animation)");
+            if (delay_opt->count() != 0 && animate_opt->count() == 0)
+                refuse("export", "--delay sets the pace of --animate; give --animate OUT.png too");
+            scale = number_option("export", "--scale", scale_text, 1, 64, 1);
+            delay = number_option("export", "--delay", delay_text, 1, 65535, 500);
+        }
+        if (*sht) {
+            scale = number_option("sheet", "--scale", scale_text, 1, 8, 1);
+            if (sort != "name" && sort != "file")
+                refuse("sheet",
+                       "--sort takes name or file, not \"" + spelt(sort) + "\"" + did_you_mean(sort, {"name", "file"}));
+        }
+        one_or_other(argv[1], json, "--json", csv, "--csv");
+        one_or_other(argv[1], by_index, "--by-index", by_colour, "--by-colour");
     } catch (const usage_error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", spelt(e.what()).c_str());
         return USAGE_STATUS;
     }
 
@@ -226,7 +286,7 @@ int main(int argc, char** argv) {
         if (*sht)
             require_png_name(out, "sheet");
         if (*show)
-            return show_command(files, json ? show_format::json : csv ? show_format::csv : show_format::text);
+            return show_command(files, json ? show_format::json : csv ? show_format::csv : show_format::text, force);
         if (*exp) {
             if (!dir.empty())
                 export_command(file, dir, scale);
@@ -239,17 +299,20 @@ int main(int argc, char** argv) {
         if (*tpl)
             return template_command(file, out);
         if (*put)
-            return put_command(file, image, force, by_index);
+            return put_command(file, image, force,
+                               by_index    ? picture_reading::by_index
+                               : by_colour ? picture_reading::by_colour
+                                           : picture_reading::usual);
         if (*set)
-            return set_command(set_args, force);
+            return set_command(set_args, force, quiet);
         if (*dif)
-            return diff_command(file, other);
+            return diff_command(file, other, raw);
         if (*nw)
             return new_command(file, force);
     } catch (const usage_error& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "vornel-crp %s: %s (vornel-crp %s --help says what it takes)\n", argv[1], e.what(),
-                     argv[1]);
+        std::fprintf(stderr, "vornel-crp %s: %s (vornel-crp %s --help says what it takes)\n", argv[1],
+                     spelt(e.what()).c_str(), argv[1]);
         return USAGE_STATUS;
     } catch (const std::bad_alloc&) {
         std::fflush(stdout);
@@ -257,7 +320,8 @@ int main(int argc, char** argv) {
         return *dif ? 2 : FAILED_STATUS;
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "vornel-crp: %s\n", e.what());
+        // changed[spelt-names]: a control character in a name is spelt out, never sent to the terminal
+        std::fprintf(stderr, "vornel-crp: %s\n", spelt(e.what()).c_str());
         return *dif ? 2 : FAILED_STATUS;
     }
     return USAGE_STATUS;

@@ -7,6 +7,7 @@
 #include "cli/cropdoc.h"
 #include "sheet/contactsheet.h"
 #include "system/safewrite.h"
+#include "system/spelt.h"
 
 int sheet_command(const std::vector<std::string>& inputs, const std::string& out, int scale, bool by_file) {
     std::vector<std::string> files;
@@ -45,6 +46,7 @@ int sheet_command(const std::vector<std::string>& inputs, const std::string& out
         throw cli_error("cannot write " + out + ": " + werr);
     }
     for (const sheet_failure& f : failed)
-        std::fprintf(stderr, "vornel-crp: %s: %s (its row on the sheet says so)\n", f.file.c_str(), f.why.c_str());
+        std::fprintf(stderr, "vornel-crp: %s: %s (its row on the sheet says so)\n", spelt(f.file).c_str(),
+                     spelt(f.why).c_str());
     return failed.empty() ? 0 : SHEET_ROWS_FAILED;
 }

@@ -8,13 +8,14 @@
 #include "cli/cropdoc.h"
 #include "cropdata/cropfields.h"
 #include "cropdata/hotboxvalues.h"
+#include "system/spelt.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
 void show_text(const cropdoc& d) {
-    std::printf("%s\n", d.path.c_str());
+    std::printf("%s\n", spelt(d.path).c_str());
     std::printf("name \"%s\"\n", escaped(name_bytes(d.record)).c_str());
     for (const cropfield& f : CROP_FIELDS) {
         std::printf("  %-22s %6ld", f.name, cropfield_get(d.record, f));
@@ -143,7 +144,7 @@ std::string csv_cell(const std::string& s) {
 
 }  // namespace
 
-int show_command(const std::vector<std::string>& files, show_format format) {
+int show_command(const std::vector<std::string>& files, show_format format, bool force) {
     if (format == show_format::csv) {
         std::string header = "file,name";
         for (const cropfield& f : CROP_FIELDS)
@@ -153,7 +154,11 @@ int show_command(const std::vector<std::string>& files, show_format format) {
     bool first = true;
     std::string line;  // kept from file to file: its memory is reused
     for (const std::string& file : files) {
-        const cropdoc d = read_cropdoc(file);
+        std::string foreign;
+        const cropdoc d = force ? read_cropdoc(file) : read_cropdoc_as_is(file, foreign);
+        // changed[show-whole-crops]: a file that is no crop file is named, not dumped as zeros
+        if (!foreign.empty())
+            throw cli_error(file + " is " + foreign_words(foreign) + ", not a crop file; --force shows it anyway");
         switch (format) {
         case show_format::text:
             if (!first)

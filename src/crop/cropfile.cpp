@@ -24,6 +24,7 @@
 #include "system/regularfile.h"
 #include "system/rollback.h"
 #include "system/safewrite.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -43,16 +44,17 @@ void noteread(cropread result, std::string note) {
 // Why a read failed, in the words of the message.
 void notereadfault(const char* filename, int fault) {
     if (fault == ENOENT && !crop_folder_exists(filename)) {
-        noteread(cropread::missing, std::string(filename) +
+        noteread(cropread::missing, spelt(filename) +
                                         " does not exist, nor does its folder: a new blank crop that Save cannot "
                                         "write there");
     } else if (fault == ENOENT) {
-        noteread(cropread::missing, std::string(filename) + " does not exist: a new blank crop; Save creates it");
+        noteread(cropread::missing, spelt(filename) + " does not exist: a new blank crop; Save creates it");
     } else if (fault == EISDIR) {
-        noteread(cropread::notcrop, std::string(filename) + " is a folder, not a crop file: a new blank crop");
+        noteread(cropread::notcrop, spelt(filename) + " is a folder, not a crop file: a new blank crop");
     } else {
         // changed[unreadable-crop-kept]: an unreadable crop is no new crop
-        noteread(cropread::failed, std::string("Could not read ") + filename + ": " + open_fault_text(fault));
+        noteread(cropread::failed,
+                 std::string("Could not read ") + name_in_folder(filename) + ": " + open_fault_text(fault));
         unreadablename = filename;
     }
 }
@@ -127,7 +129,7 @@ int16_t read_crop_definition(const char* filename) {
     const std::string foreign = known ? foreign_file_kind(head, got, st.st_size) : std::string();
     if (!foreign.empty())
         noteread(cropread::notcrop,
-                 std::string(filename) + " is " + foreign + ", not a crop file" +
+                 spelt(filename) + " is " + foreign + ", not a crop file" +
                      (st.st_size == CROPFILE_SIZE ? "" : " of " + std::to_string(CROPFILE_SIZE) + " bytes") +
                      ": shown as far as it goes");
     savecheck_read(filename, known ? &st : nullptr, foreign);
@@ -149,7 +151,7 @@ int16_t write_crop_definition(const char* filename) {
     lastwriteerror.clear();
     // changed[unreadable-crop-kept]: the blank never goes over it
     if (unreadablename == filename && exists(filename)) {
-        lastwriteerror = std::string(filename) + " exists but could not be read; not saved";
+        lastwriteerror = spelt(filename) + " exists but could not be read; not saved";
         return 0;
     }
     uint8_t bytes[CROPFILE_SIZE];
@@ -163,7 +165,7 @@ int16_t write_crop_definition(const char* filename) {
         cropfile_tell_saved(filename, identity_of(there ? &st : nullptr, bytes, sizeof bytes));
         return 1;
     }
-    lastwriteerror = std::string("Could not save ") + filename + ": " + why;
+    lastwriteerror = std::string("Could not save ") + name_in_folder(filename) + ": " + why;
     return 0;
 }
 

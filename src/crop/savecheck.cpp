@@ -1,6 +1,7 @@
 // Save's questions before it writes over a file the user may not mean to
 // lose: the file as last seen is remembered by its size, time and inode.
 #include "crop/savecheck.h"
+#include "system/spelt.h"
 
 #include <sys/stat.h>
 
@@ -73,7 +74,7 @@ std::string savecheck_question(const char* filename) {
     const filestamp now = stampof(filename);
     std::string says;
     if (!state.foreign.empty() && !state.foreignasked && now.exists) {
-        says = state.name + " is " + state.foreign + ", not a crop file.";
+        says = spelt(state.name) + " is " + state.foreign + ", not a crop file.";
         state.foreignasked = true;
     }
     if (now != state.seen && !(state.changeasked && now == state.askedabout)) {
@@ -81,11 +82,11 @@ std::string savecheck_question(const char* filename) {
         if (!says.empty())
             says += "\n";
         if (!now.exists)
-            says += state.name + " has been removed " + since + ".";
+            says += spelt(state.name) + " has been removed " + since + ".";
         else if (!state.seen.exists)
-            says += state.name + " has been made by another program " + since + ".";
+            says += spelt(state.name) + " has been made by another program " + since + ".";
         else
-            says += state.name + " has been changed by another program " + since + ".";
+            says += spelt(state.name) + " has been changed by another program " + since + ".";
         state.changeasked = true;
         state.askedabout = now;
         cropfile_tell_changed_outside(filename);

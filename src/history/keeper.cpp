@@ -15,6 +15,7 @@
 #include "machine/host.h"
 #include "screen/repaint.h"
 #include "screen/screentext.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int64_t now_ms() {
 
 std::string shortname(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return spelt(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // Changes that Save would write and that are not the crop as it came in: a
@@ -59,7 +60,8 @@ bool write(const statebytes& s) {
     if (why == failed)
         return false;
     failed = why;
-    std::fprintf(stderr, "vornel: unsaved changes to %s cannot be kept: %s\n", shortname(key).c_str(), why.c_str());
+    std::fprintf(stderr, "vornel: unsaved changes to %s cannot be kept: %s\n", shortname(key).c_str(),
+                 spelt(why).c_str());
     cropfile_tell_kept(name.c_str(), failed);
     return false;
 }
@@ -118,8 +120,13 @@ void discard(const std::vector<keptgroup>& groups) {
 std::string line_of(const keptgroup& g) {
     const keptchanges& k = g.newest();
     std::string line = recovery_date(k.when) + "  " + state_differences(state_as_read(), k.state);
+    // Which editor kept it, as vornel --recover says: two sets kept in one
+    // second with changes of one kind still read apart.
+    const std::string by = k.editor.substr(0, k.editor.find('-'));
     if (g.sets.size() > 1)
         line += " (" + std::to_string(g.sets.size()) + " editors)";
+    else if (!by.empty())
+        line += " by vornel " + by;
     if (changed_since(k))
         line += " (file changed since)";
     return line;
@@ -200,7 +207,7 @@ std::vector<keptgroup> kept_groups() {
     if (!refused.empty()) {
         std::string text = "Kept changes of " + shortname(key) + " that cannot be read are left as they are:";
         for (const std::string& r : refused) {
-            std::fprintf(stderr, "vornel: kept changes refused: %s\n", r.c_str());
+            std::fprintf(stderr, "vornel: kept changes refused: %s\n", spelt(r).c_str());
             text += "\n" + r;
         }
         messagebox(text.c_str());

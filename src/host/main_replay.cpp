@@ -17,6 +17,7 @@
 #include "host/script/watchdog.h"
 #include "machine/host.h"
 #include "shell/vornel.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ void usage() { std::fprintf(stderr, "%s", usage_text); }
 bool read_script(const std::string& path, replay_script& script) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", spelt(path).c_str(), std::strerror(errno));
         return false;
     }
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-        std::fprintf(stderr, "vornel-replay: %s is not a regular file or a pipe\n", path.c_str());
+        std::fprintf(stderr, "vornel-replay: %s is not a regular file or a pipe\n", spelt(path).c_str());
         return false;
     }
     std::atomic<uint64_t> bytes{0};
@@ -50,7 +51,7 @@ bool read_script(const std::string& path, replay_script& script) {
     progress_watchdog watchdog([&bytes] { return bytes.load(); }, "the script " + path + " gave nothing");
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", spelt(path).c_str(), std::strerror(errno));
         return false;
     }
     countingbuf in_buf(fd, bytes);
@@ -59,7 +60,7 @@ bool read_script(const std::string& path, replay_script& script) {
     try {
         script = parse_script(in);
     } catch (const script_error& e) {
-        std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", path.c_str(), e.line, e.what());
+        std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", spelt(path).c_str(), e.line, spelt(e.what()).c_str());
         ok = false;
     }
     close(fd);
@@ -96,7 +97,7 @@ bool read_options(int argc, char** argv, int& i, std::string& snap_dir, bool& an
             continue;
         }
         if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "vornel-replay: unknown option %s\n", a.c_str());
+            std::fprintf(stderr, "vornel-replay: unknown option %s\n", spelt(a).c_str());
             usage();
             return false;
         }
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornel-replay: out of memory; stopped\n");
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "vornel-replay: %s; stopped\n", e.what());
+        std::fprintf(stderr, "vornel-replay: %s; stopped\n", spelt(e.what()).c_str());
     } catch (...) {
         std::fflush(stdout);
         std::fprintf(stderr, "vornel-replay: an unexpected fault; stopped\n");

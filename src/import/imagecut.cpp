@@ -65,14 +65,26 @@ reason read_and_decode_picture(const char* name, int top_rows, picture_source& o
 
 void set_picture_file_decoder(picture_file_decoder d) { decoder = d ? d : read_and_decode_picture; }
 
-reason read_import_image(const char* name, bool by_index) {
+reason read_import_image(const char* name, bool by_index, bool by_colour, std::string* note) {
     std::string fault;
     picture_source source;
     fault = decoder(name, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
+    if (note != nullptr)
+        note->clear();
+    if (fault.empty() && source.by_index && !by_index) {
+        // changed[pcx-palette-order]: a 16-colour PCX stays read by index, but its palette's order is told
+        const palette_order order = look_at_palette_order(source.image, TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+        if (by_colour)
+            fault = order.not_by_colour;
+        else if (order.other_order && order.not_by_colour.empty() && note != nullptr)
+            *note = source.kind +
+                    ": its palette has the game's colours in another order; read by index, as the "
+                    "game's tools write it (vornel-crp put --by-colour takes it by colour)";
+    }
     std::vector<uint8_t> indices;
     if (fault.empty())
-        fault = template_indices(source.image, by_index || source.by_index, indices);
+        fault = template_indices(source.image, by_index || (source.by_index && !by_colour), indices);
     if (!fault.empty()) {
         if (!source.kind.empty())
             fault = source.kind + ": " + fault;  // say what the file was taken for

@@ -32,7 +32,12 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 // 0-15 instead.
 // Returns why it cannot be imported, naming what the file is, or nothing;
 // cutpics is then unchanged.
-reason read_import_image(const char* name, bool by_index = false);
+// by_colour reads a 16-colour PCX by the colours its palette gives its
+// indices, refused where one is no game colour or two used ones are alike.
+// note, when given, gets one line when a 16-colour PCX read by index has a
+// palette of the game's colours in another order, saying how to take it by
+// colour (empty otherwise).
+reason read_import_image(const char* name, bool by_index = false, bool by_colour = false, std::string* note = nullptr);
 // Reads the picture file name and decodes it (read_regular_file, then
 // decode_picture): empty, else why not.
 reason read_and_decode_picture(const char* name, int top_rows, picture_source& out);

@@ -1,7 +1,9 @@
 #include "import/pngimport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
@@ -66,6 +68,41 @@ reason png_colour_indices(const png_decoded& image, int width, int height, std::
             out[size_t(y) * size_t(width) + size_t(x)] = uint8_t(index);
         }
     return "";
+}
+
+palette_order look_at_palette_order(const png_decoded& image, int width, int height) {
+    palette_order order;
+    png_rgb game[GAME_COLOURS];
+    // A picture too small for the import is refused by it, not looked at here.
+    if (!image.indexed || image.width < width || image.rows < height ||
+        image.indices.size() < size_t(image.width) * size_t(height) || !game_palette(game).empty())
+        return order;
+    int first_pixel[256];  // where each index is first used, as y * width + x
+    std::fill(std::begin(first_pixel), std::end(first_pixel), -1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t i = image.indices[size_t(y) * size_t(image.width) + size_t(x)];
+            if (first_pixel[i] >= 0)
+                continue;
+            first_pixel[i] = y * width + x;
+            const png_rgb c = i < image.palette.size() ? image.palette[i] : png_rgb{0, 0, 0};
+            order.other_order = order.other_order || i >= GAME_COLOURS || !(game[i] == c);
+            if (!order.not_by_colour.empty())
+                continue;
+            if (i >= image.palette.size() || game_colour_index(game, c) < 0) {
+                order.not_by_colour = pixel_text(x, y) + " has colour index " + std::to_string(i) + ", whose colour " +
+                                      colour_text(c.r, c.g, c.b, 255) + " is not one of the 16 colours";
+                continue;
+            }
+            for (int j = 0; j < 256; ++j)
+                if (j != i && first_pixel[j] >= 0 && j < int(image.palette.size()) && image.palette[size_t(j)] == c)
+                    order.not_by_colour = pixel_text(x, y) + " has colour index " + std::to_string(i) +
+                                          ", whose colour " + colour_text(c.r, c.g, c.b, 255) + " index " +
+                                          std::to_string(j) + " (" +
+                                          pixel_text(first_pixel[j] % width, first_pixel[j] / width) +
+                                          ") has too; by colour the two would become one";
+        }
+    return order;
 }
 
 reason template_indices(const png_decoded& image, bool by_index, std::vector<uint8_t>& out) {

@@ -9,6 +9,7 @@
 #include "screen/repaint.h"
 #include "screen/screentext.h"
 #include "state/editorcrop.h"
+#include "system/spelt.h"
 
 int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     char name[WORKFILENAME_MAX + 1] = {};
@@ -17,13 +18,14 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
         return 0;
     }
 
-    const reason why = read_import_image(name);
+    std::string note;
+    const reason why = read_import_image(name, false, false, &note);
     repaintmainscreen();
     if (why.failed()) {
         // changed[import-refuses-bad-picture]: nothing is overwritten
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.
-        messagebox((std::string("Could not import ") + name + ": " + why).c_str());
+        messagebox((std::string("Could not import ") + name_in_folder(name) + ": " + spelt(why)).c_str());
         return 1;
     }
 
@@ -32,6 +34,8 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     cutpics_to_crop(editorcrop);
     refreshcroppics();
 
+    if (!note.empty())
+        messagebox(("Imported " + spelt(name) + ", " + note).c_str());
     // changed[import-dump-failure]: imported all the same, and said
     if (!dump_fault.empty())
         messagebox((std::string("Imported, but could not write ") + IMPORT_DUMP_NAME + ": " + dump_fault).c_str());

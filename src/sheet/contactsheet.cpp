@@ -11,6 +11,7 @@
 
 #include "cropdata/controllabels.h"
 #include "cropdata/cropfields.h"
+#include "cropdata/filekind.h"
 #include "cropdata/hotboxvalues.h"
 #include "import/gamepalette.h"
 #include "import/imagecut.h"
@@ -18,6 +19,7 @@
 #include "sheet/canvas.h"
 #include "state/cropvalue.h"
 #include "system/regularfile.h"
+#include "system/spelt.h"
 
 namespace L = sheet_layout;
 
@@ -78,12 +80,12 @@ void draw_row(sheet_canvas& band, const sheet_font& font, const sheet_crop& sc) 
     const int y = L::TOP;
     band.fill(L::NAME_X - 1, y - 1, 8 * L::NAME_CELLS + 2, 10, L::NAME_PLATE);
     if (!sc.why.empty()) {
-        band.text(L::NAME_X, y, font, fitted(base_name(sc.file), L::NAME_CELLS), L::NAME_INK);
-        band.text(L::BIG_X, y, font, sc.file + ": " + sc.why, L::TROUBLE_INK);
+        band.text(L::NAME_X, y, font, fitted(spelt(base_name(sc.file)), L::NAME_CELLS), L::NAME_INK);
+        band.text(L::BIG_X, y, font, spelt(sc.file) + ": " + spelt(sc.why), L::TROUBLE_INK);
     } else {
         const crop c = record_of(sc.bytes);
         band.text(L::NAME_X, y, font, shown_cropname(c), L::NAME_INK, L::NAME_CELLS);
-        band.text(L::NAME_X, L::FILE_Y, font, fitted(base_name(sc.file), L::NAME_CELLS), L::INK);
+        band.text(L::NAME_X, L::FILE_Y, font, fitted(spelt(base_name(sc.file)), L::NAME_CELLS), L::INK);
         draw_picture(band, L::BIG_X, y, sc.bytes, BIG);
         // The four fields touch, as on the screen: one frame round them all.
         band.frame(L::FIELDS_X - 1, y - 1, 2 * L::FIELD_STEP + 2, 2 * L::FIELD_STEP + 2, L::INK);
@@ -194,13 +196,17 @@ sheet_crop read_sheet_crop(const std::string& path) {
     std::vector<uint8_t> bytes(size_t(CROPFILE_SIZE) + 1);  // one more tells a long file
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
     const bool failed = std::ferror(f) != 0;
+    struct stat st;
+    const long long size = fstat(fileno(f), &st) == 0 ? (long long)st.st_size : (long long)n;
     std::fclose(f);
+    // changed[sheet-names-kind]: a row that is no crop says what the file is, as the editor does
+    const std::string kind = foreign_file_kind(bytes.data(), std::min(n, size_t(CROPFILE_SIZE)), size);
     if (failed)
         sc.why = std::string("cannot be read: ") + (errno ? std::strerror(errno) : "read error");
-    else if (n != size_t(CROPFILE_SIZE))
-        sc.why = "not a crop file: " +
-                 (n > size_t(CROPFILE_SIZE) ? "more than " + std::to_string(CROPFILE_SIZE) : std::to_string(n)) +
-                 " bytes long, a crop file has " + std::to_string(CROPFILE_SIZE);
+    else if (!kind.empty() && kind[0] >= '0' && kind[0] <= '9')
+        sc.why = "not a crop file: " + kind + " long, a crop file has " + std::to_string(CROPFILE_SIZE);
+    else if (!kind.empty())
+        sc.why = "not a crop file: " + kind;
     else
         sc.bytes.assign(bytes.begin(), bytes.begin() + CROPFILE_SIZE);
     return sc;
@@ -214,7 +220,7 @@ reason crop_files_in(const std::string& dir, std::vector<std::string>& files) {
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() > 4 && lower(name.substr(name.size() - 4)) == ".crp")
-            found.push_back(dir + "/" + name);
+            found.push_back(dir + (dir.back() == '/' ? "" : "/") + name);
     }
     closedir(d);
     std::sort(found.begin(), found.end());

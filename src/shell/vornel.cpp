@@ -34,6 +34,7 @@
 #include "system/endsignals.h"
 #include "system/regularfile.h"
 #include "system/safewrite.h"
+#include "system/spelt.h"
 #include "video/ega.h"
 
 #ifndef VORNEL_VERSION
@@ -97,7 +98,7 @@ bool fixed_files_ok() {
             why = open_fault_text(fault);
         }
         std::fflush(stdout);  // the banner comes first
-        std::fprintf(stderr, "vornel: cannot read data file %s: %s\n", path.empty() ? f.name : path.c_str(),
+        std::fprintf(stderr, "vornel: cannot read data file %s: %s\n", spelt(path.empty() ? f.name : path).c_str(),
                      why.c_str());
         return false;
     }
@@ -162,7 +163,7 @@ void telltheconsole() {
     // changed[own-messages-stderr]: our messages on stderr, the banner and usage on stdout
     std::fflush(stdout);
     if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
-        std::fprintf(stderr, "%s does not exist: starting a new crop\n", workfilename);
+        std::fprintf(stderr, "%s does not exist: starting a new crop\n", spelt(workfilename).c_str());
     else
         std::fprintf(stderr, "%s\n", crop_read_note().c_str());
 }
@@ -384,14 +385,14 @@ int listkept() {
         std::fprintf(stderr, "vornel: kept changes refused: %s\n", r.c_str());
     }
     if (all.empty()) {
-        std::printf("No unsaved changes are kept (in %s).\n", recovery_dir().c_str());
+        std::printf("No unsaved changes are kept (in %s).\n", spelt(recovery_dir()).c_str());
         return 0;
     }
-    std::printf("Unsaved changes kept (in %s):\n", recovery_dir().c_str());
+    std::printf("Unsaved changes kept (in %s):\n", spelt(recovery_dir()).c_str());
     for (const keptchanges& k : all) {
         // The editor that kept them tells apart two sets of one crop and time.
         const std::string by = k.editor.substr(0, k.editor.find('-'));
-        std::printf("  %s  from %s%s%s%s\n", k.path.c_str(), recovery_date(k.when).c_str(),
+        std::printf("  %s  from %s%s%s%s\n", spelt(k.path).c_str(), recovery_date(k.when).c_str(),
                     k.what.empty() ? "" : ("  (" + k.what + ")").c_str(),
                     by.empty() ? "" : ("  by vornel " + by).c_str(), k.live ? ", open now" : "");
     }
@@ -414,7 +415,7 @@ int vornel_main(int argc, char** argv) {
     }
     if (args.what == cmdline::REFUSED) {
         std::fflush(stdout);
-        std::fprintf(stderr, "vornel: unknown option %s\n", args.bad);  // changed[own-messages-stderr]
+        std::fprintf(stderr, "vornel: unknown option %s\n", spelt(args.bad).c_str());  // changed[own-messages-stderr]
         usage();
         return 1;
     }
@@ -428,7 +429,7 @@ int vornel_main(int argc, char** argv) {
     if (args.ignored > 0) {
         std::fflush(stdout);  // after the banner
         std::fprintf(stderr, "vornel: ignoring %d argument%s after the crop name %s\n", args.ignored,
-                     args.ignored == 1 ? "" : "s", args.name);
+                     args.ignored == 1 ? "" : "s", spelt(args.name).c_str());
     }
     // changed[long-file-names]: a path fits; a longer name is refused, not cut
     if (std::strlen(args.name) > size_t(WORKFILENAME_MAX)) {
@@ -446,21 +447,21 @@ int vornel_main(int argc, char** argv) {
         std::fflush(stdout);  // after the banner
         if (found.what == recovername::SEVERAL) {
             std::fprintf(stderr, "vornel: unsaved changes to %zu crops named %s are kept; name one by its path:\n",
-                         found.choices.size(), args.name);
+                         found.choices.size(), spelt(args.name).c_str());
             for (const std::string& p : found.choices)
-                std::fprintf(stderr, "  vornel --recover %s\n", p.c_str());
+                std::fprintf(stderr, "  vornel --recover %s\n", spelt(p).c_str());
             return 1;
         }
         if (found.what == recovername::NONE) {
             std::fprintf(stderr, "vornel: no unsaved changes to %s are kept (vornel --recover lists them)\n",
-                         args.name);
+                         spelt(args.name).c_str());
             return 1;
         }
         recovered = found.path;
         // Found elsewhere by its name alone: which crop opens must not be a guess.
         if (recovered != recovery_key(args.name))
-            std::fprintf(stderr, "vornel: opening %s, the one crop named %s with changes kept\n", recovered.c_str(),
-                         args.name);
+            std::fprintf(stderr, "vornel: opening %s, the one crop named %s with changes kept\n",
+                         spelt(recovered).c_str(), spelt(args.name).c_str());
         if (recovered.size() > size_t(WORKFILENAME_MAX)) {
             std::fprintf(stderr, "vornel: file name too long: at most %d characters\n", WORKFILENAME_MAX);
             return 1;

@@ -9,6 +9,7 @@
 #include "crop/ondisk.h"
 #include "machine/host.h"
 #include "state/editorcrop.h"
+#include "system/spelt.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ void showwindowtitle(const char* filename, bool changed) {
     // The file's own name: a path would push it out of a narrow title bar.
     const char* slash = std::strrchr(filename, '/');
     // changed[kept-failure-unboxed]: the title says so while changes cannot be kept
-    const std::string title = std::string(changed ? "*" : "") + "vornel - " + (slash ? slash + 1 : filename) +
-                              (notkept ? " (unsaved changes cannot be kept)" : "");
+    // (only while there are unsaved changes: after a Save there is nothing to keep)
+    const std::string title = std::string(changed ? "*" : "") + "vornel - " + spelt(slash ? slash + 1 : filename) +
+                              (notkept && changed ? " (unsaved changes cannot be kept)" : "");
     if (title == shown)
         return;
     shown = title;

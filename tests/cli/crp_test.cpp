@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/crp.h"
+#include "cropdata/cropfields.h"
 #include "import/import_model.h"
 #include "import/picturefile.h"
 #include "png/png.h"
@@ -164,8 +165,9 @@ TEST_F(crp, the_template_is_read_by_netpbm_as_the_pictures_in_their_places) {
         SCOPED_TRACE(which);
         const std::vector<int> idx = indices_through_netpbm(path(which));
         ASSERT_EQ(idx.size(), size_t(640 * 480));
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
+        // Outside the part the import reads lie the guides (tested with them).
+        for (int y = 0; y < 112; ++y)
+            for (int x = 0; x < 128; ++x) {
                 int want = 0;
                 for (const picture_place& p : picture_places())
                     if (x >= p.ix && x < p.ix + p.w && y >= p.iy && y < p.iy + p.h)
@@ -475,7 +477,7 @@ TEST_F(crp, diff_exits_as_diff_does_and_names_what_differs) {
     EXPECT_EQ(same.out, "");
     const ProgramResult differ = vcrp({"diff", "a.crp", "b.crp"});
     EXPECT_EQ(differ.status, 1);
-    EXPECT_NE(differ.out.find("pest_resistance: "), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("pest: "), std::string::npos) << differ.out;
     EXPECT_NE(differ.out.find("picture big: 2 of 7168 pixels differ"), std::string::npos) << differ.out;
     EXPECT_NE(differ.out.find("bureau text line 2"), std::string::npos) << differ.out;
     EXPECT_NE(differ.out.find("text byte 385"), std::string::npos) << differ.out;
@@ -781,8 +783,9 @@ TEST_F(crp, a_wrong_command_line_is_named_and_exits_2) {
          "vornel-crp export: --animate needs a value after it" + help_of("export")},
         {{"set", "w.crp", "tree"}, "vornel-crp set: \"tree\" is not KEY=VALUE" + help_of("set")},
         {{"export", "--scale", "0", "w.crp", "out"},
-         "vornel-crp export: --scale: Value 0 not in range 1 to 64" + help_of("export")},
-        {{"show", "--json", "--csv", "w.crp"}, "vornel-crp show: --json excludes --csv" + help_of("show")},
+         "vornel-crp export: --scale \"0\" is too small; it takes 1 to 64" + help_of("export")},
+        {{"show", "--json", "--csv", "w.crp"},
+         "vornel-crp show: --json and --csv are one or the other; give one of them" + help_of("show")},
         {{"template", "w.crp", "t.gif"},
          "vornel-crp template: t.gif: the template is written as .png or .pcx; name it so" + help_of("template")},
     };
@@ -839,7 +842,7 @@ TEST_F(crp, set_takes_every_bar_and_toggle_by_its_label) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.assignments[0]);
         write_file(path("w.crp"), read_file(sample_crop_path("wheat")));
-        std::vector<std::string> args = {"set", "w.crp"};
+        std::vector<std::string> args = {"set", "--quiet", "w.crp"};
         args.insert(args.end(), c.assignments.begin(), c.assignments.end());
         ok(args);
         const std::string shown = ok({"show", "w.crp"});
@@ -898,7 +901,8 @@ namespace {
 // Control bytes are part of the crop (the old editor stored any key typed),
 // and show must make them seen: a blank would hide them.
 TEST_F(crp, show_escapes_control_bytes_of_the_name_and_texts_instead_of_blanking_them) {
-    constexpr size_t NAME_AT = 5376, BUY_AT = 5504, BURO_AT = 5632;
+    constexpr size_t NAME_AT = CROPRECORD_AT + offsetof(crop, cropname), BUY_AT = CROPTEXTS_AT + CROP_TEXTS[0].at,
+                     BURO_AT = CROPTEXTS_AT + CROP_TEXTS[1].at;
     std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
     const std::string name = std::string("Rye\x1at\0\0\0\0\0\0\0\0\0\0\0", 16);
     std::copy(name.begin(), name.end(), f.begin() + NAME_AT);

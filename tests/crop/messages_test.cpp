@@ -248,7 +248,10 @@ TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
     const ReplayResult r =
         run(std::string(START) + AWAY + "snap box.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + QUIT, name, true);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("Could not read " + name + ": Permission denied"), std::string::npos) << r.output;
+    // A relative name is said with the folder it was looked for in.
+    EXPECT_NE(r.output.find("Could not read " + name + " in " + fs::canonical(dir).string() + ": Permission denied"),
+              std::string::npos)
+        << r.output;
     const IndexedImage box = snap("box.png"), closed = snap("closed.png");
     int textrows = 0;
     for (int y = 0; y < 480; ++y) {
@@ -265,3 +268,59 @@ TEST_F(Messages, A255CharacterPathStaysInsideTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's palette as the build's data file holds it, eight bits a level.
+std::array<uint8_t, 48> game_palette_bytes() {
+    const std::vector<uint8_t> pal = read_file(std::string(VORNEL_BUILD_DATA_DIR) + "/gralden.pal");
+    std::array<uint8_t, 48> out{};
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t v = pal[i] & 0x3F;
+        out[i] = uint8_t(v << 2 | v >> 4);
+    }
+    return out;
+}
+
+std::vector<uint8_t> pcx_of(const planar_image& img, const std::array<uint8_t, 48>& palette) {
+    pcx_desc d;
+    d.palette = palette;
+    std::vector<uint8_t> file = pcx_header_bytes(d);
+    for (int y = 0; y < img.height; ++y)
+        append_rle(file, &img.lines[size_t(y) * planar_image::line_bytes], planar_image::line_bytes);
+    return file;
+}
+
+}  // namespace
+
+// A 16-colour PCX is read by index; when its palette holds the game's colours
+// in another order a box says so after the import, and the pictures are the
+// indices' all the same. With the game's own palette no box comes.
+TEST_F(Messages, APcxPaletteInAnotherOrderIsToldAfterTheImport) {
+    planar_image img(480);
+    img.set(0, 0, 1);
+    img.set(1, 0, 2);
+    const std::array<uint8_t, 48> game = game_palette_bytes();
+    std::array<uint8_t, 48> swapped = game;
+    for (int k = 0; k < 3; ++k)
+        std::swap(swapped[size_t(3 + k)], swapped[size_t(6 + k)]);  // colours 1 and 2 change places
+    write_file(path("own.pcx"), pcx_of(img, game));
+    write_file(path("swapped.pcx"), pcx_of(img, swapped));
+    for (const char* name : {"own.pcx", "swapped.pcx"}) {
+        SCOPED_TRACE(name);
+        write_file(path("a.crp"), read_file(sample_crop_path("wheat")));
+        const ReplayResult r =
+            run(std::string(START) + PCX + "type " + name + "\nkey Enter\n" + AWAY +
+                    "snap imported.png\nclick 620 0\n" + AWAY + "snap closed.png\n" + SAVE + "move 620 470\n" + QUIT,
+                "a.crp");
+        ASSERT_EQ(r.status, 0) << r.output;
+        const int box = differences(snap("imported.png"), snap("closed.png"));
+        if (std::string(name) == "swapped.pcx")
+            EXPECT_GT(box, 2000) << "a box says the palette is in another order";
+        else
+            EXPECT_EQ(box, 0) << "no box";
+        const std::vector<uint8_t> saved = read_file(path("a.crp"));
+        EXPECT_EQ(saved[0] >> 6, 0b10) << "pixel (0, 0) has index 1: plane 0 set";
+        EXPECT_EQ(saved[32] >> 6, 0b01) << "pixel (1, 0) has index 2: plane 1 (from byte 32) set";
+    }
+}

@@ -184,6 +184,14 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::vecto
 }
 
 XServer::XServer() {
+    // Servers started at once may race for a display number; the loser ends
+    // at once, and another try gets the next free one.
+    for (int tries = 0; tries < 3 && display_.empty(); ++tries)
+        start();
+}
+
+void XServer::start() {
+    error_.clear();
     const std::string xvfb = find_program("Xvfb");
     if (xvfb.empty()) {
         error_ = "Xvfb is not installed";

@@ -40,6 +40,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    void start();  // one try; display_ set when it took
     pid_t pid_ = -1;
     std::string display_;
     std::string error_;

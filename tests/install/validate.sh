@@ -27,9 +27,10 @@ out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $ou
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 
 # What the menu entry starts, with a stand-in for the editor on PATH: from
-# the menu the home folder's untitled.crp, from a file manager the file given.
+# the menu the home folder's untitled.crp, from a file manager the file given,
+# each in its own folder.
 if command -v gio >/dev/null; then
-  mkdir -p "$SCRATCH/bin" "$SCRATCH/home"
+  mkdir -p "$SCRATCH/bin" "$SCRATCH/home" "$SCRATCH/my crops"
   printf '#!/bin/sh\nprintf "%%s|%%s\\n" "$(pwd)" "$*" >"%s"\n' "$SCRATCH/launched" >"$SCRATCH/bin/vornel"
   chmod +x "$SCRATCH/bin/vornel"
   for file in "" "$SCRATCH/my crops/wheat.crp"; do
@@ -40,10 +41,33 @@ if command -v gio >/dev/null; then
       [ -s "$SCRATCH/launched" ] && break
       sleep 0.1
     done
-    want="$SCRATCH/home|${file:-untitled.crp}"
+    if [ -z "$file" ]; then want="$SCRATCH/home|-- untitled.crp"; else want="$SCRATCH/my crops|-- wheat.crp"; fi
     [ "$(cat "$SCRATCH/launched" 2>/dev/null)" = "$want" ] ||
       fail "the menu entry started '$(cat "$SCRATCH/launched" 2>/dev/null)', not '$want'"
   done
+  # The editor itself (the replay host standing in for the window) started
+  # so on a crop in another folder imports a picture beside it by its bare
+  # name, and writes eapicout.raw there.
+  crops="$SCRATCH/other crops"
+  mkdir -p "$crops"
+  cp "$BUILD/data/samples/wheat.crp" "$crops/wheat.crp"
+  cp "$BUILD/data/samples/wheat.crp" "$SCRATCH/want.crp"
+  "$BUILD/vornel-crp" template "$BUILD/data/samples/tomato.crp" "$crops/pic.png"
+  "$BUILD/vornel-crp" put "$SCRATCH/want.crp" "$crops/pic.png"
+  printf 'key x\nclick 300 320\ntype pic.png\nkey Enter\nclick 584 436\nkey Esc\n' >"$SCRATCH/import.replay"
+  printf '#!/bin/sh\n"%s" "%s" "$@" >"%s" 2>&1\necho $? >"%s"\n' "$BUILD/vornel-replay" "$SCRATCH/import.replay" \
+    "$SCRATCH/replay.log" "$SCRATCH/replayed" >"$SCRATCH/bin/vornel"
+  PATH="$SCRATCH/bin:$PATH" HOME="$SCRATCH/home" gio launch "$desktop" "$crops/wheat.crp" ||
+    fail "gio launch $desktop $crops/wheat.crp"
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$SCRATCH/replayed" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$SCRATCH/replayed" 2>/dev/null)" = 0 ] ||
+    fail "the editor started by the menu entry ended with '$(cat "$SCRATCH/replayed" 2>/dev/null)': $(cat "$SCRATCH/replay.log" 2>/dev/null)"
+  cmp -s "$crops/wheat.crp" "$SCRATCH/want.crp" ||
+    fail "the picture beside the crop was not imported by its bare name: $(cat "$SCRATCH/replay.log")"
+  [ -f "$crops/eapicout.raw" ] || fail "eapicout.raw was not written in the crop's folder"
 else
   note "gio is not installed: what the menu entry starts is not tried"
 fi

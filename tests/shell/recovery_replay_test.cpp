@@ -333,7 +333,7 @@ TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnceWithoutABox) {
         std::string steps;
         const std::vector<uint8_t>& saved;
     } cases[] = {
-        {"toggle, Save", std::string("click 16 216\n") + SAVE, one},
+        {"toggle, Save", std::string("click 16 216\n") + SAVE + "title saved.txt\n", one},
         {"toggle, look, toggle, Save",
          std::string("click 16 216\n") + AWAY + "snap said.png\ntitle said.txt\nclick 16 232\n" + SAVE, both},
     };
@@ -350,6 +350,7 @@ TEST_F(RecoveryReplay, ChangesThatCannotBeKeptAreSaidOnceWithoutABox) {
     }
     EXPECT_FALSE(boxshown(snap("said.png"), plain)) << "no box waits for a click";
     EXPECT_EQ(title_in(path("said.txt")), "*vornel - crop.crp (unsaved changes cannot be kept)");
+    EXPECT_EQ(title_in(path("saved.txt")), "vornel - crop.crp") << "saved, nothing is left to keep";
 }
 
 // A folder of kept changes that others may write is not used: one line

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crop/replaydir.h"
+#include "cropdata/cropfields.h"
 #include "shell/replaycrop.h"
 #include "state/croprecord.h"
 #include "state/cropvalue.h"
@@ -119,11 +120,12 @@ TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange) {
 // crop holds what was typed and no byte below 32 that was not there. The
 // crop's own control bytes (in its texts) load and save as they are.
 TEST_F(UndoReplay, TheUndoKeysTypeNothingInsideTheEditorsAndPrompts) {
+    const size_t BUY_AT = CROPTEXTS_AT + CROP_TEXTS[0].at, BURO_AT = CROPTEXTS_AT + CROP_TEXTS[1].at;
     std::vector<uint8_t> original = a_crop(7);
     const uint8_t controls[] = {0x1a, 0x19, 0x01, 0x09, 0x00};
     for (size_t i = 0; i < sizeof controls; ++i) {
-        original[5504 + 40 + i] = controls[i];   // buy text, line 2
-        original[5632 + 100 + i] = controls[i];  // bureau text, line 3
+        original[BUY_AT + 40 + i] = controls[i];    // buy text, line 2
+        original[BURO_AT + 100 + i] = controls[i];  // bureau text, line 3
     }
     // Ctrl+Z, Ctrl+Y, both, and Ctrl+Shift+Z (which comes as Ctrl+Y's code).
     const char* const undokeys[] = {"key ctrl+z\n", "key ctrl+y\n", "key ctrl+z\nkey ctrl+y\n", "key 0x1519\n"};
@@ -131,9 +133,9 @@ TEST_F(UndoReplay, TheUndoKeysTypeNothingInsideTheEditorsAndPrompts) {
         const char* what;
         const char* open;  // the click that opens the editor
         size_t at;         // where the typed "Rye" lands in the file
-    } editors[] = {{"name", "click 260 282\n", 5376},
-                   {"buy text", "click 540 210\n", 5504},
-                   {"bureau text", "click 540 260\n", 5632}};
+    } editors[] = {{"name", "click 260 282\n", CROPRECORD_AT + offsetof(crop, cropname)},
+                   {"buy text", "click 540 210\n", BUY_AT},
+                   {"bureau text", "click 540 260\n", BURO_AT}};
     for (const auto& e : editors)
         for (const char* u : undokeys) {
             SCOPED_TRACE(std::string(e.what) + " with " + u);

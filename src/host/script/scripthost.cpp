@@ -9,6 +9,7 @@
 #include "machine/keyboard.h"
 #include "machine/mousedrv.h"
 #include "system/safewrite.h"
+#include "system/spelt.h"
 
 script_host::script_host(replay_script script, std::string snap_dir, std::string name)
     : script_(std::move(script)),
@@ -20,9 +21,9 @@ script_host::script_host(replay_script script, std::string snap_dir, std::string
 
 void script_host::fail(int line, const std::string& what) {
     if (line > 0)
-        std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", name_.c_str(), line, what.c_str());
+        std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", spelt(name_).c_str(), line, spelt(what).c_str());
     else
-        std::fprintf(stderr, "vornel-replay: %s: %s\n", name_.c_str(), what.c_str());
+        std::fprintf(stderr, "vornel-replay: %s: %s\n", spelt(name_).c_str(), spelt(what).c_str());
     std::fflush(stderr);
     stopped_ = true;
     throw host_quit{REPLAY_FAILED};
