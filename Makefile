@@ -37,28 +37,35 @@ all: build
 deps:
 	@bash scripts/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DVORNEL_WERROR=ON -DVORNEL_WEB_SITE_DIR=$(abspath $(WEB))/site
+# A build folder counts as configured once CMake has written its Makefile,
+# which it does last. A configure that fails takes its cache and Makefile
+# away with it, so the next make configures again instead of building in a
+# half-made folder.
+configure = $(1) || { rm -f $(2)/Makefile $(2)/CMakeCache.txt; exit 1; }
 
-$(ASAN)/CMakeCache.txt:
-	cmake -S . -B $(ASAN) -DVORNEL_WERROR=ON -DVORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+$(BUILD)/Makefile:
+	$(call configure,cmake -S . -B $(BUILD) -DVORNEL_WERROR=ON -DVORNEL_WEB_SITE_DIR=$(abspath $(WEB))/site,$(BUILD))
 
-build: deps $(BUILD)/CMakeCache.txt
+$(ASAN)/Makefile:
+	$(call configure,cmake -S . -B $(ASAN) -DVORNEL_WERROR=ON -DVORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,$(ASAN))
+
+build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The three programs and their data, for make run: no tests.
-build-editor: deps $(BUILD)/CMakeCache.txt
+build-editor: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target vornel vornel-crp vornel-replay vornel_data
 
-# What make install and make package put in place.
-build-installables: deps $(BUILD)/CMakeCache.txt
+# What make install and make package put in place, and nothing else.
+build-installables: deps $(BUILD)/Makefile
+	@echo "Building what make install and make package put in place: the programs, their data and manuals (no tests)"
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_installables
 
 # The README's contact sheet and growth animation, as the build makes them.
 docs-images: build
 	cp $(BUILD)/docs/images/samples-sheet.png $(BUILD)/docs/images/wheat-growth.png docs/images/
 
-build-asan: deps $(ASAN)/CMakeCache.txt
+build-asan: deps $(ASAN)/Makefile
 	cmake --build $(ASAN) -j $(JOBS)
 
 test-normal: build web
@@ -96,15 +103,16 @@ uninstall:
 	DESTDIR="$(DESTDIR)" bash scripts/install-tree uninstall $(PREFIX)
 
 package: build-installables
+	@echo "Packing what was built into $(BUILD)/vornel_VERSION_ARCH.deb (cpack, dpkg-shlibdeps)"
 	cd $(BUILD) && cpack -G DEB
 
 # Fuzzing: clang with libFuzzer, ASan and UBSan, in a build folder of its own.
 # make fuzz runs each target FUZZ_SECONDS (10 minutes); make fuzz-ci 60 s,
 # all at once. New inputs go to $(FUZZ)/corpus; the seeds stay as they are.
-$(FUZZ)/CMakeCache.txt:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DVORNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+$(FUZZ)/Makefile:
+	$(call configure,CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DVORNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo,$(FUZZ))
 
-build-fuzz: deps $(FUZZ)/CMakeCache.txt
+build-fuzz: deps $(FUZZ)/Makefile
 	cmake --build $(FUZZ) -j $(JOBS) --target $(FUZZERS:%=fuzz_%)
 
 # Run one target; the build comes first (fuzz, fuzz-ci).
@@ -125,13 +133,13 @@ fuzz-ci: build-fuzz
 # from the native build's mkdata. Debian's emscripten brings its libraries
 # prebuilt; node finds Debian's acorn only through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
-# The web build's configure copies the data files' icons: they are built first.
-$(WEB)/CMakeCache.txt: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
-	emcmake cmake -S . -B $(WEB) -DVORNEL_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DVORNEL_WEB_DATA_DIR=$(abspath $(BUILD))/data
+WEB_OPTIONS = -DVORNEL_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel -DVORNEL_WEB_DATA_DIR=$(abspath $(BUILD))/data
+# The page's configure reads nothing of the native build; its build reads
+# the data files, which are made first.
+$(WEB)/Makefile:
+	$(call configure,emcmake cmake -S . -B $(WEB) $(WEB_OPTIONS),$(WEB))
 
-web: deps $(BUILD)/CMakeCache.txt $(WEB)/CMakeCache.txt
+web: deps $(BUILD)/Makefile $(WEB)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target vornel_data
 	cmake --build $(WEB) -j $(JOBS)
 

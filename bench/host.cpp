@@ -62,7 +62,7 @@ void paired(benchmark::State& state, const std::function<void()>& prepare, const
 
 // Runs `work` with a replay host feeding `script` at its waits.
 void through_host(const std::string& script, const std::function<void()>& work) {
-    ScriptHost host(parse_script(script), "/tmp", "bench");
+    script_host host(parse_script(script), "/tmp", "bench");
     const uint64_t windows_before = host.windows();
     host_install(&host);
     try {
@@ -219,7 +219,7 @@ void BM_OnePixelPresentedAgainstFullFrame(benchmark::State& state) {
     setvidmode(0x12);
     initvideovars();
     wleft = 0, wtop = 0, wright = 639, wbottom = 479;
-    ShownFrame frame;
+    shown_frame frame;
     frame.update();
     std::vector<uint32_t> whole(640 * 480);
     double one_s = 0, whole_s = 0;
@@ -248,7 +248,7 @@ BENCHMARK(BM_OnePixelPresentedAgainstFullFrame)->UseManualTime()->Unit(benchmark
 void BM_RowsSentForAToggleClick(benchmark::State& state) {
     const int x = 20, y = 241;  // the Tree box
     editing_screen();
-    ShownFrame frame;
+    shown_frame frame;
     frame.update();
     double rows = 0, span = 0;
     for (auto _ : state) {
@@ -278,7 +278,7 @@ BENCHMARK(BM_RowsSentForAToggleClick)->Unit(benchmark::kMillisecond);
 void BM_RowsDrawnForAnUndoOfAToggle(benchmark::State& state) {
     editing_screen();
     undo_restart();
-    ShownFrame frame;
+    shown_frame frame;
     frame.update();
     double drawn = 0, sent = 0, whole = 0;
     for (auto _ : state) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -96,7 +97,10 @@ BENCHMARK(BM_ContactSheet)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->
 std::vector<uint8_t> sheet_rows(int crops) {
     const crop_folder folder(crops);
     contact_sheet sheet;
-    make_contact_sheet(folder.files, sheet_order::name, 1, sheet);
+    if (const reason why = make_contact_sheet(folder.files, sheet_order::name, 1, sheet); why.failed()) {
+        std::fprintf(stderr, "bench_sheet: no sheet of %d crops: %s\n", crops, why.c_str());
+        std::exit(1);
+    }
     // The image data unpacked by zlib: the sheet is taller than our reader
     // takes.
     std::vector<uint8_t> packed;

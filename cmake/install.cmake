@@ -30,7 +30,10 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/vornel.metainfo.xml.in
   ${doc_dir}/${VORNEL_METAINFO_ID}.metainfo.xml @ONLY)
 add_custom_target(vornel_docs ALL DEPENDS ${doc_outs})
 
-# Everything below is installed; `make install` builds this first.
+# Everything below is installed; `make install` and `make package` build
+# this first, and the install step itself builds nothing (not the tests and
+# benches that "all" holds).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 add_custom_target(vornel_installables)
 add_dependencies(vornel_installables vornel_data vornel_docs)
 set(programs vornel vornel-replay)

@@ -199,7 +199,7 @@ std::string name_bytes(const crop& c) {
 }
 
 std::string text_line(const uint8_t* text, int text_index, int line) {
-    const croptext& t = croptexts[text_index];
+    const croptext& t = CROP_TEXTS[text_index];
     const uint8_t* at = text + t.at + line * t.columns;
     return std::string(reinterpret_cast<const char*>(at), size_t(t.columns));
 }

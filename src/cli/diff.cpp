@@ -65,7 +65,7 @@ void diff_labels(const cropdoc& a, const cropdoc& b) {
         if (oa != ob)
             report(s.name, oa ? "on" : "off", ob ? "on" : "off");
     }
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         const long va = cropfield_get(a.record, f), vb = cropfield_get(b.record, f);
         if (va != vb && !told_by_labels(a, b, f))
             report(f.name, std::to_string(va), std::to_string(vb));
@@ -75,7 +75,7 @@ void diff_labels(const cropdoc& a, const cropdoc& b) {
 void diff_fields(const cropdoc& a, const cropdoc& b) {
     if (std::memcmp(a.record.cropname, b.record.cropname, sizeof a.record.cropname) != 0)
         report("name", quoted(std::string(a.record.cropname, 16)), quoted(std::string(b.record.cropname, 16)));
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         const long va = cropfield_get(a.record, f), vb = cropfield_get(b.record, f);
         if (va != vb)
             report(f.name, std::to_string(va), std::to_string(vb));
@@ -84,11 +84,11 @@ void diff_fields(const cropdoc& a, const cropdoc& b) {
 
 void diff_texts(const cropdoc& a, const cropdoc& b, bool raw) {
     for (int t = 0; t < 2; ++t)
-        for (int l = 0; l < croptexts[t].lines; ++l) {
+        for (int l = 0; l < CROP_TEXTS[t].lines; ++l) {
             const std::string la = text_line(a.text, t, l), lb = text_line(b.text, t, l);
             if (la == lb)
                 continue;
-            const std::string what = std::string(croptexts[t].name) + " text line " + std::to_string(l + 1);
+            const std::string what = std::string(CROP_TEXTS[t].name) + " text line " + std::to_string(l + 1);
             const std::string sa = rstripped(shown_line(la)), sb = rstripped(shown_line(lb));
             if (raw || sa == sb)  // cells that differ but show alike are told as bytes
                 report(what + (raw ? "" : " cells"), quoted(la), quoted(lb));

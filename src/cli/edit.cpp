@@ -24,14 +24,14 @@ namespace {
 // labels first, then the record's fields.
 std::vector<std::string> known_keys() {
     std::vector<std::string> keys = {"name"};
-    for (const croptext& t : croptexts)
+    for (const croptext& t : CROP_TEXTS)
         keys.emplace_back(t.name);
     for (const statusbit& s : statusbits)
         keys.emplace_back(s.name);
     for (int16_t box : BAR_BOXES)
         if (find_cropfield(control_key(box)) == nullptr)
             keys.push_back(control_key(box));
-    for (const cropfield& f : cropfields)
+    for (const cropfield& f : CROP_FIELDS)
         keys.emplace_back(f.name);
     return keys;
 }
@@ -109,7 +109,7 @@ std::function<void(crop_definition&)> assignment(const std::string& key, const s
             std::memcpy(c.record.cropname, value.data(), value.size());
         };
     }
-    for (const croptext& t : croptexts)
+    for (const croptext& t : CROP_TEXTS)
         if (key == t.name)
             return [&t, lines = text_lines(t, value)](crop_definition& c) { set_text(c, t, lines); };
     for (const statusbit& s : statusbits)
@@ -149,7 +149,7 @@ bool is_assignment(const std::string& a) {
 // How many fields bar `box` shows: two for Value/acre and Water.
 int fields_of_bar(int16_t box) {
     int n = 0;
-    for (const cropfield& f : cropfields)
+    for (const cropfield& f : CROP_FIELDS)
         n += bar_of_field(f.offset) == box;
     return n;
 }
@@ -162,7 +162,7 @@ void tell_other_fields(const std::string& file, const std::string& assignment, c
     const int16_t box = find_cropfield(key) == nullptr ? bar_of_key(key) : int16_t(-1);
     if (box < 0 || fields_of_bar(box) < 2)
         return;
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         const long was = cropfield_get(before, f), now = cropfield_get(after, f);
         if (was != now)
             std::fprintf(stderr, "vornel-crp: %s: %s also changed %s %ld -> %ld\n", spelt(file).c_str(),
@@ -195,7 +195,7 @@ std::string set_keys_help() {
         out += "  " + k + " " + t + " " + label + "\n";
     };
     line("name", "16 characters at most", control_label(28));
-    for (const croptext& t : croptexts)
+    for (const croptext& t : CROP_TEXTS)
         line(t.name, std::to_string(t.lines) + " lines of " + std::to_string(t.columns),
              std::string(1, char(t.name[0] - 'a' + 'A')) + (t.name + 1) + " text");
     for (const statusbit& s : statusbits)
@@ -203,7 +203,7 @@ std::string set_keys_help() {
     for (int16_t box : BAR_BOXES)
         if (find_cropfield(control_key(box)) == nullptr)
             line(control_key(box), range_words(0, bar_most_shown(box)) + " (shown)", control_label(box));
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         long lo, hi;
         cropfield_range(f.kind, lo, hi);
         line(f.name, range_words(lo, hi), screen_label_of_field(f));

@@ -235,15 +235,15 @@ int export_command(const std::string& file, const std::string& dir, int scale) {
     j["format"] = FORMAT;
     j["name"] = bytes_to_utf8(name_bytes(d.record));
     json fields = json::object();
-    for (const cropfield& f : cropfields)
+    for (const cropfield& f : CROP_FIELDS)
         fields[f.name] = cropfield_get(d.record, f);
     j["fields"] = fields;
     j["pad0"] = hex_of(d.record.pad0, PAD0_BYTES);
     for (int t = 0; t < 2; ++t) {
         json lines = json::array();
-        for (int l = 0; l < croptexts[t].lines; ++l)
+        for (int l = 0; l < CROP_TEXTS[t].lines; ++l)
             lines.push_back(bytes_to_utf8(rstrip(text_line(d.text, t, l), ' ')));
-        j[std::string(croptexts[t].name) + "_text"] = lines;
+        j[std::string(CROP_TEXTS[t].name) + "_text"] = lines;
     }
     j["unshown_text_bytes"] = {d.text[UNSHOWN_TEXT_AT], d.text[UNSHOWN_TEXT_AT + 1]};
     json pics = json::object();
@@ -318,9 +318,9 @@ void import_description(const std::string& dir, const std::string& file, bool by
 
     const json& fields = member(j, "fields", jpath);
     std::set<std::string> known;
-    for (const cropfield& f : cropfields)
+    for (const cropfield& f : CROP_FIELDS)
         known.insert(f.name);
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         long lo, hi;
         cropfield_range(f.kind, lo, hi);
         cropfield_set(c.record, f, integer(member(fields, f.name, jpath + " fields", &known), f.name, lo, hi));
@@ -335,7 +335,7 @@ void import_description(const std::string& dir, const std::string& file, bool by
 
     std::memset(c.texts, ' ', UNSHOWN_TEXT_AT);
     for (int t = 0; t < 2; ++t) {
-        const croptext& ct = croptexts[t];
+        const croptext& ct = CROP_TEXTS[t];
         const std::string key = std::string(ct.name) + "_text";
         const json& lines = member(j, key, jpath);
         if (!lines.is_array() || int(lines.size()) > ct.lines)

@@ -104,9 +104,9 @@ int put_command(const std::string& file, const std::string& image, bool force, p
     const cropdoc d = read_cropdoc_to_change(file, force);
     // The editor's own import steps: recognise, decode, cut.
     std::string note;
-    const char* why = read_import_image(image.c_str(), reading == picture_reading::by_index,
-                                        reading == picture_reading::by_colour, &note);
-    if (why != nullptr)
+    const reason why = read_import_image(image.c_str(), reading == picture_reading::by_index,
+                                         reading == picture_reading::by_colour, &note);
+    if (why.failed())
         throw cli_error("cannot put " + image + ": " + why);
     if (!note.empty())
         std::fprintf(stderr, "vornel-crp: %s: %s\n", spelt(image).c_str(), spelt(note).c_str());

@@ -17,7 +17,7 @@ using json = nlohmann::ordered_json;
 void show_text(const cropdoc& d) {
     std::printf("%s\n", spelt(d.path).c_str());
     std::printf("name \"%s\"\n", escaped(name_bytes(d.record)).c_str());
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         std::printf("  %-22s %6ld", f.name, cropfield_get(d.record, f));
         const int16_t bar = bar_of_field(f.offset);
         if (bar >= 0)
@@ -33,8 +33,8 @@ void show_text(const cropdoc& d) {
         std::printf(" %s=%s", s.name, statusbit_on(d.record, s) ? "on" : "off");
     std::printf("\n");
     for (int t = 0; t < 2; ++t) {
-        std::printf("%s text\n", croptexts[t].name);
-        for (int l = 0; l < croptexts[t].lines; ++l)
+        std::printf("%s text\n", CROP_TEXTS[t].name);
+        for (int l = 0; l < CROP_TEXTS[t].lines; ++l)
             std::printf("  |%s|\n", escaped(shown_line(text_line(d.text, t, l))).c_str());
     }
     std::printf("pictures\n");
@@ -78,7 +78,7 @@ void show_json(std::string& out, const cropdoc& d) {
     json_string(out, bytes_to_utf8(name_bytes(d.record)));
     out += ",\"fields\":{";
     bool first = true;
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         out += first ? "" : ",";
         first = false;
         json_key(out, f.name);
@@ -103,9 +103,9 @@ void show_json(std::string& out, const cropdoc& d) {
     out += '}';
     for (int t = 0; t < 2; ++t) {
         out += ',';
-        json_key(out, std::string(croptexts[t].name) + "_text");
+        json_key(out, std::string(CROP_TEXTS[t].name) + "_text");
         out += '[';
-        for (int l = 0; l < croptexts[t].lines; ++l) {
+        for (int l = 0; l < CROP_TEXTS[t].lines; ++l) {
             out += l ? "," : "";
             json_string(out, bytes_to_utf8(shown_line(text_line(d.text, t, l))));
         }
@@ -147,7 +147,7 @@ std::string csv_cell(const std::string& s) {
 int show_command(const std::vector<std::string>& files, show_format format, bool force) {
     if (format == show_format::csv) {
         std::string header = "file,name";
-        for (const cropfield& f : cropfields)
+        for (const cropfield& f : CROP_FIELDS)
             header += std::string(",") + f.name;
         std::printf("%s\n", header.c_str());
     }
@@ -172,7 +172,7 @@ int show_command(const std::vector<std::string>& files, show_format format, bool
             break;
         case show_format::csv: {
             std::string row = csv_cell(d.path) + "," + csv_cell(escaped(name_bytes(d.record)));
-            for (const cropfield& f : cropfields)
+            for (const cropfield& f : CROP_FIELDS)
                 row += "," + std::to_string(cropfield_get(d.record, f));
             std::printf("%s\n", row.c_str());
             break;

@@ -96,7 +96,7 @@ std::string crop_rollback_undone(const char* filename) {
     return said.empty() ? said : said + ".";
 }
 
-const char* crop_rollback_note() { return lastrollback.c_str(); }
+std::string crop_rollback_note() { return lastrollback; }
 
 int16_t read_crop_definition(const char* filename) {
     lastrollback = crop_rollback_undone(filename);
@@ -169,8 +169,8 @@ int16_t write_crop_definition(const char* filename) {
     return 0;
 }
 
-const char* crop_write_error() { return lastwriteerror.c_str(); }
+std::string crop_write_error() { return lastwriteerror; }
 
 cropread crop_read_result() { return lastread; }
 
-const char* crop_read_note() { return lastreadnote.c_str(); }
+std::string crop_read_note() { return lastreadnote; }

@@ -28,7 +28,7 @@ crop_definition what_save_would_write();
 // for a whole crop file. A name that does not exist is a new crop.
 enum class cropread { whole, missing, notcrop, failed };
 cropread crop_read_result();
-const char* crop_read_note();
+std::string crop_read_note();
 
 // A write into filename cut off part way (a program killed while it wrote
 // the file in place), undone now: what was done, in words for a box, or
@@ -37,14 +37,14 @@ const char* crop_read_note();
 std::string crop_rollback_undone(const char* filename);
 // What the last read_crop_definition undid so before it read, in the same
 // words; empty when nothing.
-const char* crop_rollback_note();
+std::string crop_rollback_note();
 
 // Why the last write_crop_definition failed, as shown to the user
 // ("Could not save NAME: reason"); empty after a successful write.
-const char* crop_write_error();
+std::string crop_write_error();
 
 // A crop another vornel has open may be shown read-only: Save then writes
 // nothing and says why (`why`, a sentence). An empty `why`, or the next
 // read, makes it writable again.
 void crop_open_read_only(const std::string& why);
-const std::string& crop_read_only_why();
+std::string crop_read_only_why();

@@ -13,7 +13,7 @@ namespace {
 
 // Hot box n: its place, and the handler a press on it runs.
 constexpr hotboxes bound(int n, hboxhandler h) {
-    const hotbox_geometry& g = hotbox_places[n];
+    const hotbox_geometry& g = HOTBOX_PLACES[n];
     return {g.type, g.xloc, g.yloc, g.xsize, g.ysize, h, 0, g.divisor};
 }
 

@@ -18,7 +18,7 @@ std::string readonlywhy;
 }  // namespace
 
 void crop_open_read_only(const std::string& why) { readonlywhy = why; }
-const std::string& crop_read_only_why() { return readonlywhy; }
+std::string crop_read_only_why() { return readonlywhy; }
 
 int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     // A working copy: a cancelled prompt leaves the file name as it was.
@@ -35,9 +35,9 @@ int16_t loadbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     repaintmainscreen();  // the prompt goes, the crop read (or the blank) shows
     // changed[tell-new-crop]: a new, odd or unreadable crop is said in a box
     if (crop_read_result() != cropread::whole)
-        messagebox(crop_read_note());  // it repaints again when it is closed
-    if (crop_rollback_note()[0] != '\0')
-        messagebox(crop_rollback_note());
+        messagebox(crop_read_note().c_str());  // it repaints again when it is closed
+    if (!crop_rollback_note().empty())
+        messagebox(crop_rollback_note().c_str());
     cropfile_tell_opened(workfilename);
     return 1;
 }

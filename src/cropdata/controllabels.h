@@ -9,7 +9,7 @@ struct controllabel {
     const char* text;
 };
 
-inline constexpr controllabel controllabels[] = {
+inline constexpr controllabel CONTROL_LABELS[] = {
     {2, "Fields"},
     {3, "Big picture"},
     {4, "Harvest"},
@@ -37,7 +37,7 @@ inline constexpr controllabel controllabels[] = {
 
 // Null for a box the screen does not label.
 constexpr const char* control_label(int16_t box) {
-    for (const controllabel& l : controllabels)
+    for (const controllabel& l : CONTROL_LABELS)
         if (l.box == box)
             return l.text;
     return nullptr;

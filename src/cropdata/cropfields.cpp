@@ -7,7 +7,7 @@ static_assert(std::endian::native == std::endian::little,
               "the crop record is stored as it lies in memory, little-endian");
 
 const cropfield* find_cropfield(std::string_view name) {
-    for (const cropfield& f : cropfields)
+    for (const cropfield& f : CROP_FIELDS)
         if (name == f.name)
             return &f;
     return nullptr;

@@ -18,7 +18,7 @@ struct cropfield {
 // clang-format off
 #define CROPFIELD(field, kind) cropfield{#field, offsetof(crop, field), fieldkind::kind}
 // In record order, from the byte after the name to the byte before pad0.
-inline constexpr cropfield cropfields[] = {
+inline constexpr cropfield CROP_FIELDS[] = {
     CROPFIELD(type, s16), CROPFIELD(stage_loop, s8), CROPFIELD(unit_harvest, s8),
     CROPFIELD(tilesperunit, s8), CROPFIELD(unittype, s8), CROPFIELD(growthstage, s8),
     CROPFIELD(sensitivity, s8), CROPFIELD(dormant_tile_stage, s8), CROPFIELD(reserved25, u8),
@@ -48,7 +48,7 @@ constexpr size_t cropfield_size(fieldkind k) { return k == fieldkind::s16 || k =
 // The table covers every byte between the name and pad0, each once.
 constexpr bool cropfields_cover_record() {
     size_t at = sizeof(crop::cropname);
-    for (const cropfield& f : cropfields) {
+    for (const cropfield& f : CROP_FIELDS) {
         if (f.offset != at)
             return false;
         at += cropfield_size(f.kind);
@@ -70,7 +70,7 @@ struct croptext {
     uint16_t at;  // first cell
     int columns, lines;
 };
-inline constexpr croptext croptexts[] = {{"buy", 0, 16, 8}, {"bureau", 128, 32, 8}};
+inline constexpr croptext CROP_TEXTS[] = {{"buy", 0, 16, 8}, {"bureau", 128, 32, 8}};
 // Two bytes after the texts that the editor neither shows nor edits, but
 // reads and writes with the file.
 constexpr uint16_t UNSHOWN_TEXT_AT = 384, UNSHOWN_TEXT_BYTES = 2;

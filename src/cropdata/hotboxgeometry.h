@@ -20,7 +20,7 @@ constexpr int16_t HB_TOGGLE = 18;
 
 // type, xloc, yloc, xsize, ysize, divisor
 // clang-format off
-inline constexpr hotbox_geometry hotbox_places[NUM_HOTBOXES] = {
+inline constexpr hotbox_geometry HOTBOX_PLACES[NUM_HOTBOXES] = {
     {3, 432, 360, 192, 48, 1},               // 0 colour palette box
     {2, 448, 424, 48, 24, 1},                // 1 Exit
     {1, 72, 88, 64, 64, 1},                  // 2 the four field pictures

@@ -13,8 +13,8 @@ constexpr int16_t TOGGLE_BOXES[] = {34, 35, 36, 37, 38};
 // A bar's hot box keeps the number the bar shows times this divisor (the
 // hot-box table's divisor column); 1 for every other box.
 constexpr uint16_t bar_divisor(int16_t box) {
-    constexpr uint16_t divisors[] = {256, 256, 256, 256, 1, 256, 256, 2048, 8192, 1366, 256, 1366};
-    return box >= BAR_BOXES[0] && box <= BAR_BOXES[11] ? divisors[box - BAR_BOXES[0]] : 1;
+    constexpr uint16_t DIVISORS[] = {256, 256, 256, 256, 1, 256, 256, 2048, 8192, 1366, 256, 1366};
+    return box >= BAR_BOXES[0] && box <= BAR_BOXES[11] ? DIVISORS[box - BAR_BOXES[0]] : 1;
 }
 
 // The bgvalue that reading `c` gives hot box `box` (0 for other boxes).

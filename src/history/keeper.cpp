@@ -80,7 +80,7 @@ void take_done() {
     for (keptdone& d : keptwriter_take()) {
         if (d.key != key)
             continue;  // of a crop left since, which waited for it
-        if (d.what == keptjob::remove)
+        if (d.what == keptjob::REMOVE)
             host_kept_changed();
         else if (d.seq > removed_at)
             heard(d.ok, d.why, std::move(d.state));
@@ -129,7 +129,7 @@ bool write_now(const statebytes& s) {
 void drop() {
     if (onfile || posted) {
         keptjob job;
-        job.what = keptjob::remove;
+        job.what = keptjob::REMOVE;
         job.key = key;
         removed_at = keptwriter_post(std::move(job));
         take_done();

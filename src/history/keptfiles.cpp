@@ -21,10 +21,10 @@
 
 namespace {
 
-const char KEPT_MAGIC_1[] = "vornel kept changes 1";
-const char KEPT_MAGIC_2[] = "vornel kept changes 2";
-const char KEPT_EXT[] = ".kept";
-const char HOLD_EXT[] = ".pid";
+constexpr char KEPT_MAGIC_1[] = "vornel kept changes 1";
+constexpr char KEPT_MAGIC_2[] = "vornel kept changes 2";
+constexpr char KEPT_EXT[] = ".kept";
+constexpr char HOLD_EXT[] = ".pid";
 
 // Far more than a crop's state and its path: a larger file is none of ours.
 constexpr size_t KEPT_FILE_MAX = size_t(1) << 20;

@@ -16,7 +16,7 @@ keptdone run(const keptjob& job) {
     d.what = job.what;
     d.key = job.key;
     d.seq = job.seq;
-    if (job.what == keptjob::write) {
+    if (job.what == keptjob::WRITE) {
         d.ok = recovery_write(job.key, job.state, job.when, &d.why, job.head);
         d.state = job.state;
     } else {

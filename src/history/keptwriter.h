@@ -13,7 +13,7 @@
 #include "history/keptfiles.h"
 
 struct keptjob {
-    enum kind { write, remove } what = write;
+    enum kind { WRITE, REMOVE } what = WRITE;
     std::string key;
     statebytes state;  // to write
     std::time_t when = 0;
@@ -22,7 +22,7 @@ struct keptjob {
 };
 
 struct keptdone {
-    keptjob::kind what = keptjob::write;
+    keptjob::kind what = keptjob::WRITE;
     std::string key;
     statebytes state;  // what was written
     uint64_t seq = 0;

@@ -49,7 +49,7 @@ struct script_input {
 
 // Reads and parses the script; false (and said why) when it cannot be had.
 // changed[replay-script-input]: a file or a pipe, watched
-bool read_script(const std::string& path, script_input& in, Script& script) {
+bool read_script(const std::string& path, script_input& in, replay_script& script) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", spelt(path).c_str(), std::strerror(errno));
@@ -60,7 +60,7 @@ bool read_script(const std::string& path, script_input& in, Script& script) {
         return false;
     }
     // Before the open: opening a pipe waits for its writer.
-    Watchdog watchdog([&in] { return in.bytes.load(); }, "the script " + path + " gave nothing");
+    progress_watchdog watchdog([&in] { return in.bytes.load(); }, "the script " + path + " gave nothing");
     in.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0) {
         std::fprintf(stderr, "vornel-replay: cannot read %s: %s\n", spelt(path).c_str(), std::strerror(errno));
@@ -71,13 +71,13 @@ bool read_script(const std::string& path, script_input& in, Script& script) {
     // A pipe's steps run as they come, so that a
     // test can change files between two of them; a file is checked whole first.
     if (S_ISFIFO(st.st_mode)) {
-        script = Script(std::make_shared<ScriptLines>(*in.stream, SCRIPT_LIMIT));
+        script = replay_script(std::make_shared<script_lines>(*in.stream, SCRIPT_LIMIT));
         return true;
     }
     bool ok = true;
     try {
         script = parse_script(*in.stream);
-    } catch (const ScriptError& e) {
+    } catch (const script_error& e) {
         std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", spelt(path).c_str(), e.line, spelt(e.what()).c_str());
         ok = false;
     }
@@ -139,7 +139,7 @@ int replay_main(int argc, char** argv) {
         return 0;
     const std::string script_path = argv[i++];
     script_input input;
-    Script script;
+    replay_script script;
     if (!read_script(script_path, input, script))
         return REPLAY_FAILED;
 
@@ -150,15 +150,15 @@ int replay_main(int argc, char** argv) {
         editor_argv.push_back(argv[i]);
     editor_argv.push_back(nullptr);
 
-    ScriptHost host(std::move(script), snap_dir, script_path);
+    script_host host(std::move(script), snap_dir, script_path);
     // Uninstalled on every way out, a throw included.
     struct installed {
-        explicit installed(Host* h) { host_install(h); }
+        explicit installed(host_backend* h) { host_install(h); }
         ~installed() { host_install(nullptr); }
     } in_place(&host);
     int status;
     {
-        Watchdog watchdog(
+        progress_watchdog watchdog(
             // A script that comes as it runs is progress too, while the
             // editor waits for its next line.
             [&host, &input] { return host.windows() + input.bytes.load(); }, "the editor opened no interrupt window",

@@ -4,7 +4,7 @@
 #include "shell/vornel.h"
 
 int main(int argc, char** argv) {
-    SdlHost host;
+    sdl_host host;
     host_install(&host);
     const int status = vornel_main(argc, argv);
     host_install(nullptr);

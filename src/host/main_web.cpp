@@ -34,7 +34,7 @@ const bool new_files_readable = [] {
     return true;
 }();
 
-WebHost host;
+web_host host;
 // The command line's file name. The editor reads it once the title screen
 // is left, so a crop opened before that is the one it starts on.
 // changed[web-starts-on-sample]: the page starts on the built-in wheat sample, as make run does
@@ -49,7 +49,7 @@ bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
 // folder, so that a large one never holds up the page; where the worker
 // cannot take it (no worker, not a plain file, too large), as everywhere,
 // with the same words for why not.
-std::string decode_in_worker(const char* name, int top_rows, picture_source& out) {
+reason decode_in_worker(const char* name, int top_rows, picture_source& out) {
     uint8_t* wire = nullptr;
     size_t size = 0;
     if (web_decode_picture_file(name, PICTURE_MAX_FILE, top_rows, &wire, &size)) {
@@ -89,24 +89,27 @@ EMSCRIPTEN_KEEPALIVE int vornel_ctrl_key(int letter) { return bios_key_for_ctrl_
 EMSCRIPTEN_KEEPALIVE int vornel_scale_to_fit(int rows, int aw, int ah) { return whole_scale_to_fit(640, rows, aw, ah); }
 
 // The contact sheet of the crop files in `folder`, written to `out`. Returns
-// "" when every row shows its crop, else what the page tells the user.
-EMSCRIPTEN_KEEPALIVE const char* vornel_sheet(const char* folder, const char* out) {
-    static std::string said;
-    said.clear();
+// "" when every row shows its crop, else what the page tells the user: a copy
+// on the heap that the page frees (_free), so that no later call changes it.
+EMSCRIPTEN_KEEPALIVE char* vornel_sheet(const char* folder, const char* out) {
+    std::string said;
     std::vector<std::string> files;
     contact_sheet sheet;
     said = crop_files_in(folder, files);
     if (said.empty())
         said = files.empty() ? "there are no crop files in the folder"
                              : make_contact_sheet(files, sheet_order::name, 1, sheet);
-    if (!said.empty())
-        return said.c_str();
-    if (!write_whole(out, sheet.png))
-        said = "the sheet could not be written";
-    else if (!sheet.failed.empty())
-        said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
-               " crops could not be read; their rows say why";
-    return said.c_str();
+    if (said.empty()) {
+        if (!write_whole(out, sheet.png))
+            said = "the sheet could not be written";
+        else if (!sheet.failed.empty())
+            said = std::to_string(sheet.failed.size()) + " of " + std::to_string(files.size()) +
+                   " crops could not be read; their rows say why";
+    }
+    char* copy = static_cast<char*>(std::malloc(said.size() + 1));
+    if (copy)
+        std::memcpy(copy, said.c_str(), said.size() + 1);
+    return copy;
 }
 
 // The big picture of crop file `crop` as a PNG file `out`; 1 when written.
@@ -134,7 +137,7 @@ EMSCRIPTEN_KEEPALIVE int vornel_pointer_at() { return (mousedrv_x() << 16) | mou
 EMSCRIPTEN_KEEPALIVE int vornel_hot_boxes(int32_t* out, int max) {
     int n = 0;
     for (; n < NUM_HOTBOXES && n < max; ++n) {
-        const hotbox_geometry& b = hotbox_places[n];
+        const hotbox_geometry& b = HOTBOX_PLACES[n];
         out[4 * n] = b.xloc;
         out[4 * n + 1] = b.yloc;
         out[4 * n + 2] = b.xsize;

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* PALETTE_FILE = "gralden.pal";
 }
 
-std::string game_palette(png_rgb (&out)[GAME_COLOURS]) {
+reason game_palette(png_rgb (&out)[GAME_COLOURS]) {
     std::FILE* f = datafile_open(PALETTE_FILE);
     if (f == nullptr)
         return std::string("the palette file \"") + PALETTE_FILE + "\" is missing";

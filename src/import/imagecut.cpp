@@ -56,7 +56,7 @@ picture_file_decoder decoder = read_and_decode_picture;
 
 }  // namespace
 
-std::string read_and_decode_picture(const char* name, int top_rows, picture_source& out) {
+reason read_and_decode_picture(const char* name, int top_rows, picture_source& out) {
     // changed[read-once]: one read, known by its first bytes, decoded from memory
     std::vector<uint8_t> file;
     const std::string fault = read_regular_file(name, PICTURE_MAX_FILE, file);
@@ -65,8 +65,8 @@ std::string read_and_decode_picture(const char* name, int top_rows, picture_sour
 
 void set_picture_file_decoder(picture_file_decoder d) { decoder = d ? d : read_and_decode_picture; }
 
-const char* read_import_image(const char* name, bool by_index, bool by_colour, std::string* note) {
-    static std::string fault;
+reason read_import_image(const char* name, bool by_index, bool by_colour, std::string* note) {
+    std::string fault;
     picture_source source;
     fault = decoder(name, TEMPLATE_HEIGHT, source);
     // changed[import-refuses-bad-picture]: refused before the buffer is touched, naming the kind
@@ -88,7 +88,7 @@ const char* read_import_image(const char* name, bool by_index, bool by_colour, s
     if (!fault.empty()) {
         if (!source.kind.empty())
             fault = source.kind + ": " + fault;  // say what the file was taken for
-        return fault.c_str();
+        return fault;
     }
     // The old 16-colour PCX is cut from its lines as its reader leaves them;
     // every other picture straight from its indices.
@@ -98,7 +98,7 @@ const char* read_import_image(const char* name, bool by_index, bool by_colour, s
     } else {
         cut_from_indices(indices.data());
     }
-    return nullptr;
+    return {};
 }
 
 void cut_import_pictures() {
@@ -136,7 +136,7 @@ void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uin
 // changed[import-dump-safe]: written as Save writes a crop
 // A link of that name is replaced, never followed, so the import cannot
 // overwrite the file it names.
-std::string write_import_dump() {
+reason write_import_dump() {
     std::string why;
     safe_write_file(IMPORT_DUMP_NAME, cutpics, CROPPICS_BYTES, &why, safewrite_link::replace);
     return why;

@@ -6,6 +6,7 @@
 
 #include "import/picturefile.h"
 #include "state/cropvalue.h"
+#include "system/reason.h"
 
 extern uint8_t cutpics[8192];
 
@@ -29,21 +30,20 @@ constexpr int IMAGE_LINE_BYTES = IMAGE_PLANES * IMAGE_PLANE_BYTES;
 // 128 x 112 pixels. Its colours must be the game's 16; a 16-colour PCX (4
 // planes of 1 bit), or any indexed picture when by_index, gives its indices
 // 0-15 instead.
-// Returns why it cannot be imported, naming what the file is, or null;
+// Returns why it cannot be imported, naming what the file is, or nothing;
 // cutpics is then unchanged.
 // by_colour reads a 16-colour PCX by the colours its palette gives its
 // indices, refused where one is no game colour or two used ones are alike.
 // note, when given, gets one line when a 16-colour PCX read by index has a
 // palette of the game's colours in another order, saying how to take it by
 // colour (empty otherwise).
-const char* read_import_image(const char* name, bool by_index = false, bool by_colour = false,
-                              std::string* note = nullptr);
+reason read_import_image(const char* name, bool by_index = false, bool by_colour = false, std::string* note = nullptr);
 // Reads the picture file name and decodes it (read_regular_file, then
 // decode_picture): empty, else why not.
-std::string read_and_decode_picture(const char* name, int top_rows, picture_source& out);
+reason read_and_decode_picture(const char* name, int top_rows, picture_source& out);
 // What read_import_image reads and decodes with: read_and_decode_picture,
 // unless a host that decodes elsewhere (the page, in a worker) sets its own.
-using picture_file_decoder = std::string (*)(const char* name, int top_rows, picture_source& out);
+using picture_file_decoder = reason (*)(const char* name, int top_rows, picture_source& out);
 void set_picture_file_decoder(picture_file_decoder decoder);
 // Cuts the fifteen pictures out of image_buffer into cutpics.
 void cut_import_pictures();
@@ -57,5 +57,5 @@ void cutpics_to_crop(crop_definition& c);
 // folder, as the crop file's first bytes would hold them.
 constexpr const char* IMPORT_DUMP_NAME = "eapicout.raw";
 // Writes it as a crop is saved. Returns why it failed, or an empty text.
-std::string write_import_dump();
+reason write_import_dump();
 void cutinterleved(int16_t xloc, int16_t yloc, int16_t xsize, int16_t ysize, uint8_t* outpic);

@@ -63,7 +63,7 @@ void from_pcx(const pcx_picture& p, png_decoded& out) {
 
 }  // namespace
 
-std::string decode_picture(const std::vector<uint8_t>& file, int top_rows, picture_source& out) {
+reason decode_picture(const std::vector<uint8_t>& file, int top_rows, picture_source& out) {
     out = picture_source{};
     const uint8_t* bytes = file.data();
     const size_t size = file.size();

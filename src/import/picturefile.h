@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "png/png.h"
+#include "system/reason.h"
 
 // The largest picture file the import reads; a larger one is refused
 // before it is read. The template is 640 x 480: even unpacked, a picture
@@ -25,4 +26,4 @@ struct picture_source {
 // Detects and decodes; top_rows > 0 asks for that many rows at least where
 // the format lets a decoder stop early. Empty on success, else why not
 // (out.kind is filled either way when the kind is known).
-std::string decode_picture(const std::vector<uint8_t>& file, int top_rows, picture_source& out);
+reason decode_picture(const std::vector<uint8_t>& file, int top_rows, picture_source& out);

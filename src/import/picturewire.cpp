@@ -22,13 +22,13 @@ public:
 
 class reader {
 public:
-    reader(const uint8_t* b, size_t n) : at(b), left(n) {}
+    reader(const uint8_t* b, size_t n) : at_(b), left_(n) {}
     bool u32(uint32_t& v) {
-        if (left < 4)
+        if (left_ < 4)
             return false;
-        v = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-        at += 4;
-        left -= 4;
+        v = uint32_t(at_[0]) | uint32_t(at_[1]) << 8 | uint32_t(at_[2]) << 16 | uint32_t(at_[3]) << 24;
+        at_ += 4;
+        left_ -= 4;
         return true;
     }
     bool i32(int& v) {
@@ -41,20 +41,20 @@ public:
     template <typename T>
     bool block(T& into, size_t unit = 1) {
         uint32_t n = 0;
-        if (!u32(n) || n > left || n % unit != 0)
+        if (!u32(n) || n > left_ || n % unit != 0)
             return false;
         into.resize(n / unit);
         if (n != 0)
-            std::memcpy(&into[0], at, n);
-        at += n;
-        left -= n;
+            std::memcpy(&into[0], at_, n);
+        at_ += n;
+        left_ -= n;
         return true;
     }
-    bool done() const { return left == 0; }
+    bool done() const { return left_ == 0; }
 
 private:
-    const uint8_t* at;
-    size_t left;
+    const uint8_t* at_;
+    size_t left_;
 };
 
 }  // namespace

@@ -24,8 +24,7 @@ std::string colour_text(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 }  // namespace
 
-std::string png_colour_indices(const png_decoded& image, int width, int height, std::vector<uint8_t>& out,
-                               bool by_index) {
+reason png_colour_indices(const png_decoded& image, int width, int height, std::vector<uint8_t>& out, bool by_index) {
     out.assign(size_t(width) * size_t(height), 0);
     if (by_index && !image.indexed)
         return "it has no colour indices to take (it holds colours, not a palette)";
@@ -106,7 +105,7 @@ palette_order look_at_palette_order(const png_decoded& image, int width, int hei
     return order;
 }
 
-std::string template_indices(const png_decoded& image, bool by_index, std::vector<uint8_t>& out) {
+reason template_indices(const png_decoded& image, bool by_index, std::vector<uint8_t>& out) {
     if (image.width < TEMPLATE_WIDTH || image.height < TEMPLATE_HEIGHT || image.rows < TEMPLATE_HEIGHT)
         return "it needs at least " + std::to_string(TEMPLATE_WIDTH) + " x " + std::to_string(TEMPLATE_HEIGHT) +
                " pixels";

@@ -116,7 +116,7 @@ std::string stb_kind(const uint8_t* file, size_t size) {
     return what + ", " + std::to_string(w) + " x " + std::to_string(h);
 }
 
-std::string stb_decode(const uint8_t* file, size_t size, stb_picture& out) {
+reason stb_decode(const uint8_t* file, size_t size, stb_picture& out) {
     out = stb_picture{};
     int64_t w = 0, h = 0;
     if (!header_sides(file, size, w, h))

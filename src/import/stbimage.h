@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "system/reason.h"
 
 // More pixels than this (1280 x 800 fits) are refused from the
 // header, before stb_image allocates for them, so that no file makes the
@@ -23,4 +24,4 @@ struct stb_picture {
     size_t peak_bytes = 0;      // the most stb_image held at once
 };
 // Empty on success, else why not; out is then empty but for peak_bytes.
-std::string stb_decode(const uint8_t* file, size_t size, stb_picture& out);
+reason stb_decode(const uint8_t* file, size_t size, stb_picture& out);

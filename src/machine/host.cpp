@@ -3,13 +3,13 @@
 
 namespace {
 
-Host* host = nullptr;
+host_backend* host = nullptr;
 
 }  // namespace
 
-void host_install(Host* h) { host = h; }
+void host_install(host_backend* h) { host = h; }
 
-Host* host_current() { return host; }
+host_backend* host_current() { return host; }
 
 void host_set_title(const char* title) {
     if (host)

@@ -13,9 +13,9 @@
 // takes one of a few keys as its answer.
 enum class key_wait { none, line, grid, answer };
 
-class Host {
+class host_backend {
 public:
-    virtual ~Host() = default;
+    virtual ~host_backend() = default;
     // A plain window (sti at the end of a routine): the program is at work.
     // The host may deliver pending input; it never sleeps here, never counts
     // this towards a wait, and presents nothing (the picture may be caught
@@ -47,8 +47,8 @@ protected:
 };
 
 // The machine's one host; null until a backend installs itself.
-void host_install(Host* h);
-Host* host_current();
+void host_install(host_backend* h);
+host_backend* host_current();
 // Names the window through the host, if any.
 void host_set_title(const char* title);
 

@@ -58,16 +58,16 @@ int host_sleep_limit(int own_ms) {
 }
 
 void host_kept_changed() {
-    if (Host* h = host_current())
+    if (host_backend* h = host_current())
         h->kept_changed();
 }
 
 keys_wanted_while::keys_wanted_while(key_wait kind, const char* text, const char* keys) {
-    if (Host* h = host_current())
+    if (host_backend* h = host_current())
         h->keys_wanted(kind, text, keys);
 }
 
 keys_wanted_while::~keys_wanted_while() {
-    if (Host* h = host_current())
+    if (host_backend* h = host_current())
         h->keys_wanted(key_wait::none, nullptr, nullptr);
 }

@@ -15,9 +15,9 @@ bool in_window = false;
 std::atomic<uint64_t> opened{0};
 
 // Closes the window again even when the host ends the program from inside it.
-struct WindowGuard {
-    WindowGuard() { in_window = true; }
-    ~WindowGuard() { in_window = false; }
+struct window_guard {
+    window_guard() { in_window = true; }
+    ~window_guard() { in_window = false; }
 };
 
 void end_if_signalled() {
@@ -30,14 +30,14 @@ void open_window(bool poll) {
         return;
     // One writer: a plain store, no locked add; windows come at every routine.
     opened.store(opened.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    WindowGuard guard;
+    window_guard guard;
     // Input that arrived while interrupts were held off is delivered first.
     mousedrv_deliver_pending();
     // A caught SIGTERM and its kin end the program here, as a closed window
     // would: before the host is asked, and after, since it may have slept
     // until the signal woke it.
     end_if_signalled();
-    Host* host = host_current();
+    host_backend* host = host_current();
     if (!host)
         return;
     // changed[input-at-waits]: a plain window is never a wait

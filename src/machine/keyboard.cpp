@@ -8,22 +8,22 @@
 namespace {
 
 // A ring of 16 slots; one always stays free so that head == tail means empty.
-constexpr int kSlots = 16;
-uint16_t ring[kSlots];
+constexpr int SLOTS = 16;
+uint16_t ring[SLOTS];
 int head = 0, tail = 0;
 
 bool empty() { return head == tail; }
 
 // The BIOS enables interrupts while it works and gives the caller's flag
 // back. Both of its calls ask for input: they are polls.
-struct InterruptsOn {
+struct interrupts_on {
     bool was = irq_enabled();
-    InterruptsOn() {
+    interrupts_on() {
         if (!was)
             sti();
         irq_poll();
     }
-    ~InterruptsOn() {
+    ~interrupts_on() {
         if (!was)
             cli();
     }
@@ -32,7 +32,7 @@ struct InterruptsOn {
 }  // namespace
 
 bool kbd_push(uint16_t code) {
-    const int next = (tail + 1) % kSlots;
+    const int next = (tail + 1) % SLOTS;
     if (next == head)
         return false;
     ring[tail] = code;
@@ -40,14 +40,14 @@ bool kbd_push(uint16_t code) {
     return true;
 }
 
-int kbd_waiting() { return (tail - head + kSlots) % kSlots; }
+int kbd_waiting() { return (tail - head + SLOTS) % SLOTS; }
 
 void kbd_clear() { head = tail = 0; }
 
 void int16_keyboard(regs16& r) {
     switch (r.ah()) {
     case 0x00: {  // wait for a key and take it
-        InterruptsOn on;
+        interrupts_on on;
         while (empty()) {
             // changed[no-endless-key-wait]: stop, said, instead of a hang
             // Nothing could ever arrive: waiting would hang the program.
@@ -56,11 +56,11 @@ void int16_keyboard(regs16& r) {
             irq_poll();
         }
         r.ax = ring[head];
-        head = (head + 1) % kSlots;
+        head = (head + 1) % SLOTS;
         return;
     }
     case 0x01: {  // is a key waiting? (zero flag set when none)
-        InterruptsOn on;
+        interrupts_on on;
         r.zf = empty();
         if (!r.zf)
             r.ax = ring[head];

@@ -11,13 +11,13 @@ namespace {
 
 using handler_fn = void (*)(const regs16&);
 
-struct Range {
+struct axis_range {
     int16_t min, max;
     int16_t clamp(int v) const { return int16_t(v < min ? min : v > max ? max : v); }
 };
 
-struct Driver {
-    Range xr{0, 639}, yr{0, 479};
+struct mouse_driver {
+    axis_range xr{0, 639}, yr{0, 479};
     int16_t x = 320, y = 240;
     uint16_t buttons = 0;
     uint16_t mickey_x = 0, mickey_y = 0;
@@ -25,28 +25,28 @@ struct Driver {
     uint16_t mask = 0;
     uint16_t pending = 0;  // condition bits not yet handed to the handler
 };
-Driver drv;
+mouse_driver drv;
 
 // Condition bits of a press and a release, per button.
-constexpr uint16_t press_bit[3] = {0x02, 0x08, 0x20};
-constexpr uint16_t release_bit[3] = {0x04, 0x10, 0x40};
+constexpr uint16_t PRESS_BIT[3] = {0x02, 0x08, 0x20};
+constexpr uint16_t RELEASE_BIT[3] = {0x04, 0x10, 0x40};
 
 void reset() {
     const int rows = vga_shown_rows();
-    drv = Driver{};
+    drv = mouse_driver{};
     drv.yr.max = int16_t(rows > 0 ? rows - 1 : 479);
     drv.x = int16_t((drv.xr.min + drv.xr.max + 1) / 2);
     drv.y = int16_t((drv.yr.min + drv.yr.max + 1) / 2);
 }
 
-void set_range(Range& r, int16_t& pos, uint16_t a, uint16_t b) {
+void set_range(axis_range& r, int16_t& pos, uint16_t a, uint16_t b) {
     int16_t lo = int16_t(a), hi = int16_t(b);
     if (lo > hi) {
         const int16_t t = lo;
         lo = hi;
         hi = t;
     }
-    r = Range{lo, hi};
+    r = axis_range{lo, hi};
     pos = r.clamp(pos);
 }
 
@@ -96,7 +96,7 @@ void mousedrv_button(mouse_button b, bool down) {
     if (bool(drv.buttons & bit) == down)
         return;  // no change, no event
     drv.buttons = uint16_t(down ? drv.buttons | bit : drv.buttons & ~bit);
-    event(down ? press_bit[b] : release_bit[b]);
+    event(down ? PRESS_BIT[b] : RELEASE_BIT[b]);
 }
 
 int mousedrv_x() { return drv.x; }

@@ -7,7 +7,7 @@
 
 // Power-on state: text mode 3, every plane writable, no bit masked.
 // clang-format off
-VgaState vga = {
+vga_state vga = {
     {}, {},                     // planes, latches
     0, 0x0F,                    // Sequencer index, Map Mask
     0, 0, 0, 0, 0, 0,           // GC index, Set/Reset, Enable Set/Reset, Data Rotate, Read Map, Mode

@@ -15,7 +15,7 @@ uint8_t inp(uint16_t port);
 uint8_t vga_read(uint16_t offset);
 void vga_write(uint16_t offset, uint8_t value);
 
-struct VgaState {
+struct vga_state {
     uint8_t planes[4][65536];
     uint8_t latch[4];
     uint8_t seq_index;
@@ -37,7 +37,7 @@ struct VgaState {
 };
 
 // The one adapter of the machine. Tests may look at it and set it up directly.
-extern VgaState vga;
+extern vga_state vga;
 
 // Mode defaults, as the video BIOS's set-mode loads them.
 void vga_set_mode_defaults(uint8_t mode, bool clear_memory);

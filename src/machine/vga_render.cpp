@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kBytesPerRow = kWidth / 8;
+constexpr int WIDTH = 640;
+constexpr int BYTES_PER_ROW = WIDTH / 8;
 
 // Pixels are packed one per byte of a 64-bit word, leftmost pixel in the
 // lowest byte, and stored as they are: pixel order in memory.
@@ -17,9 +17,9 @@ static_assert(std::endian::native == std::endian::little);
 
 // spread[b]: the eight bits of a plane byte as eight bytes of 0 or 1
 // (bit 7, the leftmost pixel, in the lowest byte).
-struct SpreadTable {
+struct spread_table {
     uint64_t v[256];
-    SpreadTable() {
+    spread_table() {
         for (int b = 0; b < 256; ++b) {
             v[b] = 0;
             for (int i = 0; i < 8; ++i)
@@ -27,7 +27,7 @@ struct SpreadTable {
         }
     }
 };
-const SpreadTable spread;
+const spread_table spread;
 
 // Eight pixels' colour indices, one per byte, in pixel order.
 inline uint64_t eight_indices(uint16_t offset) {
@@ -36,7 +36,7 @@ inline uint64_t eight_indices(uint16_t offset) {
 }
 
 // Display memory wraps at 64 KiB, as the adapter's address counter does.
-inline uint16_t row_offset(int y) { return uint16_t(y * kBytesPerRow); }
+inline uint16_t row_offset(int y) { return uint16_t(y * BYTES_PER_ROW); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ uint32_t vga_index_rgb(int index) {
 void vga_render_indices(uint8_t* out, int rows) {
     for (int y = 0; y < rows; ++y) {
         uint16_t off = row_offset(y);
-        for (int b = 0; b < kBytesPerRow; ++b, ++off, out += 8) {
+        for (int b = 0; b < BYTES_PER_ROW; ++b, ++off, out += 8) {
             const uint64_t px = eight_indices(off);
             std::memcpy(out, &px, 8);
         }
@@ -102,10 +102,10 @@ void vga_colour_tables_build(vga_colour_tables& t, const uint32_t colour[16]) {
 
 void vga_convert_rows_plain(const vga_colour_tables& t, uint32_t* frame, int first, int last) {
     // Two pixels at a time, through the table of pairs.
-    uint32_t* out = frame + size_t(first) * kWidth;
+    uint32_t* out = frame + size_t(first) * WIDTH;
     for (int y = first; y < last; ++y) {
         uint16_t off = row_offset(y);
-        for (int b = 0; b < kBytesPerRow; ++b, ++off, out += 8) {
+        for (int b = 0; b < BYTES_PER_ROW; ++b, ++off, out += 8) {
             const uint64_t px = eight_indices(off);
             // Byte 2k of q is index 2k | index 2k+1 << 4 (indices are below 16).
             const uint64_t q = px | px >> 4;

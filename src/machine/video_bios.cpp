@@ -18,7 +18,7 @@ void set_mode(uint8_t al) {
         vga_set_mode_defaults(mode, false);
     else
         machine_fatal("video BIOS: video mode %02Xh is not emulated", mode);
-    if (Host* h = host_current())
+    if (host_backend* h = host_current())
         h->mode_set(mode);
 }
 

@@ -55,7 +55,7 @@ uint16_t sprite_offset() {
 }  // namespace
 
 void esavemouse() {
-    IrqHold hold;
+    irq_hold hold;
     read_map(0);
     gc(GC_MODE, 0x00);
     const uint16_t at = sprite_offset();
@@ -75,7 +75,7 @@ void esavemouse() {
 }
 
 void erestoremse() {
-    IrqHold hold;
+    irq_hold hold;
     gc(GC_MODE, 0x00);
     gc(GC_ENABLE_SET_RESET, 0x00);
     bit_mask(0xFF);
@@ -92,7 +92,7 @@ void erestoremse() {
 }
 
 void bwblitter() {
-    IrqHold hold;
+    irq_hold hold;
     // All four planes take every written bit: 1 is colour 15, 0 colour 0.
     gc(GC_MODE, 0x80);
     gc(GC_ENABLE_SET_RESET, 0x00);

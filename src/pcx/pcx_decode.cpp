@@ -166,7 +166,7 @@ std::string pcx_kind(const uint8_t* file, size_t) {
            std::to_string(l.bits) + (l.bits == 1 ? " bit" : " bits") + ", " + sides(l);
 }
 
-std::string pcx_decode(const uint8_t* file, size_t size, pcx_picture& out, int top_rows) {
+reason pcx_decode(const uint8_t* file, size_t size, pcx_picture& out, int top_rows) {
     out = pcx_picture{};
     if (!pcx_signature(file, size))
         return "not a PCX file";

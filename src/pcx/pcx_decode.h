@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pcx/pcx_comm.h"
+#include "system/reason.h"
 
 // The 128-byte header as the file has it, little-endian, whatever this
 // machine's struct layout or byte order.
@@ -64,4 +65,4 @@ bool pcx_signature(const uint8_t* file, size_t size);
 std::string pcx_kind(const uint8_t* file, size_t size);
 // Decodes the top top_rows rows (0: all of them). Empty on success, else
 // why not; out is then empty.
-std::string pcx_decode(const uint8_t* file, size_t size, pcx_picture& out, int top_rows = 0);
+reason pcx_decode(const uint8_t* file, size_t size, pcx_picture& out, int top_rows = 0);

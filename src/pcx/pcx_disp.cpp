@@ -30,7 +30,7 @@ struct vmode_params {
     uint16_t page_step;
 };
 
-constexpr vmode_params vmodes[] = {
+constexpr vmode_params VMODES[] = {
     {4, 320, 4, 0},       {5, 320, 4, 0},       // CGA 320x200, 4 colours
     {6, 640, 8, 0},                             // CGA 640x200, 2 colours
     {13, 640, 8, 0x200},  {14, 640, 8, 0x400},  // planar 200 lines
@@ -100,7 +100,7 @@ int16_t pcx_read_init(pcx_workblk* wbp, int16_t vmode, int16_t page) {
     wbp->page_offset = 0;
 
     const vmode_params* vp = nullptr;
-    for (const vmode_params& m : vmodes)
+    for (const vmode_params& m : VMODES)
         if (m.vmode == vmode)
             vp = &m;
     if (vp == nullptr) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int FOLLOW_WAKE_SLACK_MS = 10;
 
-std::optional<SettlingFile> followed;  // none when nothing is followed
+std::optional<settling_file> followed;  // none when nothing is followed
 std::string note;
 
 std::string own_name() {
@@ -31,12 +31,12 @@ void say(const std::string& what) {
 // Reads the picture whole, once; when it settled first, takes it only if
 // it stayed as it was while it was read.
 void take(bool settled) {
-    const char* why = read_import_image(followed->path().c_str());
-    if (why == nullptr && settled && !followed->same_after_read(SettlingFile::clock::now())) {
+    const reason why = read_import_image(followed->path().c_str());
+    if (why.empty() && settled && !followed->same_after_read(settling_file::clock::now())) {
         host_wake_within(FOLLOW_STILL_MS);  // written again meanwhile: wait for it to settle
         return;
     }
-    if (why != nullptr) {
+    if (!why.empty()) {
         say(own_name() + " not taken: " + why);
         return;
     }
@@ -63,12 +63,12 @@ void follow_stop() {
     note.clear();
 }
 
-const std::string& follow_note() { return note; }
+std::string follow_note() { return note; }
 
 bool follow_tick() {
     if (!followed)
         return false;
-    const auto now = SettlingFile::clock::now();
+    const auto now = settling_file::clock::now();
     if (filewatch_take())
         followed->changed(now);
     const int wait = followed->wait_ms(now);

@@ -16,7 +16,7 @@ void follow_start(const char* picture);
 void follow_stop();
 // What the title says of it: "following NAME", or why its last change was
 // not taken; empty when nothing is followed.
-const std::string& follow_note();
+std::string follow_note();
 // At a wait of the main loop: when the picture changed and has been still
 // for FOLLOW_STILL_MS, imports it again. True when it read the file (the
 // crop or the note may have changed).

@@ -20,9 +20,9 @@ int16_t rippcxbutton(int16_t, int16_t, int16_t, int16_t, int16_t) {
     }
 
     std::string note;
-    const char* why = read_import_image(name, false, false, &note);
+    const reason why = read_import_image(name, false, false, &note);
     repaintmainscreen();
-    if (why != nullptr) {
+    if (why.failed()) {
         // changed[import-refuses-bad-picture]: nothing is overwritten
         // The pictures stay as they were: an image that was not read whole
         // must not overwrite them.

@@ -226,8 +226,8 @@ void fixed_codes(huffman& lit, huffman& dist) {
 
 }  // namespace
 
-std::string zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const inflate_sink& sink,
-                                inflate_result* result) {
+reason zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const inflate_sink& sink,
+                           inflate_result* result) {
     inflate_result local;
     inflate_result& res = result != nullptr ? *result : local;
     res = inflate_result{};
@@ -295,7 +295,7 @@ std::string zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, 
     return "";
 }
 
-std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out) {
+reason zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out) {
     out.clear();  // keeps what the caller reserved
     return zlib_inflate_stream(in.data(), in.size(), max_out, [&](const uint8_t* p, size_t n) {
         out.insert(out.end(), p, p + n);

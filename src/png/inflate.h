@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "system/reason.h"
 
 // Takes the unpacked bytes piece by piece, in order; false stops the
 // unpacking there (what follows is then neither unpacked nor checked).
@@ -23,7 +24,7 @@ struct inflate_result {
 // checksum right. Refuses more than max_out bytes. Bytes after the stream's
 // checksum are left alone (result->used_in says where it ended). Empty on
 // success, else why.
-std::string zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const inflate_sink& sink,
-                                inflate_result* result = nullptr);
+reason zlib_inflate_stream(const uint8_t* in, size_t size, size_t max_out, const inflate_sink& sink,
+                           inflate_result* result = nullptr);
 // The same, into one vector.
-std::string zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out);
+reason zlib_inflate(const std::vector<uint8_t>& in, size_t max_out, std::vector<uint8_t>& out);

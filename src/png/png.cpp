@@ -495,7 +495,7 @@ std::string decode_into(const uint8_t* file, size_t size, png_decoded& out, int 
 
 }  // namespace
 
-std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats) {
+reason png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows, png_decode_stats* stats) {
     out = png_decoded{};
     if (stats != nullptr)
         *stats = png_decode_stats{};
@@ -505,7 +505,7 @@ std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int t
     return why;
 }
 
-std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out) {
+reason png_decode(const std::vector<uint8_t>& file, png_decoded& out) {
     return png_decode(file.data(), file.size(), out);
 }
 
@@ -552,7 +552,7 @@ void hand_on(const png_sink& sink, const std::vector<uint8_t>& bytes) {
         sink(bytes.data(), bytes.size());
 }
 
-const uint8_t NO_FILTER = 0;  // flat pictures pack well as they are
+constexpr uint8_t NO_FILTER = 0;  // flat pictures pack well as they are
 
 // A chunk filled in place as its data is packed: its length and name first,
 // then (for frame data) its number in the sequence, the data, and at the end

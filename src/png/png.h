@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "system/reason.h"
 
 struct png_rgb {
     uint8_t r, g, b;
@@ -67,9 +68,9 @@ constexpr size_t PNG_MAX_INTERLACED_TOP = size_t(2) << 20;
 // split, damaged, short or too long. top_rows > 0 decodes only that many rows
 // from the top; the rest of a non-interlaced image is then not looked at.
 // Memory is taken only as the data proves to hold the rows.
-std::string png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows = 0,
-                       png_decode_stats* stats = nullptr);
-std::string png_decode(const std::vector<uint8_t>& file, png_decoded& out);
+reason png_decode(const uint8_t* file, size_t size, png_decoded& out, int top_rows = 0,
+                  png_decode_stats* stats = nullptr);
+reason png_decode(const std::vector<uint8_t>& file, png_decoded& out);
 // The encoded file of an indexed picture (bit depth 8, compressed).
 std::vector<uint8_t> png_encode(const png_indexed& image);
 

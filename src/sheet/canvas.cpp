@@ -12,7 +12,7 @@ const uint8_t* sheet_font::glyph(uint8_t code) const {
     return glyphs + size_t(code - 32) * GLYPH_BYTES;
 }
 
-std::string load_sheet_font(sheet_font& font) {
+reason load_sheet_font(sheet_font& font) {
     std::FILE* f = datafile_open(SHEET_FONT_FILE);
     if (f == nullptr)
         return std::string("the font file \"") + SHEET_FONT_FILE + "\" is missing";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "system/reason.h"
 
 // The editor's font as start-up reads it from its data file: 94 glyphs of
 // 32 bytes (four planes of eight rows), glyph n for character code n + 32.
@@ -18,7 +19,7 @@ struct sheet_font {
     const uint8_t* glyph(uint8_t code) const;
 };
 // Empty on success, else why the font cannot be read.
-std::string load_sheet_font(sheet_font& font);
+reason load_sheet_font(sheet_font& font);
 
 struct sheet_canvas {
     int width = 0, height = 0;

@@ -212,7 +212,7 @@ sheet_crop read_sheet_crop(const std::string& path) {
     return sc;
 }
 
-std::string crop_files_in(const std::string& dir, std::vector<std::string>& files) {
+reason crop_files_in(const std::string& dir, std::vector<std::string>& files) {
     DIR* d = opendir(dir.c_str());
     if (d == nullptr)
         return "cannot list " + dir + ": " + std::strerror(errno);
@@ -228,15 +228,14 @@ std::string crop_files_in(const std::string& dir, std::vector<std::string>& file
     return "";
 }
 
-std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
-                               contact_sheet& out) {
+reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, contact_sheet& out) {
     out = contact_sheet{};
     return make_contact_sheet(
         files, order, scale, [&](const uint8_t* b, size_t n) { out.png.insert(out.png.end(), b, b + n); }, out.failed);
 }
 
-std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
-                               const png_sink& sink, std::vector<sheet_failure>& failed) {
+reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, const png_sink& sink,
+                          std::vector<sheet_failure>& failed) {
     failed.clear();
     if (files.empty())
         return "no crop files to put on a sheet";
@@ -287,7 +286,7 @@ std::string make_contact_sheet(const std::vector<std::string>& files, sheet_orde
     return "";
 }
 
-std::string crop_thumbnail_png(const std::vector<uint8_t>& crop_bytes, std::vector<uint8_t>& png) {
+reason crop_thumbnail_png(const std::vector<uint8_t>& crop_bytes, std::vector<uint8_t>& png) {
     if (crop_bytes.size() != size_t(CROPFILE_SIZE))
         return "not a crop file";
     png_rgb pal[GAME_COLOURS];

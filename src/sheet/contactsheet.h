@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "system/reason.h"
 
 #include "png/png.h"
 
@@ -22,7 +23,7 @@ sheet_crop read_sheet_crop(const std::string& path);
 
 // The crop files (*.crp, any case) in a folder, sorted; empty on success,
 // else why the folder cannot be listed.
-std::string crop_files_in(const std::string& dir, std::vector<std::string>& files);
+reason crop_files_in(const std::string& dir, std::vector<std::string>& files);
 
 struct sheet_failure {
     std::string file, why;
@@ -34,17 +35,17 @@ struct contact_sheet {
 // Empty on success, else why no sheet could be made (no files, the font or
 // palette missing). Files are read one at a time: memory grows only with
 // the packed picture and the list of names.
-std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, contact_sheet& out);
+reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, contact_sheet& out);
 // The same, the PNG handed to sink a chunk at a time as its rows are packed,
 // so that memory stays the same for ten crops or ten thousand: nothing goes
 // to the sink when no sheet can be made.
-std::string make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale,
-                               const png_sink& sink, std::vector<sheet_failure>& failed);
+reason make_contact_sheet(const std::vector<std::string>& files, sheet_order order, int scale, const png_sink& sink,
+                          std::vector<sheet_failure>& failed);
 constexpr int SHEET_MAX_SCALE = 8;
 
 // The big picture of a crop file (its bytes) as a PNG; empty on success,
 // else why.
-std::string crop_thumbnail_png(const std::vector<uint8_t>& crop_bytes, std::vector<uint8_t>& png);
+reason crop_thumbnail_png(const std::vector<uint8_t>& crop_bytes, std::vector<uint8_t>& png);
 
 // Where things are on the sheet, in pixels at scale 1: a header band, then
 // one band per crop. Tests read the sheet back by these.

@@ -168,7 +168,7 @@ void telltheconsole() {
     if (crop_read_result() == cropread::missing && crop_folder_exists(workfilename))
         std::fprintf(stderr, "%s does not exist: starting a new crop\n", spelt(workfilename).c_str());
     else
-        std::fprintf(stderr, "%s\n", crop_read_note());
+        std::fprintf(stderr, "%s\n", crop_read_note().c_str());
 }
 
 // changed[title-click-only-leaves]: the click or key that leaves the title only leaves it. Its press
@@ -292,9 +292,9 @@ int run(const char* cropname, bool restore) {
     // who started from the menu sees no console. A crop that could not be
     // read must not pass unnoticed either: what is shown is a blank.
     if (crop_read_result() != cropread::whole)
-        messagebox(crop_read_note());
-    if (crop_rollback_note()[0] != '\0')
-        messagebox(crop_rollback_note());
+        messagebox(crop_read_note().c_str());
+    if (!crop_rollback_note().empty())
+        messagebox(crop_rollback_note().c_str());
     host_set_unsaved_check(keeper_unsaved);
     keeper_arrive(workfilename, restore);
 

@@ -109,7 +109,7 @@ std::string too_large(uint64_t size, size_t max_size) {
 
 }  // namespace
 
-std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes) {
+reason read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes) {
     bytes.clear();
     int fault = 0;
     std::FILE* f = fopen_regular(name, &fault);

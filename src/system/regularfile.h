@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "system/reason.h"
 
 // Why an open failed: an errno value, or NOT_REGULAR for a special file.
 constexpr int NOT_REGULAR = -1;
@@ -30,4 +31,4 @@ const char* open_fault_text(int fault);
 // or a byte past max_size. Empty on success, else why not, in a few words (a
 // file too large is refused before it is read, naming its size and the
 // bound).
-std::string read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes);
+reason read_regular_file(const char* name, size_t max_size, std::vector<uint8_t>& bytes);

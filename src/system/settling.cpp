@@ -18,13 +18,13 @@ file_stamp stamp_of(const std::string& path) {
     return s;
 }
 
-void SettlingFile::changed(clock::time_point now) {
+void settling_file::changed(clock::time_point now) {
     pending_ = true;
     seen_ = stamp_of(path_);
     since_ = now;
 }
 
-int SettlingFile::wait_ms(clock::time_point now) {
+int settling_file::wait_ms(clock::time_point now) {
     if (!pending_)
         return -1;
     const file_stamp s = stamp_of(path_);
@@ -40,7 +40,7 @@ int SettlingFile::wait_ms(clock::time_point now) {
     return s.there ? 0 : -1;
 }
 
-bool SettlingFile::same_after_read(clock::time_point now) {
+bool settling_file::same_after_read(clock::time_point now) {
     if (stamp_of(path_) == seen_)
         return true;
     changed(now);

@@ -19,10 +19,10 @@ struct file_stamp {
 };
 file_stamp stamp_of(const std::string& path);
 
-class SettlingFile {
+class settling_file {
 public:
     using clock = std::chrono::steady_clock;
-    SettlingFile(std::string path, int still_ms) : path_(std::move(path)), still_ms_(still_ms) {}
+    settling_file(std::string path, int still_ms) : path_(std::move(path)), still_ms_(still_ms) {}
     const std::string& path() const { return path_; }
 
     // It changed (a watch said so): the moment starts again.

@@ -25,7 +25,7 @@ void fill_bytes(uint16_t offset, int widthbytes, int height) {
 }  // namespace
 
 void setpoint(int16_t dstx, int16_t dsty, uint8_t color) {
-    IrqHold hold;
+    irq_hold hold;
     if (dsty < wtop || dsty > wbottom || dstx < wleft || dstx > wright)
         return;
     // The start-up window lets row scryres and column scrxres through; such a
@@ -41,7 +41,7 @@ void setpoint(int16_t dstx, int16_t dsty, uint8_t color) {
 }
 
 uint16_t readpoint(int16_t dstx, int16_t dsty) {
-    IrqHold hold;
+    irq_hold hold;
     if (!row_in_table(dsty))
         return 0;
     gc(GC_MODE, 0x00);
@@ -57,7 +57,7 @@ uint16_t readpoint(int16_t dstx, int16_t dsty) {
 }
 
 void enewhline(int16_t x1, int16_t x2, int16_t y, uint8_t color) {
-    IrqHold hold;
+    irq_hold hold;
     if (x2 < wleft || x1 > wright || y < wtop || y >= wbottom)
         return;
     if (x2 > wright)
@@ -97,7 +97,7 @@ void enewhline(int16_t x1, int16_t x2, int16_t y, uint8_t color) {
 
 void eclpclrblk(uint8_t color, int16_t stx, int16_t sty, int16_t lenx, int16_t height, uint16_t pagxx) {
     (void)pagxx;  // every caller draws on the shown screen, A000h
-    IrqHold hold;
+    irq_hold hold;
     // Right and bottom ends in 16 bits, as the window tests see them.
     const int16_t endx = int16_t(uint16_t(stx + lenx));
     const int16_t endy = int16_t(uint16_t(sty + height));
@@ -117,7 +117,7 @@ void eclpclrblk(uint8_t color, int16_t stx, int16_t sty, int16_t lenx, int16_t h
 
 void eclearblk(uint8_t color, int16_t startx, int16_t starty, int16_t lengtx, int16_t height, uint16_t pagxx) {
     (void)pagxx;
-    IrqHold hold;
+    irq_hold hold;
     // changed[draw-off-screen]: a block under a byte wide, or of no height, draws nothing
     if (startx < 0 || lengtx <= 0 || lengtx / 8 == 0)
         return;
@@ -129,7 +129,7 @@ void eclearblk(uint8_t color, int16_t startx, int16_t starty, int16_t lengtx, in
 
 void ehrinvert(int16_t ix, int16_t iy, int16_t height, int16_t lengtx, uint16_t pagx) {
     (void)pagx;
-    IrqHold hold;
+    irq_hold hold;
     const int w = lengtx / 8;
     if (height <= 0 || w <= 0 || !row_in_table(iy))
         return;

@@ -45,15 +45,15 @@ inline void rmw(uint16_t offset, uint8_t value) {
 // and are given back as they were found, so the only window a routine can
 // open is at its return. The window may end the program (the host throws),
 // hence the throwing destructor.
-class IrqHold {
+class irq_hold {
 public:
-    IrqHold() : was_(irq_enabled()) { cli(); }
-    ~IrqHold() noexcept(false) {
+    irq_hold() : was_(irq_enabled()) { cli(); }
+    ~irq_hold() noexcept(false) {
         if (was_)
             sti();
     }
-    IrqHold(const IrqHold&) = delete;
-    IrqHold& operator=(const IrqHold&) = delete;
+    irq_hold(const irq_hold&) = delete;
+    irq_hold& operator=(const irq_hold&) = delete;
 
 private:
     bool was_;

@@ -56,13 +56,13 @@ regs16 keyboard_bios(uint8_t function) {
 }  // namespace
 
 uint16_t setvidmode(uint16_t val) {
-    ega::IrqHold hold;
+    ega::irq_hold hold;
     video_bios(val);
     return val;
 }
 
 void setpalette(const uint8_t* ptbl) {
-    ega::IrqHold hold;
+    ega::irq_hold hold;
     // Load the colours at the start of a retrace, so no frame shows half of them.
     wait_retrace_bit(true);
     wait_retrace_bit(false);
@@ -82,7 +82,7 @@ uint16_t chk_keyboard() {
 uint16_t get_keyboard() { return keyboard_bios(0x00).ax; }
 
 void initvideovars() {
-    ega::IrqHold hold;
+    ega::irq_hold hold;
     int16_t rows;
     switch (display) {
     case 1: rows = 350; break;

@@ -71,7 +71,7 @@ uint8_t odd_pixels(uint8_t b) { return uint8_t((b >> 3 & 0x08) | (b >> 2 & 0x04)
 
 void tile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx) {
     (void)pagx;  // every caller draws on the shown screen, A000h
-    IrqHold hold;
+    irq_hold hold;
     if (!row_in_table(y))
         return;
     gc(GC_MODE, 0x00);
@@ -84,7 +84,7 @@ void tile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uin
 
 void ceclrmtile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx, uint8_t color) {
     (void)pagx;
-    IrqHold hold;
+    irq_hold hold;
     const int16_t sx = int16_t(x), sy = int16_t(y);
     const int16_t ex = int16_t(uint16_t(x + 8)), ey = int16_t(uint16_t(y + 8));
     if (!(wleft <= sx && sx <= wright && ex <= wright && wtop <= sy && sy <= wbottom && ey <= wbottom))
@@ -102,7 +102,7 @@ void ceclrmtile8x8(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strpt
 
 void tile16x16(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx) {
     (void)pagx;
-    IrqHold hold;
+    irq_hold hold;
     if (!row_in_table(y))
         return;
     opaque_copy_registers();
@@ -120,7 +120,7 @@ void tile16x16(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, u
 
 void exptile16X16(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx) {
     (void)pagx;
-    IrqHold hold;
+    irq_hold hold;
     if (!corner_in_window(x, y) || !row_in_table(y))
         return;
     expand_planes(uint16_t(ytable[y] + (x >> 3)), strptr + TILE_BYTES * chrnum, 2, 16);
@@ -128,7 +128,7 @@ void exptile16X16(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr
 
 void cetile112X64(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr, uint16_t pagx) {
     (void)pagx;
-    IrqHold hold;
+    irq_hold hold;
     read_map(0);
     if (!corner_in_window(x, y) || !row_in_table(y))
         return;
@@ -136,7 +136,7 @@ void cetile112X64(uint16_t x, uint16_t y, uint16_t chrnum, const uint8_t* strptr
 }
 
 void readshrinkblock(uint16_t x, uint16_t y, uint16_t xsize, uint16_t ysize, uint8_t* dstbuf) {
-    IrqHold hold;
+    irq_hold hold;
     if (!row_in_table(y))
         return;
     gc(GC_MODE, 0x00);
@@ -158,7 +158,7 @@ void readshrinkblock(uint16_t x, uint16_t y, uint16_t xsize, uint16_t ysize, uin
 }
 
 void blit10lines(const uint8_t* dptr, uint16_t dsty) {
-    IrqHold hold;
+    irq_hold hold;
     if (!row_in_table(dsty))
         return;
     opaque_copy_registers();
@@ -174,7 +174,7 @@ void blit10lines(const uint8_t* dptr, uint16_t dsty) {
 }
 
 void cpyblkramtoega(const uint8_t* srcblk, uint32_t dstptr, uint16_t planesize) {
-    IrqHold hold;
+    irq_hold hold;
     opaque_copy_registers();
     const uint16_t offset = uint16_t(dstptr & 0xFFFF);  // the segment half is not used
     for (int p = 0; p < 4; ++p) {

@@ -901,8 +901,8 @@ namespace {
 // Control bytes are part of the crop (the old editor stored any key typed),
 // and show must make them seen: a blank would hide them.
 TEST_F(crp, show_escapes_control_bytes_of_the_name_and_texts_instead_of_blanking_them) {
-    constexpr size_t NAME_AT = CROPRECORD_AT + offsetof(crop, cropname), BUY_AT = CROPTEXTS_AT + croptexts[0].at,
-                     BURO_AT = CROPTEXTS_AT + croptexts[1].at;
+    constexpr size_t NAME_AT = CROPRECORD_AT + offsetof(crop, cropname), BUY_AT = CROPTEXTS_AT + CROP_TEXTS[0].at,
+                     BURO_AT = CROPTEXTS_AT + CROP_TEXTS[1].at;
     std::vector<uint8_t> f = read_file(sample_crop_path("wheat"));
     const std::string name = std::string("Rye\x1at\0\0\0\0\0\0\0\0\0\0\0", 16);
     std::copy(name.begin(), name.end(), f.begin() + NAME_AT);

@@ -114,7 +114,7 @@ TEST_F(CropFile, AnUneditedCropIsWrittenBackByteForByte) {
     ASSERT_NE(read_crop_definition(path("in.crp").c_str()), 0);
     ASSERT_EQ(write_crop_definition(path("out.crp").c_str()), 1);
     EXPECT_EQ(read_file(path("out.crp")), bytes);
-    EXPECT_STREQ(crop_write_error(), "");
+    EXPECT_EQ(crop_write_error(), "");
     EXPECT_TRUE(leftovers(dir).empty());
 }
 
@@ -495,9 +495,9 @@ TEST_F(CropFile, SaveAsksOnceAboutAFileThatIsNoCropOrWasChanged) {
 
 TEST_F(CropFile, SavingAgainAfterAFailureSucceedsAndClearsTheReason) {
     EXPECT_EQ(write_crop_definition(path("nowhere/x.crp").c_str()), 0);
-    EXPECT_STRNE(crop_write_error(), "");
+    EXPECT_NE(crop_write_error(), "");
     EXPECT_EQ(write_crop_definition(path("x.crp").c_str()), 1);
-    EXPECT_STREQ(crop_write_error(), "");
+    EXPECT_EQ(crop_write_error(), "");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(SdlHostWait, ASignalWhoseWakeUpIsTakenWithTheEventsIsNotSleptOn) {
     for (const char* way : {"surface", "texture"}) {
         SCOPED_TRACE(way);
         ::setenv("VORNEL_PRESENT", way, 1);
-        SdlHost host;
+        sdl_host host;
         host.mode_set(0x12);  // the window, and the signal watcher
         ASSERT_EQ(take_end_signal(), 0);
         ::raise(SIGTERM);

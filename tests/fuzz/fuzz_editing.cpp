@@ -85,7 +85,7 @@ int session(const std::string& text) {
     exitstatus = 0;
     currentcolor = 15;
     paint_tool = 0;
-    ScriptHost host(parse_script(text), ".", "fuzz");
+    script_host host(parse_script(text), ".", "fuzz");
     host_install(&host);
     static char name[] = "vornel";
     std::vector<char*> argv = {name, const_cast<char*>(CROP.c_str()), nullptr};

@@ -9,12 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz_file("image.pcx", data, size);
-    const char* why = read_import_image(path.c_str());
-    if (why == nullptr) {
+    if (!read_import_image(path.c_str()).failed()) {
         static uint8_t pictures[4 * 112 * 16];
         cutinterleved(0, 0, 128, 112, pictures);
-    } else if (*why == '\0') {
-        std::abort();  // a refusal always says why
     }
     return 0;
 }

@@ -314,7 +314,7 @@ TEST_F(Recovery, TheWriterDoesItsJobsInTheirOrder) {
     };
     auto remove = [&] {
         keptjob job;
-        job.what = keptjob::remove;
+        job.what = keptjob::REMOVE;
         job.key = key;
         return keptwriter_post(std::move(job));
     };

@@ -14,13 +14,13 @@ class IdleTest : public ::testing::Test {
 protected:
     void SetUp() override { vga_set_mode_defaults(0x12, true); }
     static void put(uint16_t offset, uint8_t value) { vga_write(offset, value); }
-    WaitRule rule;
+    wait_rule rule;
 };
 
 TEST_F(IdleTest, PollsWithNothingNewBecomeAWaitAfterAFew) {
     EXPECT_FALSE(rule.poll());  // the first look sees a picture it never saw
     for (uint32_t i = 1; i <= 300; ++i) {
-        EXPECT_EQ(rule.poll(), i >= WaitRule::WAIT_POLLS) << i;
+        EXPECT_EQ(rule.poll(), i >= wait_rule::WAIT_POLLS) << i;
         EXPECT_EQ(rule.quiet(), i);
     }
 }
@@ -81,7 +81,7 @@ TEST_F(IdleTest, AChangedPaletteIsANewPicture) {
 }
 
 TEST_F(IdleTest, TheFrameConvertsOnlyTheRowsThatChanged) {
-    ShownFrame frame;
+    shown_frame frame;
     EXPECT_TRUE(frame.is_new());
     EXPECT_EQ(frame.update().count(), 480);  // the first update converts everything
     EXPECT_FALSE(frame.is_new());

@@ -14,7 +14,7 @@ protected:
         mousedrv_move_to(0, 0);
     }
     void TearDown() override { kbd_clear(); }
-    InputQueue q;
+    input_queue q;
 };
 
 TEST_F(InputQueueTest, MovesGoInAtOnceAndUnseenMovesAreOne) {
@@ -57,14 +57,14 @@ TEST_F(InputQueueTest, APressAReleaseOrAKeyGoesInOnePerWait) {
 TEST_F(InputQueueTest, APressGoesInWithoutAWaitOnlyAfterTheLongestAnswerTime) {
     q.button(MOUSE_RIGHT, true);
     EXPECT_FALSE(q.deliver(1000, false));
-    EXPECT_FALSE(q.deliver(1000 + InputQueue::ANSWER_MAX_MS - 1, false));
-    EXPECT_TRUE(q.deliver(1000 + InputQueue::ANSWER_MAX_MS, false));
+    EXPECT_FALSE(q.deliver(1000 + input_queue::ANSWER_MAX_MS - 1, false));
+    EXPECT_TRUE(q.deliver(1000 + input_queue::ANSWER_MAX_MS, false));
     EXPECT_EQ(mousedrv_buttons(), 2);
     mousedrv_button(MOUSE_RIGHT, false);
 
     // The time counts again for the next one.
     q.key(0x011B);
-    EXPECT_FALSE(q.deliver(1000 + InputQueue::ANSWER_MAX_MS + 1, false));
+    EXPECT_FALSE(q.deliver(1000 + input_queue::ANSWER_MAX_MS + 1, false));
     q.clear();
     EXPECT_TRUE(q.empty());
     EXPECT_FALSE(q.deliver(99999, true));

@@ -32,18 +32,18 @@ std::vector<uint32_t> numbered_frame(int sh) {
 }
 
 // The scaler of the screen placed as the window places it.
-RowScaler fitted(const Fit& c, fit_rect* r) {
+row_scaler fitted(const Fit& c, fit_rect* r) {
     *r = present_rect(SW, c.sh, c.dw, c.dh);
-    RowScaler s;
+    row_scaler s;
     s.fit(*r, SW, c.sh);
     return s;
 }
 
-TEST(RowScaler, EachDrawablePixelShowsTheScreenPixelThePointerThereMeets) {
+TEST(row_scaler, EachDrawablePixelShowsTheScreenPixelThePointerThereMeets) {
     for (const Fit& c : fits) {
         SCOPED_TRACE(std::to_string(c.dw) + "x" + std::to_string(c.dh));
         fit_rect r;
-        const RowScaler s = fitted(c, &r);
+        const row_scaler s = fitted(c, &r);
         const std::vector<uint32_t> frame = numbered_frame(c.sh);
         std::vector<uint32_t> out(size_t(r.w) * size_t(r.h), 0xFFFFFFFF);
         int d0 = 0, d1 = 0;
@@ -61,11 +61,11 @@ TEST(RowScaler, EachDrawablePixelShowsTheScreenPixelThePointerThereMeets) {
     }
 }
 
-TEST(RowScaler, AChangeRedrawsExactlyTheDrawableRowsShowingIt) {
+TEST(row_scaler, AChangeRedrawsExactlyTheDrawableRowsShowingIt) {
     for (const Fit& c : fits) {
         SCOPED_TRACE(std::to_string(c.dw) + "x" + std::to_string(c.dh));
         fit_rect r;
-        const RowScaler s = fitted(c, &r);
+        const row_scaler s = fitted(c, &r);
         for (const auto& [first, last] : {std::pair{0, 1}, {17, 26}, {c.sh - 1, c.sh}, {100, 100}}) {
             int d0 = 0, d1 = 0;
             s.drawable_rows(first, last, &d0, &d1);

@@ -8,36 +8,36 @@
 namespace {
 
 // The actions of every step, as the host is handed them.
-std::vector<std::vector<ScriptAction>> steps_of(Script script) {
-    std::vector<std::vector<ScriptAction>> steps;
-    std::vector<ScriptAction> step;
-    while (script.next_step([&step](const ScriptAction& a) { step.push_back(a); }))
+std::vector<std::vector<script_action>> steps_of(replay_script script) {
+    std::vector<std::vector<script_action>> steps;
+    std::vector<script_action> step;
+    while (script.next_step([&step](const script_action& a) { step.push_back(a); }))
         steps.push_back(std::move(step));
     return steps;
 }
 
 // One step per line of text: actions separated by spaces, e.g. "M10,20 P0 R0 K1E61 S(a.png)".
-std::string describe(const Script& script) {
+std::string describe(const replay_script& script) {
     std::ostringstream out;
     for (const auto& s : steps_of(script)) {
         bool first = true;
-        for (const ScriptAction& a : s) {
+        for (const script_action& a : s) {
             if (!first)
                 out << ' ';
             first = false;
             switch (a.kind) {
-            case ScriptAction::MOVE: out << 'M' << a.x << ',' << a.y; break;
-            case ScriptAction::BUTTON: out << (a.down ? 'P' : 'R') << int(a.button); break;
-            case ScriptAction::KEY: {
+            case script_action::MOVE: out << 'M' << a.x << ',' << a.y; break;
+            case script_action::BUTTON: out << (a.down ? 'P' : 'R') << int(a.button); break;
+            case script_action::KEY: {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "K%04X", a.code);
                 out << buf;
                 break;
             }
-            case ScriptAction::SNAP: out << "S(" << a.file << ')'; break;
-            case ScriptAction::TITLE: out << "T(" << a.file << ')'; break;
-            case ScriptAction::CLOSE: out << "C" << int(a.answer); break;
-            case ScriptAction::SLEEP: out << "Z" << a.ms; break;
+            case script_action::SNAP: out << "S(" << a.file << ')'; break;
+            case script_action::TITLE: out << "T(" << a.file << ')'; break;
+            case script_action::CLOSE: out << "C" << int(a.answer); break;
+            case script_action::SLEEP: out << "Z" << a.ms; break;
             }
         }
         out << '\n';
@@ -73,14 +73,14 @@ TEST(ScriptParse, EachStepAndWhatItDelivers) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        const Script script = parse_script(c.script);
+        const replay_script script = parse_script(c.script);
         EXPECT_EQ(describe(script), c.steps) << "script:\n" << c.script;
         const std::string d = c.steps;
         EXPECT_EQ(script.steps_total(), uint64_t(std::count(d.begin(), d.end(), '\n'))) << c.script;
         // Read as it runs (from a pipe), it gives the same steps.
         std::istringstream in(c.script);
-        EXPECT_EQ(describe(Script(std::make_shared<ScriptLines>(in, SCRIPT_LIMIT))), c.steps) << "streamed:\n"
-                                                                                              << c.script;
+        EXPECT_EQ(describe(replay_script(std::make_shared<script_lines>(in, SCRIPT_LIMIT))), c.steps) << "streamed:\n"
+                                                                                                      << c.script;
     }
 }
 
@@ -146,7 +146,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         try {
             parse_script(c.script);
             ADD_FAILURE() << "no error for:\n" << c.script;
-        } catch (const ScriptError& e) {
+        } catch (const script_error& e) {
             EXPECT_EQ(e.line, c.line) << c.script;
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << "message \"" << e.what() << "\" for:\n"
                                                                              << c.script;
@@ -154,12 +154,12 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         // Read as it runs, the steps before the fault are taken, and the
         // fault is found at the same line with the same words.
         std::istringstream in(c.script);
-        Script streamed(std::make_shared<ScriptLines>(in, SCRIPT_LIMIT));
+        replay_script streamed(std::make_shared<script_lines>(in, SCRIPT_LIMIT));
         try {
-            while (streamed.next_step([](const ScriptAction&) {})) {
+            while (streamed.next_step([](const script_action&) {})) {
             }
             ADD_FAILURE() << "no error streamed for:\n" << c.script;
-        } catch (const ScriptError& e) {
+        } catch (const script_error& e) {
             EXPECT_EQ(e.line, c.line) << "streamed:\n" << c.script;
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
                 << "streamed, message \"" << e.what() << "\" for:\n"
@@ -175,7 +175,7 @@ TEST(ScriptParse, ALongBadWordIsQuotedShort) {
         try {
             parse_script(script);
             ADD_FAILURE() << "no error";
-        } catch (const ScriptError& e) {
+        } catch (const script_error& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find("\"" + std::string(80, 'z') + "...\""), std::string::npos) << what;
             EXPECT_EQ(what.find(std::string(81, 'z')), std::string::npos) << what;
@@ -202,7 +202,7 @@ TEST(ScriptParse, AStreamPastTheLimitIsRefused) {
             const auto steps = parse_script(in, c.limit);
             EXPECT_FALSE(c.refused) << c.script.size() << " bytes within " << c.limit;
             EXPECT_EQ(steps.steps_total(), parse_script(c.script).steps_total());
-        } catch (const ScriptError& e) {
+        } catch (const script_error& e) {
             EXPECT_TRUE(c.refused) << e.what();
             EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
         }

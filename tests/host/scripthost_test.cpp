@@ -56,7 +56,7 @@ protected:
     // Installs a script host for `script` and runs `pass` until the host ends
     // the program; returns the status it ended with (-1: it never did).
     int run(const std::string& script, const std::function<void()>& pass) {
-        ScriptHost host(parse_script(script), dir, "test.replay");
+        script_host host(parse_script(script), dir, "test.replay");
         host_install(&host);
         int status = -1;
         try {
@@ -178,7 +178,7 @@ TEST_F(ScriptHostTest, APressIsHeldUntilTheReleaseComesAtTheNextWait) {
     // Each state stands until the program has polled a good while: a handler
     // started by the press sees the button down.
     for (size_t i = 1; i + 1 < polls.size(); ++i)
-        EXPECT_GE(polls[i], long(WaitRule::WAIT_POLLS) / 4) << "state " << i;
+        EXPECT_GE(polls[i], long(wait_rule::WAIT_POLLS) / 4) << "state " << i;
 
     // Every step went through the handler into the event queue.
     ASSERT_EQ(eventcounter.peek(), 4);
@@ -257,9 +257,9 @@ TEST_F(ScriptHostTest, WorkBetweenPollsNeverTakesAStep) {
     hook_mouse();
     size_t steps_during_work = 0;
     int works = 0;
-    ScriptHost* host_seen = nullptr;
+    script_host* host_seen = nullptr;
     testing::internal::CaptureStderr();
-    ScriptHost host(parse_script("move 10 10\nmove 20 20\nmove 30 30\n"), dir, "test.replay");
+    script_host host(parse_script("move 10 10\nmove 20 20\nmove 30 30\n"), dir, "test.replay");
     host_install(&host);
     host_seen = &host;
     try {
@@ -285,7 +285,7 @@ TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped) {
     // Polls with a new picture at every one never make a wait: the host
     // stops the run itself. Plain windows alone it cannot stop from inside;
     // it says it is stuck, for the watchdog.
-    ScriptHost host(parse_script("key a\n"), dir, "test.replay");
+    script_host host(parse_script("key a\n"), dir, "test.replay");
     host.set_stuck_windows(5000);
     host_install(&host);
     testing::internal::CaptureStderr();
@@ -308,7 +308,7 @@ TEST_F(ScriptHostTest, AnEditorThatNeverWaitsIsStopped) {
         << err;
     EXPECT_EQ(host.steps_done(), 0u);
 
-    ScriptHost quiet(parse_script(""), dir, "test.replay");
+    script_host quiet(parse_script(""), dir, "test.replay");
     quiet.set_stuck_windows(5000);
     host_install(&quiet);
     for (int i = 0; i < 4999; ++i)

@@ -7,6 +7,11 @@
 SRC=$1 BUILD=$2 VERSION=$3
 . "$SRC/tests/install/lib.sh"
 
+# cpack runs the build's install step, which must build nothing itself:
+# make package builds what it installs and no test or bench.
+rule=$(grep -E '^preinstall:' "$BUILD/Makefile") || fail "no preinstall rule in $BUILD/Makefile"
+[[ " $rule " != *" all "* ]] || fail "the install step builds everything first: $rule"
+
 deb="$BUILD/vornel_${VERSION}_$(dpkg --print-architecture).deb"
 rm -f "$deb"
 run_make package BUILD="$BUILD" >"$SCRATCH/package.log" 2>&1 || fail "make package: $(cat "$SCRATCH/package.log")"

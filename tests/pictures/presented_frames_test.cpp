@@ -19,11 +19,11 @@ namespace {
 
 // Presents as the window host does, without a window: at every poll a new
 // picture is converted; at the hundredth wait the button comes up.
-class PresentingHost : public Host {
+class PresentingHost : public host_backend {
 public:
     static constexpr int HOLD_WAITS = 100;
-    WaitRule rule;
-    ShownFrame frame;
+    wait_rule rule;
+    shown_frame frame;
     int waits = 0;
     std::vector<bool> pointer_shown;  // one per presented frame
 

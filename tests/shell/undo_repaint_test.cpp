@@ -48,7 +48,7 @@ struct rows {
 };
 
 // What the screen shows, taken into the frame.
-std::vector<uint32_t> shown(ShownFrame& frame) {
+std::vector<uint32_t> shown(shown_frame& frame) {
     frame.update();
     return std::vector<uint32_t>(frame.pixels(), frame.pixels() + 640 * 480);
 }
@@ -84,7 +84,7 @@ TEST_F(UndoRepaint, AnUndoOrRedoDrawsOnlyTheRowsOfWhatItChanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ShownFrame frame;
+        shown_frame frame;
         const std::vector<uint32_t> before = shown(frame);
         c.change();
         ASSERT_TRUE(undo_take_changes());

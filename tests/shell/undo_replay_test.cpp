@@ -121,7 +121,7 @@ TEST_F(UndoReplay, InsideAnEditorTheKeysStayTextAndTheEditIsOneChange) {
 // crop holds what was typed and no byte below 32 that was not there. The
 // crop's own control bytes (in its texts) load and save as they are.
 TEST_F(UndoReplay, TheUndoKeysTypeNothingInsideTheEditorsAndPrompts) {
-    const size_t BUY_AT = CROPTEXTS_AT + croptexts[0].at, BURO_AT = CROPTEXTS_AT + croptexts[1].at;
+    const size_t BUY_AT = CROPTEXTS_AT + CROP_TEXTS[0].at, BURO_AT = CROPTEXTS_AT + CROP_TEXTS[1].at;
     std::vector<uint8_t> original = a_crop(7);
     const uint8_t controls[] = {0x1a, 0x19, 0x01, 0x09, 0x00};
     for (size_t i = 0; i < sizeof controls; ++i) {

@@ -41,7 +41,7 @@ inline void machine_mode12h() {
 // Counts the interrupt windows that reach it and runs the test's callback at
 // each; keeps the video modes it is told of. With a limit, a test that waits
 // far longer than it should ends (host_quit 99) instead of hanging.
-class TestHost : public Host {
+class TestHost : public host_backend {
 public:
     std::function<void()> on_window;
     long windows = 0;

@@ -23,7 +23,7 @@ protected:
         std::filesystem::temp_directory_path() / ("vornel-settling-" + std::to_string(::getpid()) + "-" +
                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string file = (dir / "pic.png").string();
-    SettlingFile::clock::time_point t0 = SettlingFile::clock::now();
+    settling_file::clock::time_point t0 = settling_file::clock::now();
 
     settling() { std::filesystem::create_directories(dir); }
     ~settling() override {
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(settling, a_file_is_read_once_it_stayed_the_same_for_the_whole_moment) {
     write("half");
-    SettlingFile f(file, 200);
+    settling_file f(file, 200);
     EXPECT_EQ(f.wait_ms(t0), -1) << "nothing changed yet";
     f.changed(t0);
     EXPECT_EQ(f.wait_ms(t0 + ms(50)), 150);
@@ -49,7 +49,7 @@ TEST_F(settling, a_file_is_read_once_it_stayed_the_same_for_the_whole_moment) {
 
 TEST_F(settling, a_change_under_the_read_is_waited_for_again) {
     write("one");
-    SettlingFile f(file, 200);
+    settling_file f(file, 200);
     f.changed(t0);
     ASSERT_EQ(f.wait_ms(t0 + ms(200)), 0);
     write("one, and more written while it was read");
@@ -60,7 +60,7 @@ TEST_F(settling, a_change_under_the_read_is_waited_for_again) {
 
 TEST_F(settling, a_file_gone_is_not_read_and_its_return_is_a_change) {
     write("x");
-    SettlingFile f(file, 200);
+    settling_file f(file, 200);
     f.changed(t0);
     std::filesystem::remove(file);  // a save by rename, between its two steps
     EXPECT_EQ(f.wait_ms(t0 + ms(10)), 200);

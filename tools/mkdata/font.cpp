@@ -5,7 +5,7 @@
 
 namespace {
 
-int header_code(const SourceFile& src, const SourceLine& line, const std::string& body) {
+int header_code(const source_file& src, const source_line& line, const std::string& body) {
     std::string rest = body.substr(4);
     size_t b = rest.find_first_not_of(" \t");
     rest = b == std::string::npos ? "" : rest.substr(b);
@@ -21,12 +21,12 @@ int header_code(const SourceFile& src, const SourceLine& line, const std::string
 
 }  // namespace
 
-Bytes build_font(const SourceFile& src) {
-    Bytes font(static_cast<size_t>(GLYPH_COUNT * GLYPH_BYTES), 0);
+byte_list build_font(const source_file& src) {
+    byte_list font(static_cast<size_t>(GLYPH_COUNT * GLYPH_BYTES), 0);
     bool seen[GLYPH_COUNT] = {};
     size_t i = 0;
     while (i < src.lines.size()) {
-        const SourceLine& line = src.lines[i];
+        const source_line& line = src.lines[i];
         // Between glyphs a '#' starts a comment; the eight rows under a
         // header are never read as one.
         std::string raw = line.text;
@@ -47,7 +47,7 @@ Bytes build_font(const SourceFile& src) {
         for (int r = 0; r < 8; ++r, ++i) {
             if (i >= src.lines.size())
                 src.fail(line.number, "the glyph needs eight rows below its header");
-            const SourceLine& row = src.lines[i];
+            const source_line& row = src.lines[i];
             std::string t = row.text;
             while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
                 t.pop_back();

@@ -19,7 +19,7 @@ std::string svg_colour(const png_rgb& c) {
 
 }  // namespace
 
-void build_icon(const SourceFile& src, const Bytes& palette, const std::string& outdir) {
+void build_icon(const source_file& src, const byte_list& palette, const std::string& outdir) {
     size_t at = 0;
     const std::vector<uint8_t> px = read_hex_picture(src, &at, SIDE, SIDE, CLEAR);
     const std::vector<png_rgb> colours = png_palette(palette);
@@ -49,7 +49,7 @@ void build_icon(const SourceFile& src, const Bytes& palette, const std::string& 
     out << svg;
     out.close();
     if (!out)
-        throw SourceError(svgpath + ": cannot be written");
+        throw source_error(svgpath + ": cannot be written");
 
     png_indexed png;
     png.width = png.height = SIDE * PNG_SCALE;

@@ -13,15 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write_file(const fs::path& path, const Bytes& bytes, size_t size) {
+void write_file(const fs::path& path, const byte_list& bytes, size_t size) {
     if (bytes.size() != size)
-        throw SourceError(path.string() + ": built " + std::to_string(bytes.size()) + " bytes where the editor reads " +
-                          std::to_string(size));
+        throw source_error(path.string() + ": built " + std::to_string(bytes.size()) +
+                           " bytes where the editor reads " + std::to_string(size));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw SourceError(path.string() + ": cannot be written");
+        throw source_error(path.string() + ": cannot be written");
 }
 
 int usage() {
@@ -44,16 +44,16 @@ int main(int argc, char** argv) {
         auto source = [&](const char* name) { return load_source((srcdir / name).string()); };
         fs::create_directories(outdir / "samples");
 
-        Bytes palette = build_palette(source("palette.txt"));
-        Bytes font = build_font(source("font.txt"));
-        Bytes tiles = build_tiles(source("tiles.txt"));
+        byte_list palette = build_palette(source("palette.txt"));
+        byte_list font = build_font(source("font.txt"));
+        byte_list tiles = build_tiles(source("tiles.txt"));
         write_file(outdir / "gralden.pal", palette, PALETTE_BYTES);
         write_file(outdir / "egafont.fnt", font, GLYPH_COUNT * GLYPH_BYTES);
         write_file(outdir / "tiles.til", tiles, TILE_COUNT * TILE_BYTES);
 
         static const char* const screens[2][2] = {{"title.txt", "title.int"}, {"mainscreen.txt", "mainscrn.int"}};
         for (const auto& s : screens) {
-            Bytes chunks = build_screen(source(s[0]), font, palette);
+            byte_list chunks = build_screen(source(s[0]), font, palette);
             write_file(outdir / s[1], chunks, SCREEN_CHUNKS * CHUNK_BYTES);
             if (!preview.empty()) {
                 fs::create_directories(preview);
@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
                 if (e.path().extension() == ".txt")
                     samples.push_back(e.path());
         if (samples.empty())
-            throw SourceError((srcdir / "samples").string() + ": no sample crops (*.txt)");
+            throw source_error((srcdir / "samples").string() + ": no sample crops (*.txt)");
         for (const fs::path& p : samples) {
-            Bytes crp = build_sample(load_source(p.string()));
+            byte_list crp = build_sample(load_source(p.string()));
             write_file(outdir / "samples" / p.filename().replace_extension(".crp"), crp, CROPFILE_SIZE);
         }
     } catch (const std::exception& e) {

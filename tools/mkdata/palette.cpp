@@ -2,14 +2,14 @@
 // six-bit DAC value 0-63, any order, every index exactly once.
 #include "mkdata.h"
 
-Bytes build_palette(const SourceFile& src) {
-    Bytes pal(PALETTE_BYTES, 0);
+byte_list build_palette(const source_file& src) {
+    byte_list pal(PALETTE_BYTES, 0);
     bool seen[16] = {};
-    for (const SourceLine& line : src.lines) {
+    for (const source_line& line : src.lines) {
         std::string body = strip_comment(line.text);
         if (body.empty())
             continue;
-        Words w = split_words(src, line, body);
+        word_list w = split_words(src, line, body);
         if (w.size() != 4)
             src.fail(line.number, "expected \"index red green blue\"");
         int index = static_cast<int>(parse_number(src, line.number, w[0], 0, 15, "colour index"));

@@ -3,15 +3,15 @@
 
 #include <cctype>
 
-Bytes pack_planar(const std::vector<uint8_t>& pixels, int w, int h) {
-    Bytes out(static_cast<size_t>(4 * h * (w / 8)), 0);
+byte_list pack_planar(const std::vector<uint8_t>& pixels, int w, int h) {
+    byte_list out(static_cast<size_t>(4 * h * (w / 8)), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             planar_put(out.data(), w, h, x, y, pixels[static_cast<size_t>(y) * w + x]);
     return out;
 }
 
-std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, int h, int dot) {
+std::vector<uint8_t> read_hex_picture(const source_file& src, size_t* at, int w, int h, int dot) {
     std::vector<uint8_t> pixels;
     pixels.reserve(static_cast<size_t>(w) * h);
     int rows = 0;
@@ -19,7 +19,7 @@ std::vector<uint8_t> read_hex_picture(const SourceFile& src, size_t* at, int w, 
     while (rows < h) {
         if (*at >= src.lines.size())
             src.fail(lastline, "the picture ends after " + std::to_string(rows) + " of " + std::to_string(h) + " rows");
-        const SourceLine& line = src.lines[*at];
+        const source_line& line = src.lines[*at];
         std::string body = strip_comment(line.text);
         if (body.empty()) {
             ++*at;

@@ -5,7 +5,7 @@
 #include "machine/vga.h"
 #include "mkdata.h"
 
-std::vector<png_rgb> png_palette(const Bytes& palette) {
+std::vector<png_rgb> png_palette(const byte_list& palette) {
     std::vector<png_rgb> out;
     for (size_t i = 0; i + 2 < palette.size(); i += 3)
         out.push_back({dac_level8(palette[i]), dac_level8(palette[i + 1]), dac_level8(palette[i + 2])});
@@ -13,16 +13,16 @@ std::vector<png_rgb> png_palette(const Bytes& palette) {
 }
 
 void write_png(const std::string& path, const png_indexed& image) {
-    const Bytes png = png_encode(image);
+    const byte_list png = png_encode(image);
     FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
     if (f && std::fclose(f) != 0)
         ok = false;
     if (!ok)
-        throw SourceError(path + ": cannot be written");
+        throw source_error(path + ": cannot be written");
 }
 
-void write_preview_png(const std::string& path, const Bytes& chunks, const Bytes& palette) {
+void write_preview_png(const std::string& path, const byte_list& chunks, const byte_list& palette) {
     png_indexed image;
     image.width = 640;
     image.height = 480;

@@ -13,12 +13,12 @@
 namespace {
 
 // Where each picture goes in the file's picture part, and its size.
-struct PictureSlot {
+struct picture_place {
     size_t offset;
     int w, h;
 };
 
-bool picture_slot(const std::string& kind, int n, PictureSlot* slot) {
+bool picture_slot(const std::string& kind, int n, picture_place* slot) {
     if (kind == "growth" && n >= 0 && n < 8)
         *slot = {GROWPHASES_AT + size_t(128 * n), 16, 16};
     else if (kind == "big" && n == -1)
@@ -35,11 +35,11 @@ bool picture_slot(const std::string& kind, int n, PictureSlot* slot) {
 }
 
 // Text lines are framed by '|' so that trailing blanks survive any editor.
-void read_text(const SourceFile& src, size_t* at, int width, uint8_t* cells) {
+void read_text(const source_file& src, size_t* at, int width, uint8_t* cells) {
     std::memset(cells, ' ', static_cast<size_t>(8 * width));
     int row = 0;
     while (*at < src.lines.size()) {
-        const SourceLine& line = src.lines[*at];
+        const source_line& line = src.lines[*at];
         size_t b = line.text.find_first_not_of(" \t");
         if (b == std::string::npos || line.text[b] != '|')
             break;
@@ -65,8 +65,8 @@ void read_text(const SourceFile& src, size_t* at, int width, uint8_t* cells) {
 
 }  // namespace
 
-Bytes build_sample(const SourceFile& src) {
-    Bytes file(CROPFILE_SIZE, 0);
+byte_list build_sample(const source_file& src) {
+    byte_list file(CROPFILE_SIZE, 0);
     std::memset(&file[CROPTEXTS_AT], ' ', UNSHOWN_TEXT_AT);  // blank texts; the two bytes after them stay 0
     crop rec;
     std::memset(&rec, 0, sizeof rec);
@@ -79,13 +79,13 @@ Bytes build_sample(const SourceFile& src) {
 
     size_t i = 0;
     while (i < src.lines.size()) {
-        const SourceLine& line = src.lines[i];
+        const source_line& line = src.lines[i];
         std::string body = strip_comment(line.text);
         if (body.empty()) {
             ++i;
             continue;
         }
-        Words w = split_words(src, line, body);
+        word_list w = split_words(src, line, body);
         const std::string& key = w[0];
         if (key == "name") {
             if (w.size() != 2)
@@ -107,22 +107,22 @@ Bytes build_sample(const SourceFile& src) {
             once(key, line.number);
             ++i;
             if (key == "buy")
-                read_text(src, &i, croptexts[0].columns, &file[CROPTEXTS_AT + croptexts[0].at]);
+                read_text(src, &i, CROP_TEXTS[0].columns, &file[CROPTEXTS_AT + CROP_TEXTS[0].at]);
             else
-                read_text(src, &i, croptexts[1].columns, &file[CROPTEXTS_AT + croptexts[1].at]);
+                read_text(src, &i, CROP_TEXTS[1].columns, &file[CROPTEXTS_AT + CROP_TEXTS[1].at]);
         } else if (key == "picture") {
             int n = -1;
             if (w.size() == 3)
                 n = static_cast<int>(parse_number(src, line.number, w[2], 0, 7, "picture number"));
             else if (w.size() != 2)
                 src.fail(line.number, "expected picture growth N, big, field N, harvest or seed");
-            PictureSlot slot;
+            picture_place slot;
             if (!picture_slot(w[1], n, &slot))
                 src.fail(line.number,
                          "there is no picture \"" + body.substr(8) + "\" (growth 0-7, big, field 0-3, harvest, seed)");
             once("picture " + body.substr(8), line.number);
             ++i;
-            Bytes planar = pack_planar(read_hex_picture(src, &i, slot.w, slot.h), slot.w, slot.h);
+            byte_list planar = pack_planar(read_hex_picture(src, &i, slot.w, slot.h), slot.w, slot.h);
             std::copy(planar.begin(), planar.end(), file.begin() + static_cast<long>(slot.offset));
         } else {
             const cropfield* f = find_cropfield(key);

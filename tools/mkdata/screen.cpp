@@ -53,32 +53,32 @@ bool is_button_face(int16_t type) {
     }
 }
 
-struct Rect {
+struct box_rect {
     int x, y, w, h;
     std::string what;
     bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-class Painter {
+class screen_painter {
 public:
-    Painter(const SourceFile& src, const Bytes& font) : src_(src), font_(font) {}
+    screen_painter(const source_file& src, const byte_list& font) : src_(src), font_(font) {}
     void run();
 
 private:
-    const SourceFile& src_;
-    const Bytes& font_;
-    std::vector<Rect> keepclear_;
+    const source_file& src_;
+    const byte_list& font_;
+    std::vector<box_rect> keepclear_;
     int line_ = 0;
 
-    long num(const Words& w, size_t i, long lo, long hi, const char* what) const {
+    long num(const word_list& w, size_t i, long lo, long hi, const char* what) const {
         if (i >= w.size())
             src_.fail(line_, std::string("missing ") + what);
         return parse_number(src_, line_, w[i], lo, hi, what);
     }
-    long coord(const Words& w, size_t i, const char* what) const { return num(w, i, -640, 1280, what); }
-    uint8_t colour(const Words& w, size_t i) const { return static_cast<uint8_t>(num(w, i, 0, 15, "colour")); }
+    long coord(const word_list& w, size_t i, const char* what) const { return num(w, i, -640, 1280, what); }
+    uint8_t colour(const word_list& w, size_t i) const { return static_cast<uint8_t>(num(w, i, 0, 15, "colour")); }
     // A quoted text, or @N: the label the program gives hot box N.
-    std::string str(const Words& w, size_t i) const {
+    std::string str(const word_list& w, size_t i) const {
         if (i < w.size() && !w.quoted[i] && w[i].size() > 1 && w[i][0] == '@') {
             const char* label = control_label(
                 static_cast<int16_t>(parse_number(src_, line_, w[i].substr(1), 0, NUM_HOTBOXES - 1, "hot box number")));
@@ -90,11 +90,11 @@ private:
             src_.fail(line_, "missing a quoted text (or @N, the label of hot box N)");
         return w[i];
     }
-    const hotbox_geometry& hotbox(const Words& w, size_t i) const {
+    const hotbox_geometry& hotbox(const word_list& w, size_t i) const {
         int n = static_cast<int>(num(w, i, 0, NUM_HOTBOXES - 1, "hot box number"));
-        return hotbox_places[n];
+        return HOTBOX_PLACES[n];
     }
-    void arity(const Words& w, size_t n) const {
+    void arity(const word_list& w, size_t n) const {
         if (w.size() != n)
             src_.fail(line_, "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " values");
     }
@@ -115,7 +115,7 @@ private:
             setpoint(static_cast<int16_t>(x), static_cast<int16_t>(y), c);
     }
     void check_clear(int x, int y) const {
-        for (const Rect& r : keepclear_)
+        for (const box_rect& r : keepclear_)
             if (r.contains(x, y))
                 src_.fail(line_, "this text reaches into " + r.what + " at (" + std::to_string(x) + ", " +
                                      std::to_string(y) + "), which the program paints over");
@@ -175,37 +175,37 @@ private:
         }
     }
     void pixelart(int x, int y, int scale, size_t* at);
-    void command(const Words& w, size_t* at);
+    void command(const word_list& w, size_t* at);
 
-    using Command = void (Painter::*)(const Words& w, size_t* at);
-    struct CommandEntry {
+    using screen_command = void (screen_painter::*)(const word_list& w, size_t* at);
+    struct command_entry {
         const char* name;
-        Command run;
+        screen_command run;
     };
-    static const CommandEntry commands_[];
-    void cmd_clear(const Words& w, size_t* at);
-    void cmd_box(const Words& w, size_t* at);
-    void cmd_bevel(const Words& w, size_t* at);
-    void cmd_line(const Words& w, size_t* at);
-    void cmd_point(const Words& w, size_t* at);
-    void cmd_disc(const Words& w, size_t* at);
-    void cmd_poly(const Words& w, size_t* at);
-    void cmd_text(const Words& w, size_t* at);
-    void cmd_bigtext(const Words& w, size_t* at);
-    void cmd_pixelart(const Words& w, size_t* at);
-    void cmd_boxface(const Words& w, size_t* at);
-    void cmd_button(const Words& w, size_t* at);
-    void cmd_label(const Words& w, size_t* at);
-    void cmd_palettebox(const Words& w, size_t* at);
-    void cmd_keepclear(const Words& w, size_t* at);
+    static const command_entry commands[];
+    void cmd_clear(const word_list& w, size_t* at);
+    void cmd_box(const word_list& w, size_t* at);
+    void cmd_bevel(const word_list& w, size_t* at);
+    void cmd_line(const word_list& w, size_t* at);
+    void cmd_point(const word_list& w, size_t* at);
+    void cmd_disc(const word_list& w, size_t* at);
+    void cmd_poly(const word_list& w, size_t* at);
+    void cmd_text(const word_list& w, size_t* at);
+    void cmd_bigtext(const word_list& w, size_t* at);
+    void cmd_pixelart(const word_list& w, size_t* at);
+    void cmd_boxface(const word_list& w, size_t* at);
+    void cmd_button(const word_list& w, size_t* at);
+    void cmd_label(const word_list& w, size_t* at);
+    void cmd_palettebox(const word_list& w, size_t* at);
+    void cmd_keepclear(const word_list& w, size_t* at);
 };
 
-void Painter::pixelart(int x, int y, int scale, size_t* at) {
+void screen_painter::pixelart(int x, int y, int scale, size_t* at) {
     int width = -1, row = 0;
     for (;; ++*at) {
         if (*at >= src_.lines.size())
             src_.fail(line_, "pixelart needs an \"end\" line");
-        const SourceLine& l = src_.lines[*at];
+        const source_line& l = src_.lines[*at];
         std::string body = strip_comment(l.text);
         if (body.empty())
             continue;
@@ -222,22 +222,22 @@ void Painter::pixelart(int x, int y, int scale, size_t* at) {
 }
 
 // The commands of a layout, by name, each with the routine that draws it.
-const Painter::CommandEntry Painter::commands_[] = {
-    {"clear", &Painter::cmd_clear},         {"fill", &Painter::cmd_box},
-    {"frame", &Painter::cmd_box},           {"dither", &Painter::cmd_box},
-    {"bevel", &Painter::cmd_bevel},         {"hline", &Painter::cmd_line},
-    {"vline", &Painter::cmd_line},          {"point", &Painter::cmd_point},
-    {"disc", &Painter::cmd_disc},           {"poly", &Painter::cmd_poly},
-    {"text", &Painter::cmd_text},           {"ctext", &Painter::cmd_text},
-    {"bigtext", &Painter::cmd_bigtext},     {"cbigtext", &Painter::cmd_bigtext},
-    {"pixelart", &Painter::cmd_pixelart},   {"around", &Painter::cmd_boxface},
-    {"paint", &Painter::cmd_boxface},       {"button", &Painter::cmd_button},
-    {"label", &Painter::cmd_label},         {"palettebox", &Painter::cmd_palettebox},
-    {"keepclear", &Painter::cmd_keepclear},
+const screen_painter::command_entry screen_painter::commands[] = {
+    {"clear", &screen_painter::cmd_clear},         {"fill", &screen_painter::cmd_box},
+    {"frame", &screen_painter::cmd_box},           {"dither", &screen_painter::cmd_box},
+    {"bevel", &screen_painter::cmd_bevel},         {"hline", &screen_painter::cmd_line},
+    {"vline", &screen_painter::cmd_line},          {"point", &screen_painter::cmd_point},
+    {"disc", &screen_painter::cmd_disc},           {"poly", &screen_painter::cmd_poly},
+    {"text", &screen_painter::cmd_text},           {"ctext", &screen_painter::cmd_text},
+    {"bigtext", &screen_painter::cmd_bigtext},     {"cbigtext", &screen_painter::cmd_bigtext},
+    {"pixelart", &screen_painter::cmd_pixelart},   {"around", &screen_painter::cmd_boxface},
+    {"paint", &screen_painter::cmd_boxface},       {"button", &screen_painter::cmd_button},
+    {"label", &screen_painter::cmd_label},         {"palettebox", &screen_painter::cmd_palettebox},
+    {"keepclear", &screen_painter::cmd_keepclear},
 };
 
-void Painter::command(const Words& w, size_t* at) {
-    for (const CommandEntry& c : commands_)
+void screen_painter::command(const word_list& w, size_t* at) {
+    for (const command_entry& c : commands)
         if (w[0] == c.name) {
             (this->*c.run)(w, at);
             return;
@@ -245,13 +245,13 @@ void Painter::command(const Words& w, size_t* at) {
     src_.fail(line_, "unknown command \"" + w[0] + "\"");
 }
 
-void Painter::cmd_clear(const Words& w, size_t*) {
+void screen_painter::cmd_clear(const word_list& w, size_t*) {
     arity(w, 2);
     fill(0, 0, 640, 480, colour(w, 1));
 }
 
 // fill, frame and dither: x y width height and their colours.
-void Painter::cmd_box(const Words& w, size_t*) {
+void screen_painter::cmd_box(const word_list& w, size_t*) {
     const std::string& op = w[0];
     arity(w, op == "dither" ? 7 : 6);
     int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 0, 640, "width"), h = num(w, 4, 0, 480, "height");
@@ -267,7 +267,7 @@ void Painter::cmd_box(const Words& w, size_t*) {
     }
 }
 
-void Painter::cmd_bevel(const Words& w, size_t*) {
+void screen_painter::cmd_bevel(const word_list& w, size_t*) {
     arity(w, 7);
     int x = coord(w, 1, "x"), y = coord(w, 2, "y"), ww = num(w, 3, 1, 640, "width"), h = num(w, 4, 1, 480, "height");
     uint8_t light = colour(w, 5), dark = colour(w, 6);
@@ -277,7 +277,7 @@ void Painter::cmd_bevel(const Words& w, size_t*) {
     fill(x + ww - 1, y, 1, h, dark);
 }
 
-void Painter::cmd_line(const Words& w, size_t*) {
+void screen_painter::cmd_line(const word_list& w, size_t*) {
     arity(w, 5);
     int x = coord(w, 1, "x"), y = coord(w, 2, "y"), len = num(w, 3, 0, 640, "length");
     if (w[0] == "hline")
@@ -286,12 +286,12 @@ void Painter::cmd_line(const Words& w, size_t*) {
         fill(x, y, 1, len, colour(w, 4));
 }
 
-void Painter::cmd_point(const Words& w, size_t*) {
+void screen_painter::cmd_point(const word_list& w, size_t*) {
     arity(w, 4);
     point(coord(w, 1, "x"), coord(w, 2, "y"), colour(w, 3));
 }
 
-void Painter::cmd_disc(const Words& w, size_t*) {
+void screen_painter::cmd_disc(const word_list& w, size_t*) {
     arity(w, 5);
     int cx = coord(w, 1, "x"), cy = coord(w, 2, "y"), r = num(w, 3, 0, 640, "radius");
     uint8_t c = colour(w, 4);
@@ -303,7 +303,7 @@ void Painter::cmd_disc(const Words& w, size_t*) {
     }
 }
 
-void Painter::cmd_poly(const Words& w, size_t*) {
+void screen_painter::cmd_poly(const word_list& w, size_t*) {
     if (w.size() < 8 || (w.size() - 2) % 2)
         src_.fail(line_, "poly takes a colour and three or more x y corners");
     std::vector<int> xs, ys;
@@ -314,7 +314,7 @@ void Painter::cmd_poly(const Words& w, size_t*) {
     poly(colour(w, 1), xs, ys);
 }
 
-void Painter::cmd_text(const Words& w, size_t*) {
+void screen_painter::cmd_text(const word_list& w, size_t*) {
     arity(w, 5);
     const std::string s = str(w, 4);
     int x = coord(w, 1, "x");
@@ -323,7 +323,7 @@ void Painter::cmd_text(const Words& w, size_t*) {
     glyphs(x, coord(w, 2, "y"), 1, colour(w, 3), s);
 }
 
-void Painter::cmd_bigtext(const Words& w, size_t*) {
+void screen_painter::cmd_bigtext(const word_list& w, size_t*) {
     arity(w, 6);
     const std::string s = str(w, 5);
     int scale = num(w, 3, 1, 16, "scale");
@@ -333,7 +333,7 @@ void Painter::cmd_bigtext(const Words& w, size_t*) {
     glyphs(x, coord(w, 2, "y"), scale, colour(w, 4), s);
 }
 
-void Painter::cmd_pixelart(const Words& w, size_t* at) {
+void screen_painter::cmd_pixelart(const word_list& w, size_t* at) {
     arity(w, 4);
     int x = coord(w, 1, "x"), y = coord(w, 2, "y"), s = num(w, 3, 1, 16, "scale");
     ++*at;
@@ -341,7 +341,7 @@ void Painter::cmd_pixelart(const Words& w, size_t* at) {
 }
 
 // around and paint: a frame round a hot box, or the box filled.
-void Painter::cmd_boxface(const Words& w, size_t*) {
+void screen_painter::cmd_boxface(const word_list& w, size_t*) {
     arity(w, 3);
     const hotbox_geometry& hb = hotbox(w, 1);
     if (w[0] == "around")
@@ -350,7 +350,7 @@ void Painter::cmd_boxface(const Words& w, size_t*) {
         fill(hb.xloc, hb.yloc, hb.xsize, hb.ysize, colour(w, 2));
 }
 
-void Painter::cmd_button(const Words& w, size_t*) {
+void screen_painter::cmd_button(const word_list& w, size_t*) {
     arity(w, 3);
     const hotbox_geometry& hb = hotbox(w, 1);
     if (!is_button_face(hb.type))
@@ -364,7 +364,7 @@ void Painter::cmd_button(const Words& w, size_t*) {
     text_lines(hb.xloc + hb.xsize / 2, hb.yloc + hb.ysize / 2, 0, str(w, 2));
 }
 
-void Painter::cmd_label(const Words& w, size_t*) {
+void screen_painter::cmd_label(const word_list& w, size_t*) {
     arity(w, 5);
     const hotbox_geometry& hb = hotbox(w, 1);
     const std::string& side = w[2];
@@ -387,17 +387,17 @@ void Painter::cmd_label(const Words& w, size_t*) {
     glyphs(x, y, 1, colour(w, 3), s);
 }
 
-void Painter::cmd_palettebox(const Words& w, size_t*) {
+void screen_painter::cmd_palettebox(const word_list& w, size_t*) {
     arity(w, 2);
     const hotbox_geometry& hb = hotbox(w, 1);
     for (int k = 0; k < 16; ++k)
         fill(hb.xloc + 24 * (k % 8), hb.yloc + 24 * (k / 8), 24, 24, static_cast<uint8_t>(k));
 }
 
-void Painter::cmd_keepclear(const Words& w, size_t*) {
+void screen_painter::cmd_keepclear(const word_list& w, size_t*) {
     if (w.size() == 2 && w[1] == "hotboxes") {
         for (int n = 0; n < NUM_HOTBOXES; ++n) {
-            const hotbox_geometry& hb = hotbox_places[n];
+            const hotbox_geometry& hb = HOTBOX_PLACES[n];
             if (!is_button_face(hb.type))
                 keepclear_.push_back({hb.xloc, hb.yloc, hb.xsize, hb.ysize, "hot box " + std::to_string(n)});
         }
@@ -409,9 +409,9 @@ void Painter::cmd_keepclear(const Words& w, size_t*) {
     }
 }
 
-void Painter::run() {
+void screen_painter::run() {
     for (size_t i = 0; i < src_.lines.size(); ++i) {
-        const SourceLine& l = src_.lines[i];
+        const source_line& l = src_.lines[i];
         std::string body = strip_comment(l.text);
         if (body.empty())
             continue;
@@ -422,7 +422,7 @@ void Painter::run() {
 
 }  // namespace
 
-Bytes build_screen(const SourceFile& src, const Bytes& font, const Bytes& palette) {
+byte_list build_screen(const source_file& src, const byte_list& font, const byte_list& palette) {
     // The machine as the editor sets it up before it shows a screen.
     setvidmode(0x12);
     initvideovars();
@@ -432,9 +432,9 @@ Bytes build_screen(const SourceFile& src, const Bytes& font, const Bytes& palett
     wright = scrxres;
     wbottom = scryres;
 
-    Painter(src, font).run();
+    screen_painter(src, font).run();
 
-    Bytes chunks(static_cast<size_t>(SCREEN_CHUNKS * CHUNK_BYTES));
+    byte_list chunks(static_cast<size_t>(SCREEN_CHUNKS * CHUNK_BYTES));
     for (int y = 0; y < 480; ++y)
         for (int p = 0; p < 4; ++p)
             std::memcpy(&chunks[static_cast<size_t>(y * 320 + p * 80)], &vga.planes[p][y * 80], 80);

@@ -3,17 +3,17 @@
 #include <cctype>
 #include <fstream>
 
-void SourceFile::fail(int line, const std::string& what) const {
-    throw SourceError(path + ":" + std::to_string(line) + ": " + what);
+void source_file::fail(int line, const std::string& what) const {
+    throw source_error(path + ":" + std::to_string(line) + ": " + what);
 }
 
-void SourceFile::fail(const std::string& what) const { throw SourceError(path + ": " + what); }
+void source_file::fail(const std::string& what) const { throw source_error(path + ": " + what); }
 
-SourceFile load_source(const std::string& path) {
+source_file load_source(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw SourceError(path + ": cannot be opened");
-    SourceFile src{path, {}};
+        throw source_error(path + ": cannot be opened");
+    source_file src{path, {}};
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
@@ -47,8 +47,8 @@ std::string strip_comment(const std::string& text) {
     return text.substr(b, end - b);
 }
 
-Words split_words(const SourceFile& src, const SourceLine& line, const std::string& text) {
-    Words out;
+word_list split_words(const source_file& src, const source_line& line, const std::string& text) {
+    word_list out;
     size_t i = 0;
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -85,7 +85,8 @@ Words split_words(const SourceFile& src, const SourceLine& line, const std::stri
     return out;
 }
 
-long parse_number(const SourceFile& src, int line, const std::string& word, long lo, long hi, const std::string& what) {
+long parse_number(const source_file& src, int line, const std::string& word, long lo, long hi,
+                  const std::string& what) {
     size_t used = 0;
     long v = 0;
     try {
@@ -100,7 +101,7 @@ long parse_number(const SourceFile& src, int line, const std::string& word, long
     return v;
 }
 
-std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line, int width, int dot) {
+std::vector<uint8_t> parse_hex_row(const source_file& src, const source_line& line, int width, int dot) {
     std::string row = strip_comment(line.text);
     if (static_cast<int>(row.size()) != width)
         src.fail(line.number, "a picture row needs " + std::to_string(width) + " hex digits, this one has " +

@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-struct SourceError : std::runtime_error {
+struct source_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct SourceLine {
+struct source_line {
     int number;        // 1-based, as an editor shows it
     std::string text;  // without the line end
 };
 
-struct SourceFile {
+struct source_file {
     std::string path;
-    std::vector<SourceLine> lines;  // every line, comments and blanks included
+    std::vector<source_line> lines;  // every line, comments and blanks included
 
     [[noreturn]] void fail(int line, const std::string& what) const;
     [[noreturn]] void fail(const std::string& what) const;  // the file as a whole
 };
 
-SourceFile load_source(const std::string& path);
+source_file load_source(const std::string& path);
 
 // The line with a '#' comment and surrounding blanks removed ("" for a
 // comment or blank line). A '#' inside double quotes is kept.
@@ -32,18 +32,18 @@ std::string strip_comment(const std::string& text);
 
 // Words separated by blanks; a double-quoted string is one word (quotes
 // removed, \" and \\ escapes honoured). `quoted` tells which words were quoted.
-struct Words {
+struct word_list {
     std::vector<std::string> w;
     std::vector<bool> quoted;
     size_t size() const { return w.size(); }
     const std::string& operator[](size_t i) const { return w[i]; }
 };
-Words split_words(const SourceFile& src, const SourceLine& line, const std::string& text);
+word_list split_words(const source_file& src, const source_line& line, const std::string& text);
 
 // A decimal number (or 0x hex) in [lo, hi]; `what` names it in the error.
-long parse_number(const SourceFile& src, int line, const std::string& word, long lo, long hi, const std::string& what);
+long parse_number(const source_file& src, int line, const std::string& word, long lo, long hi, const std::string& what);
 
 // A row of hex digits, one colour index per pixel, exactly `width` of them.
 // '.' stands for colour 0 where `dot` is not -1 (pixel art with a see-through
 // colour passes its own value).
-std::vector<uint8_t> parse_hex_row(const SourceFile& src, const SourceLine& line, int width, int dot = -1);
+std::vector<uint8_t> parse_hex_row(const source_file& src, const source_line& line, int width, int dot = -1);

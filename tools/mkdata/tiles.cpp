@@ -3,18 +3,18 @@
 // one that is off; every tile must be given.
 #include "mkdata.h"
 
-Bytes build_tiles(const SourceFile& src) {
-    Bytes out(static_cast<size_t>(TILE_COUNT * TILE_BYTES), 0);
+byte_list build_tiles(const source_file& src) {
+    byte_list out(static_cast<size_t>(TILE_COUNT * TILE_BYTES), 0);
     bool seen[TILE_COUNT] = {};
     size_t i = 0;
     while (i < src.lines.size()) {
-        const SourceLine& line = src.lines[i];
+        const source_line& line = src.lines[i];
         std::string body = strip_comment(line.text);
         if (body.empty()) {
             ++i;
             continue;
         }
-        Words w = split_words(src, line, body);
+        word_list w = split_words(src, line, body);
         if (w.size() != 2 || w[0] != "tile")
             src.fail(line.number, "expected \"tile N\"");
         int n = static_cast<int>(parse_number(src, line.number, w[1], 0, TILE_COUNT - 1, "tile number"));
@@ -22,7 +22,7 @@ Bytes build_tiles(const SourceFile& src) {
             src.fail(line.number, "tile " + w[1] + " is given twice");
         seen[n] = true;
         ++i;
-        Bytes planar = pack_planar(read_hex_picture(src, &i, 16, 16), 16, 16);
+        byte_list planar = pack_planar(read_hex_picture(src, &i, 16, 16), 16, 16);
         std::copy(planar.begin(), planar.end(), out.begin() + TILE_BYTES * n);
     }
     for (int n = 0; n < TILE_COUNT; ++n)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-bool WaitRule::seen_before(uint64_t hash) {
+bool wait_rule::seen_before(uint64_t hash) {
     for (size_t i = 0; i < seen_count_; ++i)
         if (seen_[i] == hash)
             return true;
@@ -13,7 +13,7 @@ bool WaitRule::seen_before(uint64_t hash) {
     return false;
 }
 
-bool WaitRule::poll() {
+bool wait_rule::poll() {
     const bool known = seen_before(vga_shown_hash());
     if (input_ || !known) {
         input_ = false;
@@ -25,14 +25,14 @@ bool WaitRule::poll() {
     return quiet_ >= WAIT_POLLS;
 }
 
-void WaitRule::input_delivered() {
+void wait_rule::input_delivered() {
     input_ = true;
     quiet_ = 0;
     seen_count_ = 0;
     seen_next_ = 0;
 }
 
-vga_row_set ShownFrame::rows_that_differ(const vga_row_set& marked) {
+vga_row_set shown_frame::rows_that_differ(const vga_row_set& marked) {
     constexpr size_t ROW_BYTES = 80;
     vga_row_set differ;
     marked.for_each_span([&](int first, int last) {
@@ -53,7 +53,7 @@ vga_row_set ShownFrame::rows_that_differ(const vga_row_set& marked) {
     return differ;
 }
 
-vga_row_set ShownFrame::update() {
+vga_row_set shown_frame::update() {
     const int rows = vga_shown_rows();
     vga_row_set changed = vga_take_changed_rows();
     marked_ = changed;

@@ -2,7 +2,7 @@
 // and the picture a host shows, kept up to date at no more cost than what
 // changed.
 //
-// The program waits when it polls an input source (Host::poll) and gets
+// The program waits when it polls an input source (host_backend::poll) and gets
 // nothing new: no input delivered since the last poll, and no picture on the
 // screen that was not there at a poll since the last input. "Not new" is
 // judged on what is shown: a loop that hides the cursor, plots the pixels it
@@ -11,9 +11,9 @@
 // (dispatch reads the pointer before it runs a handler), so a wait is
 // WAIT_POLLS of them in a row. Plain windows (sti) never count.
 //
-// Use: call poll() at every Host::poll; at a wait, deliver input (then call
-// input_delivered()), present a new picture (ShownFrame, below), or sleep.
-// Never sleep or present in Host::window; a host with nothing to do there
+// Use: call poll() at every host_backend::poll; at a wait, deliver input (then call
+// input_delivered()), present a new picture (shown_frame, below), or sleep.
+// Never sleep or present in host_backend::window; a host with nothing to do there
 // turns those calls off (hears_plain_windows_). Checks cost O(1): the
 // adapter keeps the identity of its picture (vga_shown_hash).
 #pragma once
@@ -24,7 +24,7 @@
 
 #include "machine/vga.h"
 
-class WaitRule {
+class wait_rule {
 public:
     static constexpr uint32_t WAIT_POLLS = 8;
 
@@ -49,9 +49,9 @@ private:
 // The shown picture, 640 pixels to a row in the order the host asks for
 // (0x00RRGGBB words by default), for a host to present. A host keeps one:
 // it takes the adapter's changed rows.
-class ShownFrame {
+class shown_frame {
 public:
-    explicit ShownFrame(vga_pixel_order order = vga_pixel_order::xrgb) : order_(order) {}
+    explicit shown_frame(vga_pixel_order order = vga_pixel_order::xrgb) : order_(order) {}
     // Whether the adapter shows a picture other than the one last converted.
     bool is_new() const { return rows_ != vga_shown_rows() || hash_ != vga_shown_hash(); }
     // Converts the rows that changed since the last update (all of them

@@ -2,7 +2,7 @@
 
 #include "machine/keyboard.h"
 
-void InputQueue::move(int sx, int sy) {
+void input_queue::move(int sx, int sy) {
     if (!pending_.empty() && pending_.back().kind == input::MOVE) {
         pending_.back().x = sx;
         pending_.back().y = sy;
@@ -14,26 +14,26 @@ void InputQueue::move(int sx, int sy) {
     pending_.push_back(in);
 }
 
-void InputQueue::button(mouse_button b, bool down) {
+void input_queue::button(mouse_button b, bool down) {
     input in{input::BUTTON};
     in.button = b;
     in.down = down;
     pending_.push_back(in);
 }
 
-void InputQueue::key(uint16_t code) {
+void input_queue::key(uint16_t code) {
     input in{input::KEY};
     in.code = code;
     pending_.push_back(in);
 }
 
-void InputQueue::clear() {
+void input_queue::clear() {
     pending_.clear();
     waiting_since_ms_ = 0;
 }
 
 // changed[input-at-waits]: a press, release or key only at a wait, one per wait
-bool InputQueue::deliver(uint64_t now_ms, bool waiting) {
+bool input_queue::deliver(uint64_t now_ms, bool waiting) {
     bool delivered = false, answered_one = false;
     while (!pending_.empty() && !answered_one) {
         const input in = pending_.front();

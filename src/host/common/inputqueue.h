@@ -9,7 +9,7 @@
 
 #include "machine/mousedrv.h"
 
-class InputQueue {
+class input_queue {
 public:
     // Should the program never settle, a press, a release or a key goes in
     // anyway this long after it could first have gone in.
@@ -27,7 +27,7 @@ public:
 
 private:
     struct input {
-        enum Kind { MOVE, BUTTON, KEY } kind;
+        enum kinds { MOVE, BUTTON, KEY } kind;
         int x = 0, y = 0;
         mouse_button button = MOUSE_LEFT;
         bool down = false;

@@ -7,7 +7,7 @@ namespace {
 
 // Scan code of the key that carries each printable character, space (20h)
 // to tilde (7Eh), on a US layout.
-constexpr uint8_t scan_of_char[95] = {
+constexpr uint8_t SCAN_OF_CHAR[95] = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //   ! " # $ % & '
     0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
     0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
@@ -28,7 +28,7 @@ struct named_key {
 };
 
 // clang-format off
-constexpr named_key named_keys[] = {
+constexpr named_key NAMED_KEYS[] = {
     {"esc", keycode::ESC},   {"enter", keycode::ENTER}, {"backspace", keycode::BACKSPACE},
     {"tab", keycode::TAB},   {"up", keycode::UP},       {"down", keycode::DOWN},
     {"left", keycode::LEFT}, {"right", keycode::RIGHT},
@@ -40,7 +40,7 @@ constexpr named_key named_keys[] = {
 uint16_t bios_key_for_char(char32_t c) {
     if (c < 0x20 || c > 0x7E)
         return 0;
-    return uint16_t(scan_of_char[c - 0x20] << 8 | c);
+    return uint16_t(SCAN_OF_CHAR[c - 0x20] << 8 | c);
 }
 
 uint16_t bios_key_for_ctrl_letter(char32_t c) {
@@ -55,7 +55,7 @@ uint16_t bios_key_by_name(std::string_view name) {
     std::string lower;
     for (char ch : name)
         lower += char(std::tolower(static_cast<unsigned char>(ch)));
-    for (const named_key& k : named_keys)
+    for (const named_key& k : NAMED_KEYS)
         if (lower == k.name)
             return k.code;
     // ctrl+z, ctrl+y...: the letter's control code, as the BIOS gives it
@@ -96,10 +96,10 @@ uint16_t bios_key_for_dom_key(std::string_view key, bool ctrl_alt_or_meta) {
     struct dom_name {
         std::string_view dom, ours;
     };
-    static constexpr dom_name renamed[] = {
+    static constexpr dom_name RENAMED[] = {
         {"Escape", "esc"}, {"ArrowUp", "up"}, {"ArrowDown", "down"}, {"ArrowLeft", "left"}, {"ArrowRight", "right"},
     };
-    for (const dom_name& n : renamed)
+    for (const dom_name& n : RENAMED)
         if (key == n.dom)
             return bios_key_by_name(n.ours);
     // Enter, Backspace, Tab and F1..F10 carry our names already; other

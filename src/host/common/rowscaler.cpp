@@ -12,7 +12,7 @@ int nearest(int d, int dest, int src) { return int((int64_t(2 * d + 1) * src) / 
 
 }  // namespace
 
-void RowScaler::fit(const fit_rect& r, int sw, int sh) {
+void row_scaler::fit(const fit_rect& r, int sw, int sh) {
     r_ = r;
     sw_ = sw;
     xmap_.resize(size_t(std::max(0, r.w)));
@@ -30,7 +30,7 @@ void RowScaler::fit(const fit_rect& r, int sw, int sh) {
         first_[size_t(s)] = std::min(first_[size_t(s)], first_[size_t(s) + 1]);
 }
 
-void RowScaler::drawable_rows(int first, int last, int* d0, int* d1) const {
+void row_scaler::drawable_rows(int first, int last, int* d0, int* d1) const {
     const int sh = int(first_.size()) - 1;
     first = std::clamp(first, 0, sh);
     last = std::clamp(last, first, sh);
@@ -38,7 +38,7 @@ void RowScaler::drawable_rows(int first, int last, int* d0, int* d1) const {
     *d1 = first_[size_t(last)];
 }
 
-void RowScaler::draw(const uint32_t* frame, int d0, int d1, uint32_t* out, int pitch) const {
+void row_scaler::draw(const uint32_t* frame, int d0, int d1, uint32_t* out, int pitch) const {
     const size_t w = xmap_.size();
     for (int d = d0; d < d1; ++d) {
         uint32_t* row = out + std::ptrdiff_t(d) * pitch;

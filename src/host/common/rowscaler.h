@@ -8,7 +8,7 @@
 
 #include "host/common/screenfit.h"
 
-class RowScaler {
+class row_scaler {
 public:
     // The screen (sw x sh) placed at r of the drawable.
     void fit(const fit_rect& r, int sw, int sh);

@@ -46,7 +46,7 @@ struct line_parser {
     int line;
     std::vector<std::string> words;
 
-    [[noreturn]] void fail(const std::string& what) const { throw ScriptError(line, what); }
+    [[noreturn]] void fail(const std::string& what) const { throw script_error(line, what); }
 
     void want_args(size_t lo, size_t hi) const {
         const size_t n = words.size() - 1;
@@ -104,9 +104,9 @@ std::string type_text(const std::string& raw) {
 
 }  // namespace
 
-ScriptLine parse_line(int line, const std::string& raw) {
+script_line parse_line(int line, const std::string& raw) {
     const line_parser lp{line, split_words(raw)};
-    ScriptLine out;
+    script_line out;
     out.line = line;
     if (lp.words.empty())
         return out;
@@ -114,21 +114,21 @@ ScriptLine parse_line(int line, const std::string& raw) {
     // Arguments are read left to right, so an error names the first bad one.
     if (cmd == "burst" || cmd == "end") {
         lp.want_args(0, 0);
-        out.kind = cmd == "burst" ? ScriptLine::BURST : ScriptLine::END;
+        out.kind = cmd == "burst" ? script_line::BURST : script_line::END;
     } else if (cmd == "move" || cmd == "click") {
         lp.want_args(2, 2);
-        out.kind = cmd == "move" ? ScriptLine::MOVE : ScriptLine::CLICK;
+        out.kind = cmd == "move" ? script_line::MOVE : script_line::CLICK;
         out.x1 = lp.number(1);
         out.y1 = lp.number(2);
         out.actions = cmd == "move" ? 1 : 3;
     } else if (cmd == "press" || cmd == "release") {
         lp.want_args(1, 1);
-        out.kind = cmd == "press" ? ScriptLine::PRESS : ScriptLine::RELEASE;
+        out.kind = cmd == "press" ? script_line::PRESS : script_line::RELEASE;
         out.button = lp.button(1);
         out.actions = 1;
     } else if (cmd == "drag") {
         lp.want_args(4, 5);
-        out.kind = ScriptLine::DRAG;
+        out.kind = script_line::DRAG;
         out.x1 = lp.number(1);
         out.y1 = lp.number(2);
         out.x2 = lp.number(3);
@@ -137,11 +137,11 @@ ScriptLine parse_line(int line, const std::string& raw) {
         out.actions = size_t(out.moves) + 3;
     } else if (cmd == "key") {
         lp.want_args(1, 1);
-        out.kind = ScriptLine::KEY;
+        out.kind = script_line::KEY;
         out.code = lp.key(lp.words[1]);
         out.actions = 1;
     } else if (cmd == "type") {
-        out.kind = ScriptLine::TYPE;
+        out.kind = script_line::TYPE;
         out.text = type_text(raw);
         if (out.text.empty())
             lp.fail("\"type\" needs the text to type");
@@ -151,22 +151,22 @@ ScriptLine parse_line(int line, const std::string& raw) {
         out.actions = out.text.size();
     } else if (cmd == "snap") {
         lp.want_args(1, 1);
-        out.kind = ScriptLine::SNAP;
+        out.kind = script_line::SNAP;
         out.text = lp.words[1];
         out.actions = 1;
     } else if (cmd == "title") {
         lp.want_args(1, 1);
-        out.kind = ScriptLine::TITLE;
+        out.kind = script_line::TITLE;
         out.text = lp.words[1];
         out.actions = 1;
     } else if (cmd == "sleep") {
         lp.want_args(1, 1);
-        out.kind = ScriptLine::SLEEP;
+        out.kind = script_line::SLEEP;
         out.x1 = lp.number(1, 0, SLEEP_MAX_MS);
         out.actions = 1;
     } else if (cmd == "close") {
         lp.want_args(1, 1);
-        out.kind = ScriptLine::CLOSE;
+        out.kind = script_line::CLOSE;
         const std::string& w = lp.words[1];
         if (w == "save")
             out.answer = close_answer::save;
@@ -183,30 +183,30 @@ ScriptLine parse_line(int line, const std::string& raw) {
     return out;
 }
 
-ScriptAction line_action(const ScriptLine& l, size_t k) {
-    ScriptAction a;
+script_action line_action(const script_line& l, size_t k) {
+    script_action a;
     a.line = l.line;
     auto move = [&a](int x, int y) {
-        a.kind = ScriptAction::MOVE;
+        a.kind = script_action::MOVE;
         a.x = x;
         a.y = y;
     };
     auto press = [&a](mouse_button b, bool down) {
-        a.kind = ScriptAction::BUTTON;
+        a.kind = script_action::BUTTON;
         a.button = b;
         a.down = down;
     };
     switch (l.kind) {
-    case ScriptLine::MOVE: move(l.x1, l.y1); break;
-    case ScriptLine::PRESS: press(l.button, true); break;
-    case ScriptLine::RELEASE: press(l.button, false); break;
-    case ScriptLine::CLICK:
+    case script_line::MOVE: move(l.x1, l.y1); break;
+    case script_line::PRESS: press(l.button, true); break;
+    case script_line::RELEASE: press(l.button, false); break;
+    case script_line::CLICK:
         if (k == 0)
             move(l.x1, l.y1);
         else
             press(MOUSE_LEFT, k == 1);
         break;
-    case ScriptLine::DRAG: {
+    case script_line::DRAG: {
         // Move, press, the moves 1..n evenly spaced, release.
         const long n = l.moves, i = long(k) - 1;
         if (k == 0)
@@ -217,46 +217,46 @@ ScriptAction line_action(const ScriptLine& l, size_t k) {
             move(int(l.x1 + (l.x2 - l.x1) * i / n), int(l.y1 + (l.y2 - l.y1) * i / n));
         break;
     }
-    case ScriptLine::KEY:
-        a.kind = ScriptAction::KEY;
+    case script_line::KEY:
+        a.kind = script_action::KEY;
         a.code = l.code;
         break;
-    case ScriptLine::TYPE:
-        a.kind = ScriptAction::KEY;
+    case script_line::TYPE:
+        a.kind = script_action::KEY;
         a.code = bios_key_for_char(static_cast<unsigned char>(l.text[k]));
         break;
-    case ScriptLine::SNAP:
-        a.kind = ScriptAction::SNAP;
+    case script_line::SNAP:
+        a.kind = script_action::SNAP;
         a.file = l.text;
         break;
-    case ScriptLine::TITLE:
-        a.kind = ScriptAction::TITLE;
+    case script_line::TITLE:
+        a.kind = script_action::TITLE;
         a.file = l.text;
         break;
-    case ScriptLine::CLOSE:
-        a.kind = ScriptAction::CLOSE;
+    case script_line::CLOSE:
+        a.kind = script_action::CLOSE;
         a.answer = l.answer;
         break;
-    case ScriptLine::SLEEP:
-        a.kind = ScriptAction::SLEEP;
+    case script_line::SLEEP:
+        a.kind = script_action::SLEEP;
         a.ms = l.x1;
         break;
-    case ScriptLine::NONE:
-    case ScriptLine::BURST:
-    case ScriptLine::END: break;
+    case script_line::NONE:
+    case script_line::BURST:
+    case script_line::END: break;
     }
     return a;
 }
 
-void burst_check(int burst, const ScriptLine& l) {
-    if (l.kind == ScriptLine::BURST)
-        throw ScriptError(l.line,
-                          "a burst cannot hold another (the one on line " + std::to_string(burst) + " is still open)");
-    if (l.kind == ScriptLine::SLEEP)
-        throw ScriptError(l.line, "a burst cannot hold a sleep (it goes in at once)");
+void burst_check(int burst, const script_line& l) {
+    if (l.kind == script_line::BURST)
+        throw script_error(l.line,
+                           "a burst cannot hold another (the one on line " + std::to_string(burst) + " is still open)");
+    if (l.kind == script_line::SLEEP)
+        throw script_error(l.line, "a burst cannot hold a sleep (it goes in at once)");
 }
 
-bool ScriptLines::next(std::string& out) {
+bool script_lines::next(std::string& out) {
     char block[4096];
     for (;;) {
         const size_t nl = pending_.find('\n', searched_);
@@ -283,11 +283,12 @@ bool ScriptLines::next(std::string& out) {
         }
         total_ += size_t(got);
         if (total_ > limit_)
-            throw ScriptError(line_ + 1, "the script is longer than " + std::to_string(limit_ >> 20) + " MiB; refused");
+            throw script_error(line_ + 1,
+                               "the script is longer than " + std::to_string(limit_ >> 20) + " MiB; refused");
         pending_.append(block, size_t(got));
         if (got <= 0) {
             if (in_.bad())
-                throw ScriptError(line_, "the script could not be read");
+                throw script_error(line_, "the script could not be read");
             ended_ = true;
         }
     }
@@ -297,7 +298,7 @@ bool ScriptLines::next(std::string& out) {
     return true;
 }
 
-bool Script::next_line() {
+bool replay_script::next_line() {
     while (at_ < text_.size()) {
         const size_t nl = text_.find('\n', at_);
         const size_t end = nl == std::string::npos ? text_.size() : nl;
@@ -308,47 +309,47 @@ bool Script::next_line() {
             raw.pop_back();
         current_ = parse_line(line_, raw);
         next_action_ = 0;
-        if (current_.kind != ScriptLine::NONE)
+        if (current_.kind != script_line::NONE)
             return true;
     }
     std::string raw;
     while (lines_ && lines_->next(raw)) {
         current_ = parse_line(lines_->line(), raw);
         next_action_ = 0;
-        if (current_.kind != ScriptLine::NONE)
+        if (current_.kind != script_line::NONE)
             return true;
     }
-    current_ = ScriptLine{};
+    current_ = script_line{};
     next_action_ = 0;
     return false;
 }
 
-Script parse_script(std::istream& in, size_t limit) {
+replay_script parse_script(std::istream& in, size_t limit) {
     std::string text;
     uint64_t steps = 0;
     int burst_line = 0;  // line of the open burst, 0 when none
     size_t burst_actions = 0;
     std::string raw;
     // changed[replay-script-input]: read as it comes, within a limit
-    ScriptLines lines(in, limit);
+    script_lines lines(in, limit);
     while (lines.next(raw)) {
         const int line = lines.line();
-        const ScriptLine l = parse_line(line, raw);
+        const script_line l = parse_line(line, raw);
         // Kept as the text to run; a comment only as its line end, which
         // keeps the lines numbered.
-        if (l.kind != ScriptLine::NONE)
+        if (l.kind != script_line::NONE)
             text += raw;
         text += '\n';
-        if (burst_line && l.kind != ScriptLine::END)
+        if (burst_line && l.kind != script_line::END)
             burst_check(burst_line, l);
-        if (l.kind == ScriptLine::BURST) {
+        if (l.kind == script_line::BURST) {
             burst_line = line;
             burst_actions = 0;
-        } else if (l.kind == ScriptLine::END) {
+        } else if (l.kind == script_line::END) {
             if (!burst_line)
-                throw ScriptError(line, "\"end\" without \"burst\"");
+                throw script_error(line, "\"end\" without \"burst\"");
             if (burst_actions == 0)
-                throw ScriptError(line, "empty burst");
+                throw script_error(line, "empty burst");
             ++steps;
             burst_line = 0;
         } else if (burst_line) {
@@ -358,11 +359,11 @@ Script parse_script(std::istream& in, size_t limit) {
         }
     }
     if (burst_line)
-        throw ScriptError(burst_line, "\"burst\" without \"end\"");
-    return Script(std::move(text), steps);
+        throw script_error(burst_line, "\"burst\" without \"end\"");
+    return replay_script(std::move(text), steps);
 }
 
-Script parse_script(const std::string& text) {
+replay_script parse_script(const std::string& text) {
     std::istringstream in(text);
     return parse_script(in, text.size());
 }

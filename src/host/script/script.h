@@ -32,8 +32,8 @@
 #include "machine/host.h"
 #include "machine/mousedrv.h"
 
-struct ScriptAction {
-    enum Kind { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE, SLEEP } kind = MOVE;
+struct script_action {
+    enum kinds { MOVE, BUTTON, KEY, SNAP, TITLE, CLOSE, SLEEP } kind = MOVE;
     int line = 0;                                // where it stands in the script
     int ms = 0;                                  // SLEEP
     int x = 0, y = 0;                            // MOVE
@@ -44,15 +44,30 @@ struct ScriptAction {
     close_answer answer = close_answer::cancel;  // CLOSE
 };
 
-struct ScriptError : std::runtime_error {
+struct script_error : std::runtime_error {
     int line;
-    ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+    script_error(int line, const std::string& what) : std::runtime_error(what), line(line) {}
 };
 
 // One line of a script, read: what it does and with what. Its actions are
 // made from it one by one (line_action).
-struct ScriptLine {
-    enum Kind { NONE, BURST, END, MOVE, PRESS, RELEASE, CLICK, DRAG, KEY, TYPE, SNAP, TITLE, CLOSE, SLEEP } kind = NONE;
+struct script_line {
+    enum kinds {
+        NONE,
+        BURST,
+        END,
+        MOVE,
+        PRESS,
+        RELEASE,
+        CLICK,
+        DRAG,
+        KEY,
+        TYPE,
+        SNAP,
+        TITLE,
+        CLOSE,
+        SLEEP
+    } kind = NONE;
     int line = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, moves = 0;  // MOVE, CLICK: x1 y1; DRAG: all; SLEEP: x1 ms
     mouse_button button = MOUSE_LEFT;               // PRESS, RELEASE
@@ -61,10 +76,10 @@ struct ScriptLine {
     close_answer answer = close_answer::cancel;     // CLOSE
     size_t actions = 0;                             // how many it makes
 };
-// Throws ScriptError when the line is not a valid step.
-ScriptLine parse_line(int line, const std::string& raw);
+// Throws script_error when the line is not a valid step.
+script_line parse_line(int line, const std::string& raw);
 // Action k (below line.actions) of the line.
-ScriptAction line_action(const ScriptLine& line, size_t k);
+script_action line_action(const script_line& line, size_t k);
 
 // changed[replay-steps-lazy]: a script checked whole, kept as its text
 // (comments dropped), whose steps are made as they are asked for: a line's
@@ -75,11 +90,11 @@ ScriptAction line_action(const ScriptLine& line, size_t k);
 // the limit of parse_script.
 // The lines of a script as they come from a stream: a script may be a pipe,
 // and a line need not end. More than `limit` bytes in all are refused.
-class ScriptLines {
+class script_lines {
 public:
-    ScriptLines(std::istream& in, size_t limit) : in_(in), limit_(limit) {}
+    script_lines(std::istream& in, size_t limit) : in_(in), limit_(limit) {}
     // The next line (without its '\r\n'); false at the end. Throws
-    // ScriptError past the limit or when the stream fails.
+    // script_error past the limit or when the stream fails.
     bool next(std::string& out);
     int line() const { return line_; }
 
@@ -93,15 +108,15 @@ private:
     int line_ = 0;
 };
 
-class Script {
+class replay_script {
 public:
-    Script() = default;
-    Script(std::string text, uint64_t steps) : text_(std::move(text)), steps_(steps) {}
+    replay_script() = default;
+    replay_script(std::string text, uint64_t steps) : text_(std::move(text)), steps_(steps) {}
     // changed[replay-over-time]: a script from a pipe runs as it comes
     // A script whose lines are read only when its next step is asked for:
     // what the lines say is checked then, and a fault ends the run there
-    // (next_step throws ScriptError). steps_total() counts what came so far.
-    explicit Script(std::shared_ptr<ScriptLines> lines) : lines_(std::move(lines)) {}
+    // (next_step throws script_error). steps_total() counts what came so far.
+    explicit replay_script(std::shared_ptr<script_lines> lines) : lines_(std::move(lines)) {}
 
     // Hands each action of the next step (one action, or a burst's) to
     // `each`, in order; false when no step is left.
@@ -116,27 +131,27 @@ private:
     bool next_line();
 
     std::string text_;
-    std::shared_ptr<ScriptLines> lines_;  // where the lines come from, when not from text_
+    std::shared_ptr<script_lines> lines_;  // where the lines come from, when not from text_
     uint64_t steps_ = 0;
     size_t at_ = 0;  // where the next line starts
     int line_ = 0;   // its number - 1
-    ScriptLine current_;
+    script_line current_;
     size_t next_action_ = 0;  // of current_, when not in a burst
     uint64_t steps_streamed_ = 0;
 };
 
-// Throws ScriptError for a line a burst that began on line `burst` cannot
+// Throws script_error for a line a burst that began on line `burst` cannot
 // hold (another burst, a sleep).
-void burst_check(int burst, const ScriptLine& l);
+void burst_check(int burst, const script_line& l);
 
-// Throws ScriptError for the first line that is not a valid step. The
+// Throws script_error for the first line that is not a valid step. The
 // stream is read as it comes; more than `limit` bytes in all are refused.
 constexpr size_t SCRIPT_LIMIT = size_t(64) << 20;
-Script parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
-Script parse_script(const std::string& text);
+replay_script parse_script(std::istream& in, size_t limit = SCRIPT_LIMIT);
+replay_script parse_script(const std::string& text);
 
 template <typename Each>
-bool Script::next_step(Each&& each) {
+bool replay_script::next_step(Each&& each) {
     if (next_action_ < current_.actions) {
         ++steps_streamed_;
         each(line_action(current_, next_action_++));
@@ -144,9 +159,9 @@ bool Script::next_step(Each&& each) {
     }
     if (!next_line())
         return false;
-    if (current_.kind == ScriptLine::END)
-        throw ScriptError(current_.line, "\"end\" without \"burst\"");
-    if (current_.kind != ScriptLine::BURST) {
+    if (current_.kind == script_line::END)
+        throw script_error(current_.line, "\"end\" without \"burst\"");
+    if (current_.kind != script_line::BURST) {
         next_action_ = 1;
         ++steps_streamed_;
         each(line_action(current_, 0));
@@ -158,8 +173,8 @@ bool Script::next_step(Each&& each) {
     bool any = false;
     for (;;) {
         if (!next_line())
-            throw ScriptError(burst, "\"burst\" without \"end\"");
-        if (current_.kind == ScriptLine::END)
+            throw script_error(burst, "\"burst\" without \"end\"");
+        if (current_.kind == script_line::END)
             break;
         burst_check(burst, current_);
         for (size_t k = 0; k < current_.actions; ++k) {
@@ -168,7 +183,7 @@ bool Script::next_step(Each&& each) {
         }
     }
     if (!any)
-        throw ScriptError(current_.line, "empty burst");
+        throw script_error(current_.line, "empty burst");
     ++steps_streamed_;
     next_action_ = current_.actions;
     return true;

@@ -14,7 +14,7 @@
 #include "system/safewrite.h"
 #include "system/spelt.h"
 
-ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
+script_host::script_host(replay_script script, std::string snap_dir, std::string name)
     : script_(std::move(script)),
       snap_dir_(std::move(snap_dir)),
       name_(std::move(name)),
@@ -22,7 +22,7 @@ ScriptHost::ScriptHost(Script script, std::string snap_dir, std::string name)
     hears_plain_windows_ = false;
 }
 
-void ScriptHost::fail(int line, const std::string& what) {
+void script_host::fail(int line, const std::string& what) {
     if (line > 0)
         std::fprintf(stderr, "vornel-replay: %s:%d: %s\n", spelt(name_).c_str(), line, spelt(what).c_str());
     else
@@ -32,23 +32,23 @@ void ScriptHost::fail(int line, const std::string& what) {
     throw host_quit{REPLAY_FAILED};
 }
 
-void ScriptHost::deliver(const ScriptAction& a) {
+void script_host::deliver(const script_action& a) {
     switch (a.kind) {
-    case ScriptAction::MOVE: mousedrv_move_to(a.x, a.y); break;
-    case ScriptAction::BUTTON: mousedrv_button(a.button, a.down); break;
-    case ScriptAction::KEY:
+    case script_action::MOVE: mousedrv_move_to(a.x, a.y); break;
+    case script_action::BUTTON: mousedrv_button(a.button, a.down); break;
+    case script_action::KEY:
         if (!kbd_push(a.code)) {
             char code[8];
             std::snprintf(code, sizeof code, "%04X", a.code);
             fail(a.line, std::string("key ") + code + "h refused: the key buffer is full");
         }
         break;
-    case ScriptAction::CLOSE: close_window_asking([&] { return a.answer; }); break;
-    case ScriptAction::SLEEP:
+    case script_action::CLOSE: close_window_asking([&] { return a.answer; }); break;
+    case script_action::SLEEP:
         sleep_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.ms);
         sleeping_ = true;
         break;
-    case ScriptAction::TITLE: {
+    case script_action::TITLE: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
         const std::string line = title_ + "\n";
         std::string why;
@@ -56,7 +56,7 @@ void ScriptHost::deliver(const ScriptAction& a) {
             fail(a.line, "title: " + why);
         break;
     }
-    case ScriptAction::SNAP: {
+    case script_action::SNAP: {
         const std::string path = (std::filesystem::path(snap_dir_) / a.file).string();
         const std::string err = write_snapshot_png(path);
         if (!err.empty())
@@ -67,7 +67,7 @@ void ScriptHost::deliver(const ScriptAction& a) {
 }
 
 // changed[replay-over-time]: real time passes at a sleep step
-bool ScriptHost::sleep_some() {
+bool script_host::sleep_some() {
     if (!sleeping_)
         return false;
     using namespace std::chrono;
@@ -86,15 +86,15 @@ bool ScriptHost::sleep_some() {
     return true;
 }
 
-bool ScriptHost::stuck() const {
+bool script_host::stuck() const {
     return irq_windows_opened() - windows_at_wait_.load(std::memory_order_relaxed) >= stuck_windows_;
 }
 
-std::string ScriptHost::stuck_message() const {
+std::string script_host::stuck_message() const {
     return "the editor has not waited for input in " + std::to_string(stuck_windows_) + " interrupt windows; stopped";
 }
 
-void ScriptHost::poll() {
+void script_host::poll() {
     if (stopped_)
         return;  // shutting down: its last windows get nothing
     if (!rule_.poll()) {
@@ -109,12 +109,12 @@ void ScriptHost::poll() {
     bool input = false;
     bool stepped = false;
     try {
-        stepped = script_.next_step([this, &input](const ScriptAction& a) {
+        stepped = script_.next_step([this, &input](const script_action& a) {
             deliver(a);
             input = input ||
-                    (a.kind != ScriptAction::SNAP && a.kind != ScriptAction::TITLE && a.kind != ScriptAction::SLEEP);
+                    (a.kind != script_action::SNAP && a.kind != script_action::TITLE && a.kind != script_action::SLEEP);
         });
-    } catch (const ScriptError& e) {
+    } catch (const script_error& e) {
         fail(e.line, e.what());  // a script that comes as it runs is checked as it comes
     }
     if (!stepped)

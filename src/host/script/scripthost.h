@@ -18,14 +18,14 @@
 
 constexpr int REPLAY_FAILED = 3;
 
-class ScriptHost : public Host {
+class script_host : public host_backend {
 public:
     // Windows of either kind without a wait after which the editor is taken
     // to be stuck.
     static constexpr uint64_t STUCK_WINDOWS = 200'000'000;
 
     // `name` is how messages name the script (its file name).
-    ScriptHost(Script script, std::string snap_dir, std::string name = "script");
+    script_host(replay_script script, std::string snap_dir, std::string name = "script");
 
     // Never called: the editor is at work in a plain window, so nothing is
     // delivered there (the machine counts them, irq_windows_opened).
@@ -49,16 +49,16 @@ public:
 
 private:
     [[noreturn]] void fail(int line, const std::string& what);
-    void deliver(const ScriptAction& a);
+    void deliver(const script_action& a);
     // During a sleep step: lets time pass, and true, until it is over.
     bool sleep_some();
 
-    Script script_;
+    replay_script script_;
     std::string snap_dir_;
     std::string name_;
     std::string title_;  // as a window would show it
     uint64_t done_ = 0;
-    WaitRule rule_;
+    wait_rule rule_;
     std::atomic<uint64_t> windows_at_wait_;
     uint64_t stuck_windows_ = STUCK_WINDOWS;
     bool stopped_ = false;  // failed once: the program is on its way out

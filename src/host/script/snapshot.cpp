@@ -14,7 +14,7 @@ constexpr int COLOURS = 16;
 
 }  // namespace
 
-std::string write_snapshot_png(const std::string& path) {
+reason write_snapshot_png(const std::string& path) {
     const int rows = vga_shown_rows();
     if (rows <= 0)
         return "the screen is in a text mode";

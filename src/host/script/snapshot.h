@@ -2,6 +2,7 @@
 // 0-15, and the PNG palette holds the 16 colours those indices show.
 #pragma once
 #include <string>
+#include "system/reason.h"
 
 // Empty on success, else what went wrong.
-std::string write_snapshot_png(const std::string& path);
+reason write_snapshot_png(const std::string& path);

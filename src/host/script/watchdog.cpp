@@ -9,10 +9,11 @@
 
 #include "host/script/scripthost.h"
 
-Watchdog::Watchdog(std::function<uint64_t()> progress, std::string what, std::function<std::string()> fault)
+progress_watchdog::progress_watchdog(std::function<uint64_t()> progress, std::string what,
+                                     std::function<std::string()> fault)
     : progress_(std::move(progress)), what_(std::move(what)), fault_(std::move(fault)), thread_([this] { run(); }) {}
 
-Watchdog::~Watchdog() {
+progress_watchdog::~progress_watchdog() {
     {
         std::lock_guard<std::mutex> lock(m_);
         stop_ = true;
@@ -21,7 +22,7 @@ Watchdog::~Watchdog() {
     thread_.join();
 }
 
-void Watchdog::run() {
+void progress_watchdog::run() {
     std::unique_lock<std::mutex> lock(m_);
     uint64_t seen = progress_();
     auto since = std::chrono::steady_clock::now();

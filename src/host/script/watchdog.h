@@ -20,12 +20,13 @@ constexpr auto STILL_LIMIT = std::chrono::seconds(30);
 // `fault`, when given, is asked too: a message from it stops the program at
 // once (the editor opens windows but has long stopped waiting). Stopping
 // says why on stderr and exits with REPLAY_FAILED.
-class Watchdog {
+class progress_watchdog {
 public:
-    Watchdog(std::function<uint64_t()> progress, std::string what, std::function<std::string()> fault = nullptr);
-    ~Watchdog();
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
+    progress_watchdog(std::function<uint64_t()> progress, std::string what,
+                      std::function<std::string()> fault = nullptr);
+    ~progress_watchdog();
+    progress_watchdog(const progress_watchdog&) = delete;
+    progress_watchdog& operator=(const progress_watchdog&) = delete;
 
 private:
     void run();

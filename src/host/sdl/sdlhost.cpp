@@ -140,9 +140,9 @@ present_choice choose_present_way() {
     return {present_way::texture, "SDL's renderer, or the window surface should it draw in software"};
 }
 
-SdlHost::SdlHost() : debug_(asked("VORNEL_DEBUG", "present")) {}
+sdl_host::sdl_host() : debug_(asked("VORNEL_DEBUG", "present")) {}
 
-SdlHost::~SdlHost() {
+sdl_host::~sdl_host() {
     stop_watching_end_signals();
     close_window();
     if (debug_ && !latencies_ms_.empty()) {
@@ -152,20 +152,20 @@ SdlHost::~SdlHost() {
     }
 }
 
-void SdlHost::set_title(const char* title) {
+void sdl_host::set_title(const char* title) {
     title_ = title;
     if (win_)
         SDL_SetWindowTitle(win_, title_.c_str());
 }
 
-void SdlHost::cannot_open(bool no_desktop) {
+void sdl_host::cannot_open(bool no_desktop) {
     std::fprintf(stderr, "vornel: cannot open the display: %s%s\n", SDL_GetError(), no_desktop ? RUN_ON_A_DESKTOP : "");
     std::fflush(stderr);
     close_window();
     throw host_quit{1};
 }
 
-void SdlHost::open_window(int rows) {
+void sdl_host::open_window(int rows) {
     rows_ = rows;
     if (!video_up_) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
@@ -235,7 +235,7 @@ void SdlHost::open_window(int rows) {
     last_present_ms_ = 0;
 }
 
-void SdlHost::say_present_way(const present_choice& choice) {
+void sdl_host::say_present_way(const present_choice& choice) {
     SDL_RendererInfo info;
     if (way_ == present_way::texture && SDL_GetRendererInfo(ren_, &info) == 0)
         std::fprintf(stderr, "vornel: window drawn by SDL's %s renderer (chosen: %s)\n", info.name, choice.why);
@@ -248,7 +248,7 @@ void SdlHost::say_present_way(const present_choice& choice) {
 
 // A renderer that draws on the GPU (any, when `any`); false when there is
 // none (a software one is no use: the window surface does its work for less).
-bool SdlHost::make_renderer(bool any) {
+bool sdl_host::make_renderer(bool any) {
     ren_ = SDL_CreateRenderer(win_, -1, 0);
     if (ren_ && !any && draws_in_software(ren_)) {
         SDL_DestroyRenderer(ren_);
@@ -257,7 +257,7 @@ bool SdlHost::make_renderer(bool any) {
     return ren_ != nullptr;
 }
 
-void SdlHost::drawable_size(int* w, int* h) {
+void sdl_host::drawable_size(int* w, int* h) {
     if (way_ == present_way::texture)
         SDL_GetRendererOutputSize(ren_, w, h);
     else
@@ -265,7 +265,7 @@ void SdlHost::drawable_size(int* w, int* h) {
 }
 
 // changed[end-signals]: a waiting window wakes for them
-void SdlHost::watch_end_signals() {
+void sdl_host::watch_end_signals() {
     const int fd = end_signal_fd();
     wake_event_ = SDL_RegisterEvents(1);
     if (fd < 0 || wake_event_ == uint32_t(-1) || ::pipe2(stop_watch_, O_CLOEXEC) != 0)
@@ -298,7 +298,7 @@ void SdlHost::watch_end_signals() {
     });
 }
 
-void SdlHost::stop_watching_end_signals() {
+void sdl_host::stop_watching_end_signals() {
     if (signal_watch_.joinable()) {
         const char byte = 0;
         const ssize_t n = ::write(stop_watch_[1], &byte, 1);
@@ -312,7 +312,7 @@ void SdlHost::stop_watching_end_signals() {
     }
 }
 
-void SdlHost::close_window() {
+void sdl_host::close_window() {
     if (tex_)
         SDL_DestroyTexture(tex_);
     if (ren_)
@@ -328,7 +328,7 @@ void SdlHost::close_window() {
     pending_.clear();
 }
 
-void SdlHost::mode_set(uint8_t mode) {
+void sdl_host::mode_set(uint8_t mode) {
     const int rows = rows_of_mode(mode);
     if (rows > 0) {
         if (!win_ || rows != rows_)
@@ -338,7 +338,7 @@ void SdlHost::mode_set(uint8_t mode) {
     }
 }
 
-void SdlHost::toggle_fullscreen() {
+void sdl_host::toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!full)
         SDL_GetWindowSize(win_, &windowed_w_, &windowed_h_);
@@ -349,7 +349,7 @@ void SdlHost::toggle_fullscreen() {
     must_present_ = true;
 }
 
-void SdlHost::queue_move(int wx, int wy) {
+void sdl_host::queue_move(int wx, int wy) {
     // Window points to drawable pixels (they differ on HiDPI screens), then
     // through the picture's place in the drawable to a screen pixel.
     int ww = 1, wh = 1, dw = 1, dh = 1;
@@ -362,7 +362,7 @@ void SdlHost::queue_move(int wx, int wy) {
     pending_.move(sx, sy);
 }
 
-void SdlHost::handle(const SDL_Event& e) {
+void sdl_host::handle(const SDL_Event& e) {
     if (debug_ && !input_at_ &&
         (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
          e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT))
@@ -413,7 +413,7 @@ void SdlHost::handle(const SDL_Event& e) {
     }
 }
 
-close_answer SdlHost::ask_before_closing() {
+close_answer sdl_host::ask_before_closing() {
     // The crop's file as the title names it, without "*vornel - ".
     std::string name = title_;
     const size_t dash = name.find(" - ");
@@ -444,7 +444,7 @@ close_answer SdlHost::ask_before_closing() {
 
 // The close button: the editor ends at once, as Escape would, also from a
 // prompt or a text editor; with unsaved changes after the desktop's question.
-void SdlHost::close_asked() {
+void sdl_host::close_asked() {
     try {
         close_window_asking([this] { return ask_before_closing(); });
     } catch (const host_quit&) {
@@ -453,20 +453,20 @@ void SdlHost::close_asked() {
     }
 }
 
-void SdlHost::take_events() {
+void sdl_host::take_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
 }
 
-void SdlHost::take_events_now_and_then(uint64_t now_ms) {
+void sdl_host::take_events_now_and_then(uint64_t now_ms) {
     if (now_ms - last_look_ms_ < LOOK_MS)
         return;
     take_events();
     last_look_ms_ = now_ms;
 }
 
-bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting) {
+bool sdl_host::deliver_pending(uint64_t now_ms, bool waiting) {
     const bool delivered = pending_.deliver(now_ms, waiting);
     if (delivered)
         rule_.input_delivered();
@@ -474,7 +474,7 @@ bool SdlHost::deliver_pending(uint64_t now_ms, bool waiting) {
 }
 
 // changed[frames-at-waits]: at polls only, a picture not shown yet, its changed rows
-int SdlHost::present_if_due(uint64_t now_ms) {
+int sdl_host::present_if_due(uint64_t now_ms) {
     if (!must_present_ && !frame_.is_new())
         return -1;
     const uint64_t gap = std::max(frame_ms_, WORK_PER_FRAME * present_cost_ms_);
@@ -498,7 +498,7 @@ int SdlHost::present_if_due(uint64_t now_ms) {
     return -1;
 }
 
-void SdlHost::present_to_texture(const vga_row_set& changed) {
+void sdl_host::present_to_texture(const vga_row_set& changed) {
     const auto send = [&](int first, int last) {
         last = std::min(last, rows_);
         if (first >= last)
@@ -520,7 +520,7 @@ void SdlHost::present_to_texture(const vga_row_set& changed) {
     SDL_RenderPresent(ren_);
 }
 
-void SdlHost::present_to_surface(const vga_row_set& changed, bool whole) {
+void sdl_host::present_to_surface(const vga_row_set& changed, bool whole) {
     SDL_Surface* s = SDL_GetWindowSurface(win_);  // a new one after a resize
     if (!s || frame_.rows() != rows_)
         return;
@@ -570,7 +570,7 @@ void SdlHost::present_to_surface(const vga_row_set& changed, bool whole) {
         SDL_UpdateWindowSurfaceRects(win_, sent_.data(), int(sent_.size()));
 }
 
-void SdlHost::sleep_for_events(int timeout_ms) {
+void sdl_host::sleep_for_events(int timeout_ms) {
     SDL_Event e;
     if (timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms)) {
         handle(e);
@@ -579,7 +579,7 @@ void SdlHost::sleep_for_events(int timeout_ms) {
     last_look_ms_ = SDL_GetTicks64();
 }
 
-void SdlHost::window() {
+void sdl_host::window() {
     // The program is at work: input may go in, nothing is presented.
     if (!win_ || quitting_ || (++window_count_ % CLOCK_EVERY) != 0)
         return;
@@ -588,7 +588,7 @@ void SdlHost::window() {
     deliver_pending(now, false);
 }
 
-void SdlHost::poll() {
+void sdl_host::poll() {
     if (!win_ || quitting_)
         return;
     if (!rule_.poll()) {

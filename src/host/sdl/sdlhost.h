@@ -34,14 +34,14 @@ struct present_choice {
 // surface when the window opens.
 present_choice choose_present_way();
 
-class SdlHost : public Host {
+class sdl_host : public host_backend {
 public:
     // VORNEL_DEBUG=present: how the window is drawn is said when it opens,
     // and the times from input to the frame that followed at the end.
-    SdlHost();
-    ~SdlHost() override;
-    SdlHost(const SdlHost&) = delete;
-    SdlHost& operator=(const SdlHost&) = delete;
+    sdl_host();
+    ~sdl_host() override;
+    sdl_host(const sdl_host&) = delete;
+    sdl_host& operator=(const sdl_host&) = delete;
 
     void window() override;
     void poll() override;
@@ -63,7 +63,7 @@ private:
     void close_asked();
     close_answer ask_before_closing();
     void queue_move(int wx, int wy);
-    // What may go in now (InputQueue); tells the wait rule when anything did.
+    // What may go in now (input_queue); tells the wait rule when anything did.
     bool deliver_pending(uint64_t now_ms, bool waiting);
     // At a poll: presents a new picture when a frame is due; returns the ms
     // until the next frame may go out when one is waiting, else -1.
@@ -89,7 +89,7 @@ private:
     SDL_Renderer* ren_ = nullptr;
     SDL_Texture* tex_ = nullptr;
     present_way way_ = present_way::texture;
-    RowScaler scaler_;
+    row_scaler scaler_;
     std::vector<uint32_t> staging_;  // one drawable row, for a surface of another pixel format
     std::vector<SDL_Rect> sent_;     // the rows of the surface sent at a frame
     bool video_up_ = false;
@@ -97,18 +97,18 @@ private:
     int rows_ = 0;
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before fullscreen
 
-    ShownFrame frame_;
+    shown_frame frame_;
     bool must_present_ = true;  // exposed, resized, or never presented
     bool texture_blank_ = true;
     uint64_t last_present_ms_ = 0;
     uint64_t frame_ms_ = 16;
     uint64_t present_cost_ms_ = 0;  // how long the last frame took
 
-    WaitRule rule_;
+    wait_rule rule_;
     uint32_t window_count_ = 0;
     uint64_t last_look_ms_ = 0;
 
-    InputQueue pending_;
+    input_queue pending_;
 
     std::thread signal_watch_;
     int stop_watch_[2] = {-1, -1};  // a byte here ends the watch

@@ -33,7 +33,7 @@ mouse_button button_of(int b) {
 
 }  // namespace
 
-void WebHost::mode_set(uint8_t) {
+void web_host::mode_set(uint8_t) {
     rows_ = vga_shown_rows();  // the adapter is in the new mode already
     must_present_ = true;
     if (rows_ == 0) {
@@ -42,15 +42,15 @@ void WebHost::mode_set(uint8_t) {
     }
 }
 
-void WebHost::set_title(const char* title) { web_set_title(title); }
+void web_host::set_title(const char* title) { web_set_title(title); }
 
-void WebHost::kept_changed() { web_kept_changed(); }
+void web_host::kept_changed() { web_kept_changed(); }
 
-void WebHost::keys_wanted(key_wait kind, const char* text, const char* keys) {
+void web_host::keys_wanted(key_wait kind, const char* text, const char* keys) {
     web_keys_wanted(int(kind), text ? text : "", keys ? keys : "");
 }
 
-void WebHost::restart(bool leave_title) {
+void web_host::restart(bool leave_title) {
     title_left_ = false;
     leave_title_ = leave_title;
     must_present_ = true;
@@ -58,7 +58,7 @@ void WebHost::restart(bool leave_title) {
     pending_.clear();
 }
 
-void WebHost::take_events() {
+void web_host::take_events() {
     int32_t ints[5];
     // The key that leaves the title screen of a run the page started; the
     // title takes it and nothing else sees it.
@@ -87,7 +87,7 @@ void WebHost::take_events() {
     }
 }
 
-bool WebHost::deliver(double now_ms, bool waiting) {
+bool web_host::deliver(double now_ms, bool waiting) {
     const bool delivered = pending_.deliver(uint64_t(now_ms), waiting);
     if (delivered) {
         rule_.input_delivered();
@@ -100,7 +100,7 @@ bool WebHost::deliver(double now_ms, bool waiting) {
     return delivered;
 }
 
-int WebHost::present_if_due(double now_ms) {
+int web_host::present_if_due(double now_ms) {
     if (rows_ == 0 || (!must_present_ && !frame_.is_new()))
         return -1;
     if (now_ms < last_present_ms_ + FRAME_MS)
@@ -117,7 +117,7 @@ int WebHost::present_if_due(double now_ms) {
     return -1;
 }
 
-void WebHost::poll() {
+void web_host::poll() {
     if (rows_ == 0)
         return;
     if (!rule_.poll()) {

@@ -14,11 +14,11 @@
 #include "host/common/inputqueue.h"
 #include "machine/host.h"
 
-class WebHost : public Host {
+class web_host : public host_backend {
 public:
     // The page hears nothing while the program works, so plain windows
     // have nothing to bring: input goes in at polls.
-    WebHost() { hears_plain_windows_ = false; }
+    web_host() { hears_plain_windows_ = false; }
     void window() override {}
     void poll() override;
     void mode_set(uint8_t mode) override;
@@ -47,7 +47,7 @@ private:
     int present_if_due(double now_ms);
 
     int rows_ = 0;
-    ShownFrame frame_{vga_pixel_order::rgba_bytes};
+    shown_frame frame_{vga_pixel_order::rgba_bytes};
     bool must_present_ = true;
     double last_present_ms_ = 0;
     double last_yield_ms_ = 0;
@@ -56,6 +56,6 @@ private:
     uint16_t last_key_ = 0;
     bool waited_since_input_ = true;
     uint32_t poll_count_ = 0;
-    WaitRule rule_;
-    InputQueue pending_;
+    wait_rule rule_;
+    input_queue pending_;
 };

@@ -646,7 +646,12 @@ var Module = (function () {
 
   sheetButton.addEventListener('click', function () {
     var said = withHeapString(FOLDER, function (folder) {
-      return withHeapString(SHEET, function (out) { return M.UTF8ToString(M._vornel_sheet(folder, out)); });
+      return withHeapString(SHEET, function (out) {
+        var p = M._vornel_sheet(folder, out);
+        var s = M.UTF8ToString(p);
+        M._free(p);
+        return s;
+      });
     });
     var made = M.FS.analyzePath(SHEET).exists;
     if (made) {
