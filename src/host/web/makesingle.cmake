@@ -1,10 +1,9 @@
 # cmake -DSITE=dir -DPROGRAM=vornel.js -DDECODER=vornel-decode.js -DOUT=vornel.html -P makesingle.cmake
-# The site's index.html with style.css, page.js and the program (built with
+# The site's index.html (its style inline already) with page.js and the program (built with
 # the .wasm inside) inline; without the manifest, the service worker and
 # the .wasm's early compile,
 # which a page opened from disk cannot have.
 file(READ ${SITE}/index.html html)
-file(READ ${SITE}/style.css css)
 file(READ ${SITE}/page.js page)
 file(READ ${PROGRAM} program)
 file(READ ${DECODER} decoder)
@@ -25,14 +24,13 @@ function(swap from to)
   set(html "${html}" PARENT_SCOPE)
 endfunction()
 string(FIND "${html}" "<script>\n// The program compiled as it streams in" early)
-string(FIND "${html}" "</script>\n<link rel=\"stylesheet\"" early_end)
+string(FIND "${html}" "</script>\n<style>" early_end)
 if(early EQUAL -1 OR early_end EQUAL -1)
   message(FATAL_ERROR "makesingle: index.html has no early compile of vornel.wasm")
 endif()
 math(EXPR early_len "${early_end} + 10 - ${early}")
 string(SUBSTRING "${html}" ${early} ${early_len} early_script)
 swap("${early_script}" "")
-swap("<link rel=\"stylesheet\" href=\"style.css\">" "<style>\n${css}</style>")
 swap("<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" "")
 # The decoder's script, for the page to make its worker from.
 swap("<script src=\"page.js\"></script>"

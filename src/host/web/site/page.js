@@ -1,8 +1,10 @@
+//# allFunctionsCalledOnLoad
 // The page around the editor: the canvas it draws on, the pointer and keys
 // it hears, and the files of its in-memory folder (open, drop, download,
 // write back, the built-in samples). The editor itself is
 // vornel.js/vornel.wasm (host/web); in the single file vornel.html both
 // are inline.
+// (The first line: Chromium compiles the whole script as it streams in.)
 'use strict';
 
 var Module = (function () {
