@@ -37,7 +37,7 @@ var Module = (function () {
   var sampleMenu = document.getElementById('samples');
   var notice = document.getElementById('notice');
 
-  var image = null;            // the canvas's pixels, 640 x rows
+  var sized = false;           // the canvas has the size of the editor's screen
   var rows = 0;
   var keyBuffer = 0;           // 32 bytes in the editor's memory for a key's name
   var known = {};              // name -> what the folder held last time we looked
@@ -245,21 +245,27 @@ var Module = (function () {
     if (!frame) {
       canvas.hidden = true;
       rows = 0;
+      sized = false;
       return;
     }
-    if (shownRows !== rows || !image) {
+    if (shownRows !== rows || !sized) {
+      sized = true;
       rows = shownRows;
-      canvas.width = 640;
-      canvas.height = rows;
-      image = ctx.createImageData(640, rows);
-      canvas.hidden = false;
+      // Set only when they change: each setting clears the canvas and lays
+      // the page out again, which the first frame would wait for.
+      if (canvas.width !== 640) canvas.width = 640;
+      if (canvas.height !== rows) canvas.height = rows;
+      if (canvas.hidden) canvas.hidden = false;
       fitCanvas();
       first = 0;
       last = rows;
     }
-    // The editor's rows are ImageData's bytes already: one copy, no loop.
-    if (last > first) image.data.set(frame.subarray(first * 2560, last * 2560), first * 2560);
-    if (last > first) ctx.putImageData(image, 0, 0, 0, first, 640, last - first);
+    // The editor's rows are ImageData's bytes already: the canvas takes
+    // them straight from its memory (a view made anew each time, as the
+    // memory may have grown), with no copy in between.
+    if (last > first)
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(frame.buffer, frame.byteOffset, 2560 * rows), 640, rows),
+        0, 0, 0, first, 640, last - first);
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
       setTimeout(function () {
