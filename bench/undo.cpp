@@ -30,6 +30,7 @@
 #include "state/globals.h"
 #include "video/ega.h"
 
+#include "../tests/support/samplescreen.h"
 #include "heapcount.h"
 
 namespace {
@@ -48,17 +49,7 @@ void editor() {
     if (done)
         return;
     done = true;
-    ::setenv("VORNEL_DATA_DIR", VORNEL_BUILD_DATA_DIR, 1);
-    host_install(nullptr);
-    sti();
-    setvidmode(0x12);
-    readtiles();
-    initvideovars();
-    wleft = 0, wtop = 0, wright = scrxres, wbottom = scryres;
-    readpalette("gralden.pal");
-    readblock("egafont.fnt", fontbase, 3008);
-    install_mainscreen_painter(paintmainscreen);
-    read_crop_definition((std::string(VORNEL_BUILD_DATA_DIR) + "/samples/wheat.crp").c_str());
+    open_sample_screen();
     undo_restart();
 }
 

@@ -20,6 +20,7 @@
 #include "shell/vornel.h"
 #include "state/editorcrop.h"
 #include "state/globals.h"
+#include "support/samplescreen.h"
 #include "video/ega.h"
 
 namespace {
@@ -27,17 +28,7 @@ namespace {
 class UndoRepaint : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("VORNEL_DATA_DIR", VORNEL_BUILD_DATA_DIR, 1);
-        host_install(nullptr);
-        sti();
-        setvidmode(0x12);
-        readtiles();
-        initvideovars();
-        wleft = 0, wtop = 0, wright = scrxres, wbottom = scryres;
-        readpalette("gralden.pal");
-        readblock("egafont.fnt", fontbase, sizeof fontbase);
-        install_mainscreen_painter(paintmainscreen);
-        read_crop_definition((std::string(VORNEL_BUILD_DATA_DIR) + "/samples/wheat.crp").c_str());
+        open_sample_screen();
         repaintmainscreen();
         undo_restart();
     }
