@@ -109,12 +109,10 @@ uint8_t vga_read(uint16_t offset) {
     return vga.planes[vga.read_map & 0x03][offset];
 }
 
-void vga_write(uint16_t offset, uint8_t value) {
-    // Bit 7 of Mode is not a mode bit; the rotate count and the AND and OR
-    // functions are not emulated.
-    const uint8_t fn = (vga.data_rotate >> 3) & 0x03;
-    if ((vga.mode & 0x73) || (vga.data_rotate & 0x07) || fn == FN_AND || fn == FN_OR)
-        refuse_write_mode();
+namespace {
+
+// One write of write mode 0, the mode checked by the caller.
+inline void write_byte(uint16_t offset, uint8_t value, uint8_t fn) {
     const uint8_t mask = vga.bit_mask;
     for (int p = 0; p < 4; ++p) {
         if (!(vga.map_mask & (1u << p)))
@@ -131,4 +129,25 @@ void vga_write(uint16_t offset, uint8_t value) {
             cell = stored;
         }
     }
+}
+
+// Bit 7 of Mode is not a mode bit; the rotate count and the AND and OR
+// functions are not emulated.
+uint8_t write_function() {
+    const uint8_t fn = (vga.data_rotate >> 3) & 0x03;
+    if ((vga.mode & 0x73) || (vga.data_rotate & 0x07) || fn == FN_AND || fn == FN_OR)
+        refuse_write_mode();
+    return fn;
+}
+
+}  // namespace
+
+void vga_write(uint16_t offset, uint8_t value) { write_byte(offset, value, write_function()); }
+
+void vga_write_run(uint16_t offset, const uint8_t* values, size_t count) {
+    if (count == 0)
+        return;
+    const uint8_t fn = write_function();
+    for (size_t i = 0; i < count; ++i)
+        write_byte(uint16_t(offset + i), values[i], fn);
 }

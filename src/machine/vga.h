@@ -3,6 +3,7 @@
 // attribute palette and the DAC. The program reaches it DOS-style through
 // ports and the A000h segment; the host reads the shown picture from it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Port access.
@@ -14,6 +15,9 @@ uint8_t inp(uint16_t port);
 // the plane Read Map Select names; a write follows write mode 0.
 uint8_t vga_read(uint16_t offset);
 void vga_write(uint16_t offset, uint8_t value);
+// count writes of values to offset, offset + 1, ... (wrapping at 64 KiB):
+// what as many vga_write calls do, the write mode looked at once.
+void vga_write_run(uint16_t offset, const uint8_t* values, size_t count);
 
 struct vga_state {
     uint8_t planes[4][65536];

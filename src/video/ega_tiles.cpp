@@ -166,8 +166,8 @@ void blit10lines(const uint8_t* dptr, uint16_t dsty) {
     for (int r = 0; r < CHUNK_ROWS; ++r, row = uint16_t(row + ROW_BYTES)) {
         for (int p = 0; p < 4; ++p) {
             map_mask(plane_bit(p));
-            for (int b = 0; b < ROW_BYTES; ++b)
-                vga_write(uint16_t(row + b), *dptr++);
+            vga_write_run(row, dptr, ROW_BYTES);
+            dptr += ROW_BYTES;
         }
     }
     map_mask(0x0F);
@@ -179,8 +179,8 @@ void cpyblkramtoega(const uint8_t* srcblk, uint32_t dstptr, uint16_t planesize) 
     const uint16_t offset = uint16_t(dstptr & 0xFFFF);  // the segment half is not used
     for (int p = 0; p < 4; ++p) {
         map_mask(plane_bit(p));
-        for (unsigned i = 0; i < planesize; ++i)
-            vga_write(uint16_t(offset + i), *srcblk++);
+        vga_write_run(offset, srcblk, planesize);
+        srcblk += planesize;
     }
     map_mask(0x0F);
 }

@@ -56,6 +56,29 @@ TEST_F(Vga, WriteModeZero) {
     }
 }
 
+// A run writes each byte as vga_write would: every case at three offsets in
+// a row, the last across the end of the planes.
+TEST_F(Vga, AWriteRunIsThatManyWrites) {
+    for (const WriteCase& c : write_cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t start = 0xFFFE;
+        for (uint16_t i = 0; i < 3; ++i)
+            put_planes(uint16_t(start + i), c.before);
+        map_mask(c.map_mask);
+        gc(0, c.set_reset);
+        gc(1, c.enable_set_reset);
+        gc(3, c.function);
+        gc(5, 0x00);
+        gc(8, c.bit_mask);
+        vga_read(start);
+        const uint8_t data[3] = {c.data, c.data, c.data};
+        vga_write_run(start, data, 3);
+        for (uint16_t i = 0; i < 3; ++i)
+            for (int p = 0; p < 4; ++p)
+                EXPECT_EQ(vga.planes[p][uint16_t(start + i)], c.after[p]) << "offset " << i << ", plane " << p;
+    }
+}
+
 TEST_F(Vga, WriteUsesTheLatchesOfTheLastReadAnywhere) {
     put_planes(100, {0xA0, 0xB0, 0xC0, 0xD0});
     put_planes(200, {0x01, 0x02, 0x03, 0x04});
