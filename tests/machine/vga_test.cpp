@@ -39,16 +39,20 @@ const WriteCase write_cases[] = {
 };
 // clang-format on
 
+void set_registers(const WriteCase& c) {
+    map_mask(c.map_mask);
+    gc(0, c.set_reset);
+    gc(1, c.enable_set_reset);
+    gc(3, c.function);
+    gc(5, 0x00);
+    gc(8, c.bit_mask);
+}
+
 TEST_F(Vga, WriteModeZero) {
     for (const WriteCase& c : write_cases) {
         SCOPED_TRACE(c.what);
         put_planes(0x1234, c.before);
-        map_mask(c.map_mask);
-        gc(0, c.set_reset);
-        gc(1, c.enable_set_reset);
-        gc(3, c.function);
-        gc(5, 0x00);
-        gc(8, c.bit_mask);
+        set_registers(c);
         vga_read(0x1234);
         vga_write(0x1234, c.data);
         for (int p = 0; p < 4; ++p)
@@ -64,12 +68,7 @@ TEST_F(Vga, AWriteRunIsThatManyWrites) {
         const uint16_t start = 0xFFFE;
         for (uint16_t i = 0; i < 3; ++i)
             put_planes(uint16_t(start + i), c.before);
-        map_mask(c.map_mask);
-        gc(0, c.set_reset);
-        gc(1, c.enable_set_reset);
-        gc(3, c.function);
-        gc(5, 0x00);
-        gc(8, c.bit_mask);
+        set_registers(c);
         vga_read(start);
         const uint8_t data[3] = {c.data, c.data, c.data};
         vga_write_run(start, data, 3);
