@@ -26,14 +26,6 @@ void set_if_changed(T& dst, const T& src, bool& changed) {
     }
 }
 
-bool memory_is_clear() {
-    for (const auto& plane : vga.planes)
-        for (uint8_t b : plane)
-            if (b != 0)
-                return false;
-    return true;
-}
-
 }  // namespace
 
 void vga_set_mode_defaults(uint8_t mode, bool clear_memory) {
@@ -65,7 +57,9 @@ void vga_set_mode_defaults(uint8_t mode, bool clear_memory) {
         ega_colour(i, dac[i]);
     set_if_changed(vga.dac, dac, changed);
 
-    if (clear_memory && !memory_is_clear())
+    // Cleared at once: looking first for a byte that is not clear costs more
+    // than the clear, byte by byte before the program runs at full speed.
+    if (clear_memory)
         std::memset(vga.planes, 0, sizeof vga.planes);
     if (changed)
         vga_touch();
