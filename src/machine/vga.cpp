@@ -125,7 +125,7 @@ inline void write_byte(uint16_t offset, uint8_t value, uint8_t fn) {
         const uint8_t stored = uint8_t((n & mask) | (vga.latch[p] & ~mask));
         uint8_t& cell = vga.planes[p][offset];
         if (cell != stored) {
-            vga_shown::byte_changed(unsigned(p), offset, cell, stored);
+            vga_shown::byte_changed(offset);
             cell = stored;
         }
     }

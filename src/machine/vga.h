@@ -69,10 +69,10 @@ uint32_t vga_index_rgb(int index);
 constexpr uint8_t dac_level8(uint8_t v) { return uint8_t((v & 0x3F) << 2 | (v & 0x3F) >> 4); }
 
 // The identity of the shown picture: a hash of the shown rows of the four
-// planes, the attribute palette and the DAC. It is kept up to date at every
-// changed byte and register, so a host may ask for it at every interrupt
-// window; two pictures that look alike have the same hash, whatever was
-// drawn and undrawn in between.
+// planes, the attribute palette and the DAC. Each changed byte notes its
+// row, and a look hashes only the rows noted since the last one, so a host
+// may ask for it at every interrupt window; two pictures that look alike
+// have the same hash, whatever was drawn and undrawn in between.
 uint64_t vga_shown_hash();
 // Recomputes the hash and marks every row changed, for code that wrote the
 // adapter's state directly (tests, tools) rather than through its ports.

@@ -14,9 +14,9 @@ void vga_shown_restart();
 namespace vga_shown {
 
 // Owned by vga_shown.cpp.
-extern uint64_t memory_hash;  // xor of cell() over every shown byte of the planes
 extern uint32_t shown_bytes;  // of each plane, in the current mode
-extern vga_row_set changed;
+extern vga_row_set changed;   // since the host last took them
+extern vga_row_set stale;     // whose part of the hash is computed on the next look
 
 // A 64-bit finaliser: distinct inputs give unrelated, random-looking keys.
 inline uint64_t mix(uint64_t z) {
@@ -25,19 +25,15 @@ inline uint64_t mix(uint64_t z) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-// The key of a plane byte at an offset holding a value; 0 for a zero byte,
-// so that clear memory adds nothing. Replacing a byte replaces its key in
-// the xor: O(1) per change.
-inline uint64_t cell(unsigned plane, unsigned offset, uint8_t value) {
-    return value == 0 ? 0 : mix(uint64_t(plane) << 24 | uint64_t(offset) << 8 | value);
-}
 
-// Called for every plane byte that changes value.
-inline void byte_changed(unsigned plane, uint16_t offset, uint8_t before, uint8_t after) {
+// Called for every plane byte that changes value: only the row is noted,
+// its part of the hash waits for the next look, so a screen drawn byte by
+// byte costs one pass over each row it touched.
+inline void byte_changed(uint16_t offset) {
     if (offset >= shown_bytes)
-        return;  // off-screen storage: not part of the picture
-    memory_hash ^= cell(plane, offset, before) ^ cell(plane, offset, after);
+        return;                // off-screen storage: not part of the picture
     changed.add(offset / 80);  // below shown_bytes: a shown row
+    stale.add(offset / 80);
 }
 
 }  // namespace vga_shown

@@ -1,14 +1,15 @@
 // The identity of the shown picture and the rows changed since the host last
-// looked: kept at every change, so that checking the picture costs nothing.
+// looked: each change notes its row, and a look hashes the rows noted since
+// the last one, so that checking the picture costs next to nothing.
 #include <cstring>
 
 #include "machine/vga.h"
 #include "machine/vga_internal.h"
 
 namespace vga_shown {
-uint64_t memory_hash = 0;
 uint32_t shown_bytes = 0;
 vga_row_set changed;
+vga_row_set stale;
 }  // namespace vga_shown
 
 namespace {
@@ -19,6 +20,27 @@ using namespace vga_shown;
 // hash is computed again on the first look after a change.
 bool registers_changed = true;
 uint64_t registers_hash = 0;
+
+// The xor of every shown row's part, and each row's part as last computed.
+uint64_t memory_hash = 0;
+uint64_t row_hash[vga_row_set::CAPACITY] = {};
+
+// A row's part: its four planes' bytes eight at a time, chained from a key
+// of the row's own; 0 for a clear row, so that clear memory adds nothing.
+uint64_t hash_row(int row) {
+    uint64_t h = mix(uint64_t(2) << 40 | uint64_t(row));
+    uint64_t any = 0;
+    for (unsigned p = 0; p < 4; ++p) {
+        const uint8_t* bytes = vga.planes[p] + row * 80;
+        for (unsigned i = 0; i < 80; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            any |= word;
+            h = mix(h ^ word);
+        }
+    }
+    return any == 0 ? 0 : h;
+}
 
 uint64_t hash_registers() {
     uint8_t regs[16 + 2 + sizeof vga.dac];
@@ -45,16 +67,26 @@ void vga_touch() {
 void vga_shown_restart() {
     shown_bytes = uint32_t(vga_shown_rows()) * 80;
     memory_hash = 0;
+    std::memset(row_hash, 0, sizeof row_hash);
     changed.clear();  // rows of the mode before need not exist in this one
-    for (unsigned p = 0; p < 4; ++p)
-        for (unsigned off = 0; off < shown_bytes; ++off)
-            memory_hash ^= cell(p, off, vga.planes[p][off]);
+    stale.clear();
+    stale.add_range(0, vga_shown_rows());  // hashed on the first look
     vga_touch();
 }
 
 void vga_rehash() { vga_shown_restart(); }
 
 uint64_t vga_shown_hash() {
+    if (!stale.empty()) {
+        stale.for_each_span([](int first, int last) {
+            for (int row = first; row < last; ++row) {
+                const uint64_t h = hash_row(row);
+                memory_hash ^= row_hash[row] ^ h;
+                row_hash[row] = h;
+            }
+        });
+        stale.clear();
+    }
     if (registers_changed) {
         registers_hash = hash_registers();
         registers_changed = false;

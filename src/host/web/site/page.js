@@ -23,19 +23,38 @@ var Module = (function () {
   // The site loads this script from its file; the single file has it inline.
   var STARTED_FROM_SITE = !!(document.currentScript && document.currentScript.src);
 
-  var canvas = document.getElementById('screen');
+  // The page's controls wait in their template until the editor's first
+  // frame has shown: their first layout, and with it the first text's fonts,
+  // would otherwise come before that frame. Until they are put in, byId
+  // finds them in the fragment they wait in. Should the start take long,
+  // they come anyway, to say so.
+  var controls = document.importNode(document.getElementById('controls').content, true);
+  var controlsIn = false;
+  var CONTROLS_AT_LATEST_MS = 250;
+  function byId(id) { return document.getElementById(id) || controls.getElementById(id); }
+  var header = controls.querySelector('header');
+  function putControls() {
+    if (controlsIn) return;
+    controlsIn = true;
+    document.body.insertBefore(header, stage);
+    document.body.insertBefore(controls, stage.nextSibling);
+    fitCanvas();
+  }
+  setTimeout(putControls, CONTROLS_AT_LATEST_MS);
+
+  var canvas = byId('screen');
   var ctx = canvas.getContext('2d', { alpha: false });
-  var statusLine = document.getElementById('status');
-  var fileList = document.getElementById('files');
-  var fileInput = document.getElementById('file-input');
-  var openButton = document.getElementById('open');
-  var dropCover = document.getElementById('drop-cover');
-  var stage = document.getElementById('stage');
-  var fillChoice = document.getElementById('fill-choice');
-  var fillBox = document.getElementById('fill');
-  var filesToggle = document.getElementById('files-toggle');
-  var sampleMenu = document.getElementById('samples');
-  var notice = document.getElementById('notice');
+  var statusLine = byId('status');
+  var fileList = byId('files');
+  var fileInput = byId('file-input');
+  var openButton = byId('open');
+  var dropCover = byId('drop-cover');
+  var stage = byId('stage');
+  var fillChoice = byId('fill-choice');
+  var fillBox = byId('fill');
+  var filesToggle = byId('files-toggle');
+  var sampleMenu = byId('samples');
+  var notice = byId('notice');
 
   var sized = false;           // the canvas has the size of the editor's screen
   var rows = 0;
@@ -77,8 +96,9 @@ var Module = (function () {
   // What the user must not miss: in the status line and in a box.
   function tell(lines) {
     if (!lines.length) return;
+    putControls();
     say(lines[lines.length - 1], true);
-    document.getElementById('notice-text').textContent = lines.join('\n');
+    byId('notice-text').textContent = lines.join('\n');
     if (!notice.open) {
       if (notice.showModal) notice.showModal(); else notice.setAttribute('open', '');
     }
@@ -193,7 +213,7 @@ var Module = (function () {
   // a picture's pixel (two screen pixels) at least PICTURE_PIXEL.
   var FINGER = 24, PICTURE_PIXEL = 6;
   var zoomed = false, zoomScale = 0;
-  var zoomButton = document.getElementById('zoom');
+  var zoomButton = byId('zoom');
   function paintZoom() {
     if (!zoomScale) {
       var smallest = 640;
@@ -233,7 +253,7 @@ var Module = (function () {
   // The folded panel opens over the stage, below the bar however tall the
   // bar has wrapped.
   function setPanelOpen(open) {
-    document.getElementById('panel').style.top = document.querySelector('header').getBoundingClientRect().bottom + 'px';
+    byId('panel').style.top = header.getBoundingClientRect().bottom + 'px';
     document.body.classList.toggle('panel-open', open);
     filesToggle.setAttribute('aria-expanded', open ? 'true' : 'false');
   }
@@ -268,6 +288,8 @@ var Module = (function () {
         0, 0, 0, first, 640, last - first);
     if (!M.vornelFirstFrameMs) {
       M.vornelFirstFrameMs = performance.now();
+      // The controls once this frame is on the screen, after its paint.
+      requestAnimationFrame(function () { setTimeout(putControls, 0); });
       setTimeout(function () {
         listFiles();
         registerWorker();
@@ -358,7 +380,7 @@ var Module = (function () {
 
   // changed[web-undo-buttons]: Undo and Redo buttons send Ctrl+Z and Ctrl+Y as key presses.
   // The editor's Undo and Redo, as the keys Ctrl+Z and Ctrl+Y would be.
-  var undoButton = document.getElementById('undo'), redoButton = document.getElementById('redo');
+  var undoButton = byId('undo'), redoButton = byId('redo');
   function buttonKey(button, letter) {
     button.addEventListener('click', function () {
       if (ended || !keyBuffer || keysWanted) return;
@@ -378,10 +400,10 @@ var Module = (function () {
   // what is typed into it goes to the editor as keys. The field always
   // holds SENT: what it holds beyond that was typed, what is missing of it
   // was rubbed out.
-  var typing = document.getElementById('typing');
-  var keybar = document.getElementById('keybar');
-  var arrows = document.getElementById('arrows');
-  var answers = document.getElementById('answers');
+  var typing = byId('typing');
+  var keybar = byId('keybar');
+  var arrows = byId('arrows');
+  var answers = byId('answers');
   var SENT = '  ';
   var keysWanted = 0;  // 0 none, 1 a line, 2 a grid, 3 a box's answer
 
@@ -480,7 +502,7 @@ var Module = (function () {
   function startDecoder() {
     if (decoder || decoderFailed) return decoder;
     try {
-      var inline = document.getElementById('decoder-program');
+      var inline = byId('decoder-program');
       var url = inline ? URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' }))
         : 'vornel-decode.js';
       decoder = new Worker(url);
@@ -568,7 +590,7 @@ var Module = (function () {
   // The browser keeps F5 for itself: Re-import gives it to the editor, after
   // a look at the pictures' files.
   var F5 = 0x3f00;
-  document.getElementById('reimport').addEventListener('click', async function () {
+  byId('reimport').addEventListener('click', async function () {
     if (ended || !keyBuffer || keysWanted) return;  // F5 would be a key for the prompt or box
     await rereadPictures();
     heard({ kind: 4, code: F5 });
@@ -624,7 +646,7 @@ var Module = (function () {
   // ---- thumbnails and the contact sheet (the editor's sheet code draws both) ----
 
   var THUMB = '/tmp/thumb.png', SHEET = '/tmp/sheet.png';
-  var sheetButton = document.getElementById('sheet');
+  var sheetButton = byId('sheet');
 
   function pngUrl(file) {
     var url = URL.createObjectURL(new Blob([M.FS.readFile(file)], { type: 'image/png' }));
