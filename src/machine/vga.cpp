@@ -2,6 +2,9 @@
 // Controller registers, and the ports they are reached through.
 #include "machine/vga.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "machine/vga_internal.h"
 #include "system/fatal.h"
 
@@ -144,10 +147,41 @@ uint8_t write_function() {
 
 void vga_write(uint16_t offset, uint8_t value) { write_byte(offset, value, write_function()); }
 
+namespace {
+
+// A run that stores its bytes as they are (replace, no set/reset, every bit)
+// into each plane of the map mask: compared and copied a row's piece at a
+// time, marking the rows it changed.
+void store_run(uint16_t offset, const uint8_t* values, size_t count) {
+    while (count > 0) {
+        // Up to the end of this row, and never across the end of the planes.
+        const size_t to_row_end = 80 - offset % 80, to_wrap = 65536 - size_t(offset);
+        const size_t n = std::min({count, to_row_end, to_wrap});
+        for (int p = 0; p < 4; ++p) {
+            if (!(vga.map_mask & (1u << p)))
+                continue;
+            uint8_t* cells = &vga.planes[p][offset];
+            if (std::memcmp(cells, values, n) != 0) {
+                std::memcpy(cells, values, n);
+                vga_shown::byte_changed(offset);  // one row: the piece ends with it
+            }
+        }
+        offset = uint16_t(offset + n);
+        values += n;
+        count -= n;
+    }
+}
+
+}  // namespace
+
 void vga_write_run(uint16_t offset, const uint8_t* values, size_t count) {
     if (count == 0)
         return;
     const uint8_t fn = write_function();
+    if (fn == FN_REPLACE && vga.bit_mask == 0xFF && (vga.enable_set_reset & vga.map_mask & 0x0F) == 0) {
+        store_run(offset, values, count);
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
         write_byte(uint16_t(offset + i), values[i], fn);
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "machine.h"
@@ -282,6 +283,50 @@ TEST_F(Vga, ChangedRowsAreTheRowsWrittenWithANewValue) {
         for (uint16_t off : c.offsets)
             vga_write(off, 0);
         EXPECT_EQ(spans_of(vga_take_changed_rows()), c.want) << c.what;
+    }
+}
+
+// A long run leaves what as many single writes leave: the planes, the rows
+// marked changed and the hash, for every kind of write, over rows partly
+// unchanged, across the last shown row and across the end of the planes.
+TEST_F(Vga, ALongRunMarksTheRowsAndHashAsSingleWritesDo) {
+    struct after_writes {
+        std::vector<uint8_t> planes;
+        spans changed;
+        uint64_t hash;
+    };
+    const auto write = [](const WriteCase& c, uint16_t start, const std::vector<uint8_t>& data, bool as_run) {
+        for (int p = 0; p < 4; ++p)
+            for (unsigned i = 0; i < 65536; ++i)
+                vga.planes[p][i] = uint8_t(i * 7 + p * 61);
+        vga_rehash();
+        set_registers(c);
+        vga_read(0x2000);
+        (void)vga_shown_hash();
+        vga_take_changed_rows();
+        if (as_run)
+            vga_write_run(start, data.data(), data.size());
+        else
+            for (size_t i = 0; i < data.size(); ++i)
+                vga_write(uint16_t(start + i), data[i]);
+        after_writes a{{}, spans_of(vga_take_changed_rows()), vga_shown_hash()};
+        for (int p = 0; p < 4; ++p)
+            a.planes.insert(a.planes.end(), vga.planes[p], vga.planes[p] + 65536);
+        return a;
+    };
+    const uint16_t starts[] = {80 * 10 + 30, 80 * 478 + 5, 0xFFF0};
+    for (const WriteCase& c : write_cases) {
+        for (const uint16_t start : starts) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(start));
+            // Bytes as the planes hold them already (no change) beside new ones.
+            std::vector<uint8_t> data(300);
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = (i / 80) % 2 ? uint8_t((start + i) * 7) : uint8_t(i * 13 + 1);
+            const after_writes single = write(c, start, data, false), run = write(c, start, data, true);
+            EXPECT_TRUE(run.planes == single.planes);
+            EXPECT_EQ(run.changed, single.changed);
+            EXPECT_EQ(run.hash, single.hash);
+        }
     }
 }
 
