@@ -42,6 +42,21 @@ bool in_build_tree(const std::string& folder) {
     return folder == t || (folder.size() > t.size() && folder.compare(0, t.size(), t) == 0 && folder[t.size()] == '/');
 }
 
+// The folders beside the program: where it lies does not change while it
+// runs, so they are worked out once (every data file is looked up twice at
+// the start).
+const std::vector<std::string>& own_data_dirs() {
+    static const std::vector<std::string> dirs = [] {
+        std::vector<std::string> d;
+        const std::string own = own_folder();
+        if (!own.empty())
+            d.push_back((fs::path(own) / ".." / "share" / "vornel").lexically_normal().string());
+        d.push_back(in_build_tree(own) ? VORNEL_BUILD_DATA_DIR : VORNEL_INSTALL_DATA_DIR);
+        return d;
+    }();
+    return dirs;
+}
+
 }  // namespace
 
 // changed[data-file-search]: the editor finds its data from any folder
@@ -52,10 +67,8 @@ std::vector<std::string> datafile_dirs() {
             return dirs;
         dirs.push_back(env);
     }
-    const std::string own = own_folder();
-    if (!own.empty())
-        dirs.push_back((fs::path(own) / ".." / "share" / "vornel").lexically_normal().string());
-    dirs.push_back(in_build_tree(own) ? VORNEL_BUILD_DATA_DIR : VORNEL_INSTALL_DATA_DIR);
+    const std::vector<std::string>& own = own_data_dirs();
+    dirs.insert(dirs.end(), own.begin(), own.end());
     std::vector<std::string> unique;
     for (const std::string& d : dirs)
         if (std::find(unique.begin(), unique.end(), d) == unique.end())

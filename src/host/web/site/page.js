@@ -56,6 +56,11 @@ var Module = (function () {
   var sampleMenu = byId('samples');
   var notice = byId('notice');
 
+  var printedEarly = [];       // the editor's lines for the console before its first frame
+  function printEarlyLines() {
+    printedEarly.forEach(function (text) { console.log(text); });
+    printedEarly = [];
+  }
   var sized = false;           // the canvas has the size of the editor's screen
   var rows = 0;
   var keyBuffer = 0;           // 32 bytes in the editor's memory for a key's name
@@ -74,7 +79,12 @@ var Module = (function () {
     canvas: canvas,
     vornelEvents: [],
     vornelWake: null,
-    print: function (text) { console.log(text); },
+    // What the editor prints before its first frame (its banner) goes to
+    // the console once that frame shows: a console with its tools open
+    // would hold the frame up.
+    print: function (text) {
+      if (M.vornelFirstFrameMs) console.log(text); else printedEarly.push(text);
+    },
     // Once the page has said why the editor stopped, the loader's own words stay in the console.
     printErr: function (text) {
       console.warn(text);
@@ -107,6 +117,7 @@ var Module = (function () {
   // ---- a program that cannot start ----
 
   function cannotStart(why) {
+    printEarlyLines();
     if (ended) return;
     ended = true;
     canvas.hidden = true;
@@ -290,6 +301,7 @@ var Module = (function () {
       M.vornelFirstFrameMs = performance.now();
       // The controls once this frame is on the screen, after its paint.
       requestAnimationFrame(function () { setTimeout(putControls, 0); });
+      printEarlyLines();
       setTimeout(function () {
         listFiles();
         registerWorker();
@@ -1087,6 +1099,7 @@ var Module = (function () {
   var nextCrop = '';   // the crop the next run starts on ('' the same)
   var leftCrop = '';   // the crop whose run ended for another, its changes kept
   M.vornelEnded = function (status) {
+    printEarlyLines();
     keysWantedNone();
     if (status !== 0) {
       ended = true;
