@@ -150,8 +150,10 @@ export function pointerAt(page) {
   });
 }
 
+// The editor's first frame, and the page's controls, which come after it.
 export function firstFrame(page) {
-  return until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  return until(() => page.evaluate(() => !!Module.vornelFirstFrameMs && !!document.querySelector('header')),
+    'the first frame and the page\'s controls');
 }
 
 // A click (or with touch, a tap) that leaves the title screen, and the wait

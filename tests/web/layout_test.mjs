@@ -79,6 +79,23 @@ async function coloursAdded(page) {
   }, shot);
 }
 
+// Where the screen is when the editor's first frame is put on it, and
+// whether the page's controls are in the page then.
+const AT_FIRST_FRAME = () => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (!window.atFirstFrame) {
+      const r = this.canvas.getBoundingClientRect();
+      window.atFirstFrame = { rect: [r.x, r.y, r.width, r.height], controls: !!document.querySelector('header') };
+    }
+    return put.apply(this, args);
+  };
+};
+const screenRect = (page) => page.$eval('#screen', (c) => {
+  const r = c.getBoundingClientRect();
+  return [r.x, r.y, r.width, r.height];
+});
+
 async function main({ work, server, browser }) {
   const problems = [];
   for (const size of SIZES) {
@@ -86,8 +103,14 @@ async function main({ work, server, browser }) {
     const page = await browser.newPage();
     page.on('pageerror', (e) => problems.push(`${label}: ${e}`));
     await page.setViewport({ width: size.w, height: size.h, hasTouch: size.touch, isMobile: size.touch });
+    await page.evaluateOnNewDocument(AT_FIRST_FRAME);
     await page.goto(server.url, { waitUntil: 'load' });
     await firstFrame(page);
+    // The controls come after the first frame (in a narrow window, whose
+    // bar wraps, just before it), and the screen stays where it showed.
+    const first = await page.evaluate(() => window.atFirstFrame);
+    assert.equal(first.controls, size.folded, `${label}: the controls in the page at the first frame`);
+    assert.deepEqual(await screenRect(page), first.rect, `${label}: the screen moved when the controls came`);
     const seen = await layout(page);
     assert.deepEqual([seen.width, seen.height], [640 * size.scale, 480 * size.scale], `${label}: the scale`);
     assert.equal(seen.fillOffered, size.fill, `${label}: filling offered`);
@@ -102,6 +125,19 @@ async function main({ work, server, browser }) {
     await everyBoxReached(page, label);
     await page.close();
   }
+
+  // A start that takes long shows the controls, and says so, meanwhile.
+  const slow = await browser.newPage();
+  await slow.setViewport({ width: 1366, height: 650 });
+  await slow.setBypassServiceWorker(true);  // the earlier pages' worker would serve the program at once
+  await slow.setRequestInterception(true);
+  slow.on('request', (r) => (r.url().endsWith('/vornel.wasm') ? setTimeout(() => r.continue(), 3000) : r.continue()));
+  await slow.goto(server.url, { waitUntil: 'domcontentloaded' });
+  await until(() => slow.evaluate(() => !!document.querySelector('header')), 'the controls of a slow start', 2500);
+  assert.equal(await slow.$eval('#status', (s) => s.textContent), 'Starting...');
+  assert.equal(await slow.evaluate(() => !!Module.vornelFirstFrameMs), false, 'the start was not slow');
+  await firstFrame(slow);
+  await slow.close();
 
   // Filling the window: evenly spread sharp pixels, the choice kept over a reload.
   const page = await browser.newPage();

@@ -13,7 +13,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { perform, reach, replaySave, runWebTest, until } from './harness.mjs';
+import { firstFrame, perform, reach, replaySave, runWebTest, until } from './harness.mjs';
 
 const [siteDir, replayBin, crpTool, samplePath, otherPath] = process.argv.slice(2);
 if (!otherPath) {
@@ -89,7 +89,7 @@ async function writesBackToADroppedFile(browser, server, work, problems) {
   });
   await page.setViewport({ width: 1700, height: 1100 });
   await page.goto(server.url, { waitUntil: 'load' });
-  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  await firstFrame(page);
   const sample = Array.from(fs.readFileSync(samplePath));
   await page.evaluate((name, bytes) => {
     const dt = new DataTransfer();
@@ -121,7 +121,7 @@ async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
   page.on('dialog', (d) => d.accept());  // leaving with unsaved work asks: yes, leave
   await page.setViewport({ width: 1700, height: 1100 });
   await page.goto(server.url, { waitUntil: 'load' });
-  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  await firstFrame(page);
   await (await page.$('#file-input')).uploadFile(samplePath);
   await until(() => page.$eval('#status', (s) => s.textContent.includes('the editor starts on it')), 'the opened crop');
   await page.keyboard.press('x');
@@ -131,7 +131,7 @@ async function aReloadOffersTheKeptChanges(browser, server, work, problems) {
   await until(() => page.evaluate(() => Module.vornelKeptStored > 0), 'the change kept in the browser');
 
   await page.reload({ waitUntil: 'load' });
-  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame after the reload');
+  await firstFrame(page);
   assert.match(await page.$eval('#status', (s) => s.textContent), new RegExp(`Unsaved changes to ${CROP_NAME} were kept`));
   await page.keyboard.press('x');  // leaves the title; the box offers the changes
   await page.keyboard.press('r');
@@ -184,7 +184,7 @@ async function main({ work, server, browser }) {
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
   await page.goto(server.url, { waitUntil: 'load' });
-  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  await firstFrame(page);
   const size = await page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
   assert.deepEqual(size, [640 * SCALE, 480 * SCALE], 'the screen at a whole scale');
 

@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { runWebTest, until } from './harness.mjs';
+import { firstFrame, runWebTest, until } from './harness.mjs';
 
 const [siteDir, crpTool, shotsDir, ...crops] = process.argv.slice(2);
 if (crops.length < 2) {
@@ -53,7 +53,7 @@ async function newFileComesDown(browser, server, work) {
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.setViewport({ width: 1700, height: 1100 });
   await page.goto(server.url, { waitUntil: 'load' });
-  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  await firstFrame(page);
   const box = await (await page.$('#screen')).boundingBox();
   const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480];
   await page.keyboard.press('x');  // leaves the title
@@ -78,7 +78,7 @@ async function main({ work, server, browser }) {
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.goto(server.url, { waitUntil: 'load' });
-  await until(() => page.evaluate(() => !!Module.vornelFirstFrameMs), 'the first frame');
+  await firstFrame(page);
 
   const names = fs.readdirSync(folder).sort();
   await (await page.$('#file-input')).uploadFile(...names.map((n) => path.join(folder, n)));

@@ -27,7 +27,8 @@ var Module = (function () {
   // frame has shown: their first layout, and with it the first text's fonts,
   // would otherwise come before that frame. Until they are put in, byId
   // finds them in the fragment they wait in. Should the start take long,
-  // they come anyway, to say so.
+  // they come anyway, to say so; in a narrow window they come just before
+  // the first frame.
   var controls = document.importNode(document.getElementById('controls').content, true);
   var controlsIn = false;
   var CONTROLS_AT_LATEST_MS = 250;
@@ -288,6 +289,10 @@ var Module = (function () {
       if (canvas.height !== rows) canvas.height = rows;
       if (canvas.hidden) canvas.hidden = false;
       fitCanvas();
+      // Where the window is narrow the bar wraps onto more lines than its
+      // row keeps for it: it comes before the first frame, which would
+      // otherwise move down when it came.
+      if (!M.vornelFirstFrameMs && document.body.classList.contains('narrow')) putControls();
       first = 0;
       last = rows;
     }
