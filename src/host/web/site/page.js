@@ -213,6 +213,12 @@ var Module = (function () {
     var whole = M._vornel_scale_to_fit(rows, aw, ah);
     var fill = Math.min(aw / 640, ah / rows);
     var offered = fill >= 1.5 * whole;
+    // The choice kept is read once it is offered: the first look into the
+    // browser's storage costs, and most windows never offer it.
+    if (offered && !fillRead) {
+      fillRead = true;
+      fillBox.checked = remembered(FILL_KEY) === '1';
+    }
     fillChoice.hidden = !offered;
     var scale = offered && fillBox.checked ? fill : whole;
     if (zoomed) scale = Math.max(scale, paintZoom() * dpr);
@@ -255,7 +261,7 @@ var Module = (function () {
     stage.scrollTop += r.top + fy * r.height - (st.top + st.height / 2);
   });
 
-  fillBox.checked = remembered(FILL_KEY) === '1';
+  var fillRead = false;  // the kept choice is in fillBox
   fillBox.addEventListener('change', function () {
     remember(FILL_KEY, fillBox.checked ? '1' : '0');
     fitCanvas();
