@@ -85,7 +85,7 @@ async function idleCpu(browser) {
 
 const bytes = (n) => n.toLocaleString('en-US');
 
-const RATIO_RUNS = 5;
+const RATIO_RUNS = 11;  // the ratio varies from run to run by a third: enough runs for a median that holds
 const RATIO_GOAL = 1.3;
 
 // The first frame after navigation against what the browser needs at
