@@ -76,7 +76,9 @@ close_answer host_take_close();
 // changes): the host's next sleep ends by then, `ms` from now.
 void host_wake_within(int ms);
 // How long a waiting host may sleep, at most `own_ms`: less when a wake
-// was asked for. A request that is due is forgotten.
+// was asked for. A request that is due gives 0 for a few looks, as the
+// work that asked for it may come only after several polls; then it is
+// forgotten. A request made while one is due replaces it.
 int host_sleep_limit(int own_ms);
 // Tells the host, if any, that the kept changes were written or removed.
 void host_kept_changed();

@@ -12,6 +12,8 @@ bool (*unsaved_check)() = nullptr;
 close_answer posted = close_answer::none;
 bool wake_asked = false;
 std::chrono::steady_clock::time_point wake_at;
+int wake_due_looks = 0;             // looks that found the request due
+constexpr int WAKE_HOLD_LOOKS = 8;  // how many a due request keeps the host awake for
 
 }  // namespace
 
@@ -35,9 +37,14 @@ close_answer host_take_close() {
 }
 
 void host_wake_within(int ms) {
-    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, ms));
-    if (!wake_asked || at < wake_at)
+    const auto now = std::chrono::steady_clock::now();
+    const auto at = now + std::chrono::milliseconds(std::max(0, ms));
+    // The earlier of two requests counts; one that is due already has woken
+    // the host, and the work that asks now follows it.
+    if (!wake_asked || at < wake_at || wake_at <= now) {
         wake_at = at;
+        wake_due_looks = 0;
+    }
     wake_asked = true;
 }
 
@@ -46,8 +53,15 @@ int host_sleep_limit(int own_ms) {
         return own_ms;
     using namespace std::chrono;
     const auto left = wake_at - steady_clock::now();
+    // A request that is due holds for a few looks: the main loop polls
+    // twice (the mouse's queue, then the keyboard) before the work that
+    // asked for it runs, and a request forgotten at the first let the
+    // second sleep on with the work undone (kept changes unwritten until
+    // the next input). Forgotten then, so that a box that polls on and on
+    // does not spin.
     if (left <= steady_clock::duration::zero()) {
-        wake_asked = false;
+        if (++wake_due_looks >= WAKE_HOLD_LOOKS)
+            wake_asked = false;
         return 0;
     }
     // Rounded up: a request 0.4 ms away is not due yet, and a sleep cut to

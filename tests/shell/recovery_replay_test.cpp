@@ -48,6 +48,12 @@ std::string busy(int n) {
     return s;
 }
 
+// The end of a script for an editor the test kills: it waits, idle, as a
+// user's editor does, whatever the load of the machine. Two minutes at
+// most, so that a test which fails before its kill leaves no editor for
+// long.
+const char* const UNTIL_KILLED = "sleep 120000\n";
+
 class RecoveryReplay : public ReplayDir {
 protected:
     std::string state;
@@ -214,12 +220,12 @@ TEST_F(RecoveryReplay, AfterAKillTheLastWrittenStateIsOffered) {
         write_file(path("crop.crp"), original);
         for (size_t i = 0; i < N; ++i)
             fs::remove(mark(i));
-        // The gaps reach half a second or so, the end half a minute: the kill
-        // comes long before.
+        // The gaps reach half a second or so; then the editor waits, idle,
+        // for the kill, and must write what it has in time all the same.
         std::string script = START;
         for (size_t i = 0; i < N; ++i)
             script += changes[i] + ("title " + mark(i) + "\n") + busy(int(rng() % 4000));
-        const pid_t pid = start(script + busy(200000));
+        const pid_t pid = start(script + UNTIL_KILLED);
         ASSERT_TRUE(until([&] { return kept() == 1; }));
         // Half the runs kill at any moment; the others a little over 2 s
         // after one of the changes, where its age counts.
@@ -325,7 +331,7 @@ TEST_F(RecoveryReplay, TheEditorsThreadSyncsNoKeptChangesWhileItHandlesInput) {
 // a redo.
 TEST_F(RecoveryReplay, ChangesUndoneBackToTheFileAreNoLongerKept) {
     const pid_t pid = start(std::string(START) + "click 16 216\n" + busy(8000) + "key ctrl+z\ntitle undone.txt\n" +
-                            busy(8000) + "key ctrl+y\ntitle redone.txt\n" + busy(200000));
+                            busy(8000) + "key ctrl+y\ntitle redone.txt\n" + UNTIL_KILLED);
     auto running = [&] { return waitpid(pid, nullptr, WNOHANG) == 0; };
     EXPECT_TRUE(until([&] { return kept() == 1; })) << "the change is kept";
     EXPECT_TRUE(until([&] { return fs::exists(path("undone.txt")) && kept() == 0; })) << "undone: still kept";
@@ -649,7 +655,7 @@ TEST_F(RecoveryReplay, TwoEditorsKeepTheirOwnAndBothAreOffered) {
     const std::vector<uint8_t> first = saved_after("click 16 216\n");
     const std::vector<uint8_t> second = saved_after("click 16 232\n");
     const IndexedImage plain = plain_start();
-    const pid_t other = start(std::string(START) + "click 16 216\n" + busy(400000));
+    const pid_t other = start(std::string(START) + "click 16 216\n" + UNTIL_KILLED);
     ASSERT_TRUE(until([&] { return kept() == 1; }));
     ReplayResult r = replay(std::string(START) + AWAY + "snap told.png\nkey o\nclick 16 232\n" + SAVE + AWAY +
                             "snap readonly.png\nclick 300 200\n" + QUIT);
